@@ -1,0 +1,98 @@
+#include "link/frame_link.h"
+
+namespace visor {
+
+std::string PortSettingsText(const LinkSettings& s) {
+    return std::to_string(s.baudRate) + "," + s.parity + "," + std::to_string(s.dataBits & 15) + "," +
+           std::to_string(s.stopBits & 3);
+}
+
+FrameLink::FrameLink(SerialPort& port, EventLoop& events, Desktop& desktop)
+    : port_(port), events_(events), desktop_(desktop) {
+    linkTimer_ = events_.createTimer([this] { linkTimerFired = true; });
+}
+
+std::vector<std::uint8_t> FrameLink::BuildFrame(const FrameBuffer& f) {
+    const bool isShort = f.frameFormat == 0;
+    std::vector<std::uint8_t> bytes(isShort ? SHORT_FRAME_LENGTH : LONG_FRAME_LENGTH, 0);
+    const int firstData = isShort ? 2 : 3;
+    const int dataCount = isShort ? 4 : 16;
+    std::uint8_t check = 0;
+    for (int i = 0; i < dataCount; ++i) {
+        bytes[firstData + i] = static_cast<std::uint8_t>(f.data[i]);
+        check ^= bytes[firstData + i];
+    }
+    bytes[0] = static_cast<std::uint8_t>(f.plcId);
+    bytes[1] = static_cast<std::uint8_t>(f.command);
+    check ^= bytes[0] ^ bytes[1];
+    if (!isShort) {
+        bytes[2] = static_cast<std::uint8_t>(f.block);
+        check ^= bytes[2];
+    }
+    bytes.back() = check;
+    return bytes;
+}
+
+// Returns true when the failure ends the send.
+bool FrameLink::reportSendFailure(const PortStatus& status) {
+    if (status.ok()) return false;
+    if (status.number == ERR_PORT_UNAVAILABLE) {
+        if (onPortUnavailable) onPortUnavailable();
+    } else {
+        desktop_.messageBox("Error Nº " + std::to_string(status.number) + " en línea 0 del módulo Tx.",
+                            MB_ICON_EXCLAMATION, "Error");
+    }
+    return true;
+}
+
+void FrameLink::SendFrame() {
+    const std::vector<std::uint8_t> bytes = BuildFrame(frame);
+    if (reportSendFailure(port_.discardInput())) return;
+    reportSendFailure(port_.write(bytes));
+}
+
+bool FrameLink::ReceiveFrame() {
+    settings.busy = true;
+    const bool isShort = frame.frameFormat == 0;
+    const int expected = isShort ? SHORT_FRAME_LENGTH : LONG_FRAME_LENGTH;
+
+    // The timeout counts from the start of the wait for the whole reply, not per byte.
+    linkTimerFired = false;
+    linkTimer_->setInterval(BASE_TIMEOUT_MS + settings.timeoutExtraMs);
+    while (port_.bytesWaiting() < expected) {
+        events_.waitForEvents();
+        if (linkTimerFired) {
+            linkTimer_->setInterval(0);
+            break;
+        }
+    }
+    if (linkTimerFired) return false;
+
+    std::vector<std::uint8_t> received;
+    if (!port_.readAll(received).ok()) return false;  // the port failed under the wait
+
+    std::uint8_t check = 0;
+    for (int pos = 1; pos <= expected; ++pos) {
+        const std::uint8_t byte = pos <= static_cast<int>(received.size()) ? received[pos - 1] : 0;
+        rxBytes[pos] = byte;
+        check ^= byte;
+    }
+    const bool valid = check == 0;
+    if (valid) {
+        if (isShort) {
+            for (int i = 0; i < 4; ++i) frame.data[i] = rxBytes[3 + i];
+        } else {
+            for (int i = 0; i < 16; ++i) frame.data[i] = rxBytes[4 + i];
+        }
+    }
+
+    // Hold the line quiet after a complete reply, also after a wrong check byte.
+    linkTimerFired = false;
+    linkTimer_->setInterval(BASE_PAUSE_MS + settings.delayExtraMs);
+    while (!linkTimerFired) events_.waitForEvents();
+
+    settings.busy = false;
+    return valid;
+}
+
+}  // namespace visor

@@ -1,0 +1,33 @@
+// Standard dialogs and desktop facts the program asks of the platform.
+#pragma once
+
+#include <string>
+
+namespace visor {
+
+// Message box styles, as the icon numbers the program's messages are given with.
+constexpr int MB_ICON_STOP = 16;
+constexpr int MB_ICON_QUESTION = 32;
+constexpr int MB_ICON_EXCLAMATION = 48;
+constexpr int MB_ICON_INFORMATION = 64;
+
+struct ScreenSize {
+    int width = 0;   // twips
+    int height = 0;  // twips
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // A modal message box with an OK button and the icon of `style`.
+    virtual void messageBox(const std::string& text, int style, const std::string& title) = 0;
+    // A modal text input box; returns "" on cancel.
+    virtual std::string inputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultAnswer) = 0;
+    virtual ScreenSize screenSize() const = 0;
+    virtual void setBusyCursor(bool busy) = 0;
+    // Ends the process at once, without running any further handler.
+    [[noreturn]] virtual void terminate() = 0;
+};
+
+}  // namespace visor
