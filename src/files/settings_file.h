@@ -1,0 +1,31 @@
+// visor.ini: the AppSettings record in binary, 16-bit little-endian integers, the two texts as
+// 256 space-filled characters, the parity length-prefixed. 565 bytes with a one-letter parity.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/app_settings.h"
+
+namespace visor {
+
+constexpr int SETTINGS_TEXT_LENGTH = 256;
+constexpr int SETTINGS_PARITY_OFFSET = 556;
+
+std::vector<std::uint8_t> EncodeSettings(const AppSettings& settings);
+// Nothing for a record that is shorter than its layout or holds an impossible parity length.
+// The two texts come back without their trailing spaces.
+std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes);
+
+// True when the file can be opened for reading.
+bool FileExists(const std::string& path);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+// Writes `record` over the start of the file at `path`, keeping any bytes the old file had behind
+// it. The new content goes to a temporary file in the same directory that is then renamed over
+// the old one, so a failure never leaves a half-written or missing file. On failure returns false
+// and describes the cause in `error`.
+bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record, std::string& error);
+
+}  // namespace visor

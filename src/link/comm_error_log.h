@@ -1,0 +1,30 @@
+// The communication error log window "Error COMM": lines about failures to open or configure the
+// port, at most 256, the newest selected. It comes up by itself when a line is added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "monitor/controls.h"
+
+namespace visor {
+
+constexpr int COMM_LOG_MAX_LINES = 256;
+
+struct CommErrorLogControls {
+    std::string caption = "Error COMM";
+    WindowState window{false, false, false, Rect{1095, 1395, 5580, 6195}};
+    std::vector<std::string> List1;
+    int selected = -1;  // index into List1, -1 = none
+    Button cmdCancel{"&Cerrar"};
+};
+
+class CommErrorLog {
+public:
+    void LogCommError(const std::string& line);
+    void Close();  // "&Cerrar" and the window's close command: the lines are discarded
+
+    CommErrorLogControls controls;
+};
+
+}  // namespace visor

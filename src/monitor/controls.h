@@ -1,0 +1,107 @@
+// Plain state of window controls. Core operations change these records; the Qt windows in ui/
+// copy them into their widgets after every event, so the whole behaviour of a window can be
+// checked without a display. Geometry is in twips (15 to a pixel); a frame's children are placed
+// relative to the frame.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace visor {
+
+constexpr int TWIPS_PER_PIXEL = 15;
+constexpr int TwipsToPixels(int twips) { return (twips + TWIPS_PER_PIXEL / 2) / TWIPS_PER_PIXEL; }
+
+// Colour numbers of the sixteen-colour palette; COLOUR_BACKGROUND is the window background.
+constexpr int COLOUR_BACKGROUND = -1;
+constexpr int COLOUR_LIGHT_GREEN = 10;
+constexpr int COLOUR_LIGHT_RED = 12;
+unsigned PaletteRgb(int colourNumber);  // 0xRRGGBB
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Button {
+    std::string caption;
+    bool enabled = true;
+    bool visible = true;
+};
+
+struct CheckBox {
+    std::string caption;
+    bool checked = false;
+    bool enabled = true;
+};
+
+struct OptionButton {
+    std::string caption;
+    bool selected = false;
+};
+
+struct TextBox {
+    std::string text;
+    bool enabled = true;
+    bool visible = true;
+    Rect rect;  // for controls the program moves (the cell editor)
+    bool focusRequested = false;  // set by the core when it gives the box the focus; the view clears it
+};
+
+struct Label {
+    std::string caption;
+    int colour = COLOUR_BACKGROUND;
+};
+
+struct BevelPanel {
+    std::string caption;
+    bool pressed = false;  // inset bevel while the mouse button is down
+};
+
+struct MenuItem {
+    std::string caption;
+    bool enabled = true;
+    bool checked = false;
+    bool visible = true;
+};
+
+struct Frame {
+    std::string caption;
+    bool enabled = true;
+};
+
+constexpr int ALIGN_LEFT = 0;
+constexpr int ALIGN_RIGHT = 1;
+
+// Cell texts of a grid with its current cell.
+template <int ROWS, int COLS>
+struct Grid {
+    static constexpr int rows = ROWS;
+    static constexpr int cols = COLS;
+    std::array<std::array<std::string, COLS>, ROWS> cells{};
+    std::array<int, COLS> colWidth{};  // twips
+    std::array<int, COLS> colAlign{};
+    std::array<int, ROWS> rowHeight{};  // twips
+    int row = 0;
+    int col = 0;
+    std::string& at(int r, int c) { return cells[r][c]; }
+    const std::string& at(int r, int c) const { return cells[r][c]; }
+};
+
+// Key codes the program reacts to (the platform maps its own keys onto these).
+constexpr int KEY_RETURN = 13;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+
+// A secondary window: whether it exists and shows, and whether it was shown modally.
+struct WindowState {
+    bool exists = false;
+    bool visible = false;
+    bool modal = false;
+    Rect rect;  // outer geometry in twips
+};
+
+}  // namespace visor

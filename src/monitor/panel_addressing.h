@@ -1,0 +1,56 @@
+// Which controller and which 16 bytes a panel shows: the base address with its spin buttons and
+// dialog, the identifier with its spin button and dialog, the graph link menu and row marks.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "files/app_settings.h"
+#include "graphs/graph_link.h"
+#include "monitor/main_window_controls.h"
+#include "monitor/panel_data.h"
+#include "monitor/panel_view.h"
+#include "platform/desktop.h"
+
+namespace visor {
+
+constexpr int MOUSE_LEFT = 1;
+constexpr int MOUSE_RIGHT = 2;
+
+class PanelAddressing {
+public:
+    PanelAddressing(AppSettings& settings, MainWindowControls& window, PanelView& view, RowMarks& rowMarked,
+                    GraphLinkState& graph, Desktop& desktop);
+
+    // Sets the text of txtDireccion; a change of the text runs ApplyAddress.
+    void SetAddressText(int p, const std::string& text);
+    void ApplyAddress(int p);
+    void SpinDown(int p);
+    void SpinUp(int p);
+    void SpinX3Down(int p);
+    void SpinX3Up(int p);
+    void NewAddressDialog(int p);  // cmdNewDir
+    void SpinIdDown(int p);
+    void SpinIdUp(int p);
+    void IdMouseDown(int p);
+    void IdMouseUp(int p);  // the identifier dialog
+    void LinkGraph(int j);
+    void GridMouseDown(int p, int button);
+    void ToggleRowMark();  // "Marcar"
+
+    int popupRow = 0;
+    int popupPanel = 0;
+
+    // Rebuilds the graph settings window's curve lists for a panel; installed by that window.
+    std::function<void(int)> refreshBindingLists;
+
+private:
+    AppSettings& settings_;
+    MainWindowControls& window_;
+    PanelView& view_;
+    RowMarks& rowMarked_;
+    GraphLinkState& graph_;
+    Desktop& desktop_;
+};
+
+}  // namespace visor
