@@ -1,0 +1,1 @@
+// Qt implementations live in this folder.
