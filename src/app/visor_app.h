@@ -35,7 +35,7 @@ public:
     // Main window load: centre, load the settings, set up the grids.
     void Start();
     // Closing the main window or "&Salir": save the settings and end at once.
-    [[noreturn]] void Shutdown();
+    void Shutdown();
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.

@@ -59,7 +59,7 @@ public:
     AcquisitionTasks tasks;
 
 private:
-    void serveSlot();
+    bool serveSlot();  // true when the slot had something to do
     void setLamp(int source, int colour);
 
     FrameLink& link_;
@@ -71,6 +71,7 @@ private:
     MessageWindow& message_;
     EventLoop& events_;
     bool running_ = false;
+    bool directWrite_ = false;
 };
 
 }  // namespace visor

@@ -44,7 +44,7 @@ struct TextBox {
     std::string text;
     bool enabled = true;
     bool visible = true;
-    Rect rect;  // for controls the program moves (the cell editor)
+    Rect rect{};  // for controls the program moves (the cell editor)
     bool focusRequested = false;  // set by the core when it gives the box the focus; the view clears it
 };
 

@@ -74,8 +74,9 @@ struct MainWindowControls {
     Rect rect{1260, 1755, 10230, 6570};
     Button cmdRecibir{"Recibir"};
     Button cmdDetener{"Detener", false};
-    std::array<CheckBox, PANEL_COUNT> chkPanelEnabled{CheckBox{"Activado"}, CheckBox{"Activado"},
-                                                      CheckBox{"Activado"}};
+    // Ticked by design: the defaults keep panelEnabled at -1 because ticking them changes nothing.
+    std::array<CheckBox, PANEL_COUNT> chkPanelEnabled{CheckBox{"Activado", true}, CheckBox{"Activado", true},
+                                                      CheckBox{"Activado", true}};
     std::array<Frame, PANEL_COUNT> frPanel1{Frame{"Panel 1"}, Frame{"Panel 2"}, Frame{"Panel 3"}};
     std::array<PanelControls, PANEL_COUNT> panels;
     MainMenus menus;

@@ -30,6 +30,7 @@ PortStatus FakeSerialPort::setDtr(bool on) {
 
 PortStatus FakeSerialPort::setSettings(const std::string& text) {
     calls.push_back("settings " + text);
+    if (!settingsFailure.ok()) return settingsFailure;
     settingsText = text;
     return {};
 }

@@ -48,7 +48,8 @@ public:
     int portNumber = 0;
     bool dtr = false;
     std::string settingsText;
-    PortStatus writeFailure;  // returned by the next writes when set
+    PortStatus writeFailure;     // returned by the next writes when set
+    PortStatus settingsFailure;  // returned by setSettings when set, as a port refusing the line settings
 
 private:
     FakeEventLoop& loop_;

@@ -1,0 +1,235 @@
+// visor.ini codec and the small file helpers around it (POSIX, no toolkit).
+#include "files/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+namespace visor {
+
+namespace {
+
+// Offsets of the record; the parity text shifts the three integers behind it.
+constexpr std::size_t LAST_FILE_NAME_OFFSET = 36;
+constexpr std::size_t LAST_DIRECTORY_OFFSET = LAST_FILE_NAME_OFFSET + SETTINGS_TEXT_LENGTH;
+constexpr std::size_t COM_PORT_OFFSET = LAST_DIRECTORY_OFFSET + SETTINGS_TEXT_LENGTH;
+constexpr std::size_t PARITY_TEXT_OFFSET = SETTINGS_PARITY_OFFSET + 2;
+constexpr std::size_t TRAILING_INTEGERS_SIZE = 6;
+static_assert(COM_PORT_OFFSET == 548, "visor.ini layout");
+
+void PutInt16(std::vector<std::uint8_t>& out, std::int16_t value) {
+    const auto raw = static_cast<std::uint16_t>(value);
+    out.push_back(static_cast<std::uint8_t>(raw & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(raw >> 8));
+}
+
+std::int16_t GetInt16(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    const auto raw = static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    return static_cast<std::int16_t>(raw);
+}
+
+void PutFixedText(std::vector<std::uint8_t>& out, const std::string& text) {
+    const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(SETTINGS_TEXT_LENGTH));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
+    out.insert(out.end(), SETTINGS_TEXT_LENGTH - kept, static_cast<std::uint8_t>(' '));
+}
+
+std::string GetFixedText(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(offset + SETTINGS_TEXT_LENGTH));
+    const std::size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+std::string ErrnoText(const std::string& what, const std::string& path, int error) {
+    return what + " " + path + ": " + std::strerror(error);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
+    std::uint8_t chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.insert(content.end(), chunk, chunk + got);
+    }
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Creates a fresh temporary file next to `path`; -1 with errno set on failure.
+int CreateTemporary(const std::string& path, std::string& tempPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeSettings(const AppSettings& settings) {
+    // A length prefix is a signed 16-bit integer; a longer parity text cannot be stored whole.
+    const std::size_t parityLength =
+        std::min(settings.parity.size(), static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()));
+
+    std::vector<std::uint8_t> out;
+    out.reserve(PARITY_TEXT_OFFSET + parityLength + TRAILING_INTEGERS_SIZE);
+    for (const PanelArray* array : {&settings.panelEnabled, &settings.panelMode, &settings.panelStation,
+                                    &settings.panelSpare, &settings.panelFrameKind, &settings.panelBase}) {
+        for (std::int16_t value : *array) PutInt16(out, value);
+    }
+    PutFixedText(out, settings.lastFileName);
+    PutFixedText(out, settings.lastDirectory);
+    PutInt16(out, settings.comPort);
+    PutInt16(out, settings.baudRate);
+    PutInt16(out, settings.stopBits);
+    PutInt16(out, settings.dataBits);
+    PutInt16(out, static_cast<std::int16_t>(parityLength));
+    out.insert(out.end(), settings.parity.begin(),
+               settings.parity.begin() + static_cast<std::ptrdiff_t>(parityLength));
+    PutInt16(out, settings.showCoordinates);
+    PutInt16(out, settings.delayExtraMs);
+    PutInt16(out, settings.timeoutExtraMs);
+    return out;
+}
+
+std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < PARITY_TEXT_OFFSET) return std::nullopt;
+    const int parityLength = GetInt16(bytes, SETTINGS_PARITY_OFFSET);
+    if (parityLength < 0) return std::nullopt;
+    const std::size_t tail = PARITY_TEXT_OFFSET + static_cast<std::size_t>(parityLength);
+    if (bytes.size() < tail + TRAILING_INTEGERS_SIZE) return std::nullopt;
+
+    AppSettings settings;
+    std::size_t offset = 0;
+    for (PanelArray* array : {&settings.panelEnabled, &settings.panelMode, &settings.panelStation,
+                              &settings.panelSpare, &settings.panelFrameKind, &settings.panelBase}) {
+        for (std::int16_t& value : *array) {
+            value = GetInt16(bytes, offset);
+            offset += 2;
+        }
+    }
+    settings.lastFileName = GetFixedText(bytes, LAST_FILE_NAME_OFFSET);
+    settings.lastDirectory = GetFixedText(bytes, LAST_DIRECTORY_OFFSET);
+    settings.comPort = GetInt16(bytes, COM_PORT_OFFSET);
+    settings.baudRate = GetInt16(bytes, COM_PORT_OFFSET + 2);
+    settings.stopBits = GetInt16(bytes, COM_PORT_OFFSET + 4);
+    settings.dataBits = GetInt16(bytes, COM_PORT_OFFSET + 6);
+    settings.parity.assign(bytes.begin() + static_cast<std::ptrdiff_t>(PARITY_TEXT_OFFSET),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(tail));
+    settings.showCoordinates = GetInt16(bytes, tail);
+    settings.delayExtraMs = GetInt16(bytes, tail + 2);
+    settings.timeoutExtraMs = GetInt16(bytes, tail + 4);
+    return settings;
+}
+
+bool FileExists(const std::string& path) {
+    // Non-blocking so that a named pipe does not hang the test; only regular files count.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<std::uint8_t> content;
+    const bool ok = ReadAll(fd, content);
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return content;
+}
+
+bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record,
+                          std::string& error) {
+    // The old content, whose tail behind the new record is kept.
+    std::vector<std::uint8_t> content;
+    mode_t mode = 0;
+    bool replacing = false;
+    const int oldFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (oldFd >= 0) {
+        struct stat info {};
+        const bool ok = ::fstat(oldFd, &info) == 0 && ReadAll(oldFd, content);
+        const int readError = errno;
+        ::close(oldFd);
+        if (!ok) {
+            error = ErrnoText("Cannot read", path, readError);
+            return false;
+        }
+        mode = info.st_mode & 07777;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        // An old file that exists but cannot be read would lose its tail: leave it alone.
+        error = ErrnoText("Cannot read", path, errno);
+        return false;
+    }
+    if (content.size() < record.size()) content.resize(record.size());
+    std::copy(record.begin(), record.end(), content.begin());
+
+    std::string tempPath;
+    const int fd = CreateTemporary(path, tempPath);
+    if (fd < 0) {
+        error = ErrnoText("Cannot create", tempPath, errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, content) && (!replacing || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = ErrnoText("Cannot replace", path, errno);
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    if (!ok) {
+        error = ErrnoText("Cannot write", tempPath, failure);
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+
+    // Make the rename itself durable; the new content is already in place either way.
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace visor

@@ -1,0 +1,181 @@
+#include "link/acquisition.h"
+
+#include "app/center_form.h"
+
+namespace visor {
+
+const char* const WRITE_FAILED_MESSAGE = "Error: El envío falló";
+
+Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MainWindowControls& window,
+                         PanelView& view, GraphLinkState& graph, MessageWindow& message, EventLoop& events)
+    : link_(link),
+      settings_(settings),
+      panelData_(panelData),
+      window_(window),
+      view_(view),
+      graph_(graph),
+      message_(message),
+      events_(events) {}
+
+namespace {
+void setRunningControls(MainWindowControls& w, bool running) {
+    w.menus.mnRecibir.enabled = !running;
+    w.cmdRecibir.enabled = !running;
+    w.menus.mnDetener.enabled = running;
+    w.cmdDetener.enabled = running;
+}
+}  // namespace
+
+void Acquisition::RunAcquisition() {
+    // Started from a handler that runs inside a wait of the loop or of a direct write: one
+    // exchange at a time shares the buffer, so never start a second loop.
+    if (running_ || directWrite_) return;
+    running_ = true;
+    setRunningControls(window_, true);
+    slot = 0;
+    int idleTurns = 0;
+    for (;;) {
+        if (stopRequested) break;
+        events_.processEvents();
+        slot = (slot + 1) % SLOT_COUNT;
+        const bool served = serveSlot();
+        // A single pass serves every slot once: 1..15, then 0 (panel 1).
+        if (singlePass && slot == 0) {
+            singlePass = false;
+            break;
+        }
+        // With nothing to serve in a whole round, sleep until something happens instead of spinning.
+        idleTurns = served ? 0 : idleTurns + 1;
+        if (idleTurns >= SLOT_COUNT) {
+            events_.waitForEvents();
+            idleTurns = 0;
+        }
+    }
+    stopRequested = false;
+    setRunningControls(window_, false);
+    for (auto& panel : window_.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+    running_ = false;
+}
+
+void Acquisition::RequestStop() {
+    if (running_) stopRequested = true;
+}
+
+void Acquisition::RunSinglePass() {
+    if (running_ || directWrite_) return;  // the running loop already serves every slot
+    singlePass = true;
+    RunAcquisition();
+}
+
+bool Acquisition::serveSlot() {
+    FrameBuffer& f = link_.frame;
+    switch (slot) {
+        case 0:
+        case 1:
+        case 2: {
+            const int p = slot;
+            if (!window_.chkPanelEnabled[p].checked) return false;
+            if (settings_.panelMode[p] == MODE_IDLE) {
+                f.plcId = settings_.panelStation[p];
+                f.frameFormat = settings_.panelFrameKind[p];
+                f.block = static_cast<std::int16_t>(settings_.panelBase[p] / 16);
+                f.command = CMD_READ_BLOCK;
+                ReadBlock();
+                return true;
+            }
+            if (settings_.panelMode[p] == MODE_WRITE_PENDING) {
+                WritePanelBlock(p);
+                return true;
+            }
+            return false;
+        }
+        case SLOT_GRAPH_CHANNEL:
+            if (graph_.graphLink != GRAPH_OWN_SOURCE) return false;
+            // The graph's own channel is addressed through panel 1's controller, block 0.
+            f.plcId = settings_.panelStation[0];
+            f.frameFormat = settings_.panelFrameKind[0];
+            f.block = 0;
+            f.command = CMD_GRAPH_CHANNEL;
+            ReadBlock();
+            return true;
+        case SLOT_SEARCH:
+            if (!tasks.searchActive || !tasks.searchActive() || !tasks.searchStep) return false;
+            tasks.searchStep();
+            return true;
+        case SLOT_PERIPHERAL:
+            if (!tasks.peripheralRequested || !tasks.peripheralRequested()) return false;
+            f.plcId = settings_.panelStation[0];
+            f.frameFormat = settings_.panelFrameKind[0];
+            f.block = PERIPHERAL_STATUS_BLOCK;
+            f.command = CMD_READ_BLOCK;
+            ReadBlock();
+            return true;
+        case SLOT_MEMORY_SAVE:
+            if (!tasks.memSaveRequested || !tasks.memSaveRequested() || !tasks.saveMemory) return false;
+            tasks.saveMemory();
+            return true;
+        case SLOT_MEMORY_RESTORE:
+            if (!tasks.memRestoreRequested || !tasks.memRestoreRequested() || !tasks.restoreMemory) return false;
+            tasks.restoreMemory();
+            return true;
+        case SLOT_MEMORY_FILL:
+            if (!tasks.memFillRequested || !tasks.memFillRequested() || !tasks.fillMemory) return false;
+            tasks.fillMemory();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Acquisition::ReadBlock() {
+    const int s = slot;
+    link_.SendFrame();
+    if (link_.ReceiveFrame()) {
+        for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
+        setLamp(s, COLOUR_LIGHT_GREEN);
+        view_.RefreshSource(s);
+    } else {
+        setLamp(s, COLOUR_LIGHT_RED);
+    }
+}
+
+// Only the panel exchanged last has its lamp lit.
+void Acquisition::setLamp(int source, int colour) {
+    if (source < 0 || source >= PANEL_COUNT) return;
+    for (auto& panel : window_.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+    window_.panels[source].lbRx.colour = colour;
+}
+
+void Acquisition::WritePanelBlock(int p) {
+    // Called directly by a commit while the loop is idle: keep the loop from starting inside
+    // this exchange's waits; a commit of another panel meanwhile waits for the loop.
+    const bool direct = !running_;
+    if (direct) {
+        directWrite_ = true;
+        window_.menus.mnRecibir.enabled = false;
+        window_.cmdRecibir.enabled = false;
+    }
+    FrameBuffer& f = link_.frame;
+    for (int k = 0; k < 16; ++k) f.data[k] = static_cast<std::int16_t>(panelData_[p][k] & 0xFF);
+    f.plcId = settings_.panelStation[p];
+    f.frameFormat = settings_.panelFrameKind[p];
+    f.block = static_cast<std::int16_t>(settings_.panelBase[p] / 16);
+    f.command = CMD_WRITE_BLOCK;
+    link_.SendFrame();
+    const bool confirmed = link_.ReceiveFrame() && link_.frame.data[0] == WRITE_CONFIRMATION;
+    if (direct) {
+        window_.menus.mnRecibir.enabled = true;
+        window_.cmdRecibir.enabled = true;
+        directWrite_ = false;
+    }
+    if (!confirmed) {
+        events_.processEvents();
+        events_.processEvents();
+        message_.ShowModal(WRITE_FAILED_MESSAGE);
+    }
+    // The user may have gone back into edit mode while the write waited for its reply: keep the
+    // new edit rather than returning a panel that shows "OK" to monitoring.
+    if (settings_.panelMode[p] == MODE_WRITE_PENDING) settings_.panelMode[p] = MODE_IDLE;
+}
+
+}  // namespace visor

@@ -1,0 +1,127 @@
+// The panel grid: panelData row p becomes the texts of columns 1..3 of panel p's grid, in the
+// formats its check boxes choose, and the same values feed the trend graph when it is linked to p.
+// Columns 0 and 4 (address and name) change only with the base address or the name table.
+#include "monitor/panel_view.h"
+
+#include "monitor/text_rules.h"
+
+namespace visor {
+
+namespace {
+
+constexpr const char* HEADERS[5] = {"Dir", "bit", "byte", "Word", "Equ"};
+constexpr int COLUMN_WIDTHS[5] = {400, 250, 400, 700, 1445};
+constexpr int LAST_BYTE_REGION_BASE = 560;
+
+bool inWordRegion(int base) { return base > LAST_BYTE_REGION_BASE; }
+
+// The character whose code is the byte, as UTF-8 (cell texts are UTF-8, the byte is Latin-1).
+std::string Character(long long value) {
+    const auto code = static_cast<unsigned char>(value & 0xFF);
+    if (code < 0x80) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+}  // namespace
+
+PanelView::PanelView(AppSettings& settings, PanelData& panelData, RowMarks& rowMarked,
+                     MainWindowControls& window, const EquNames& equNames, GraphLinkState& graph)
+    : settings_(settings),
+      panelData_(panelData),
+      rowMarked_(rowMarked),
+      window_(window),
+      equNames_(equNames),
+      graph_(graph) {}
+
+void PanelView::InitGrids() {
+    for (int p = 0; p < PANEL_COUNT; ++p) {
+        PanelGrid& grid = window_.panels[p].grDatos;
+        for (int c = 0; c < PanelGrid::cols; ++c) {
+            grid.at(0, c) = HEADERS[c];
+            grid.colWidth[c] = COLUMN_WIDTHS[c];
+            grid.colAlign[c] = (c >= 1 && c <= 3) ? ALIGN_RIGHT : ALIGN_LEFT;
+        }
+        grid.rowHeight.fill(GRID_ROW_HEIGHT);
+        // Byte addresses for every panel; a panel in the word region gets its word numbers from
+        // its next address change.
+        for (int r = 1; r <= 16; ++r) grid.at(r, 0) = Decimal(settings_.panelBase[p] + r - 1);
+    }
+}
+
+void PanelView::RefreshSource(int source) {
+    if (source >= 0 && source < PANEL_COUNT) {
+        refreshPanel(source);
+    } else if (source == SOURCE_PERIPHERAL_STATUS) {
+        if (refreshPeripheralStatus) refreshPeripheralStatus();
+    }
+}
+
+void PanelView::refreshPanel(int p) {
+    PanelControls& panel = window_.panels[p];
+    PanelGrid& grid = panel.grDatos;
+    const auto& bytes = panelData_[p];
+    const bool wordRegion = inWordRegion(settings_.panelBase[p]);
+    const bool feedGraph = window_.menus.mnVincPnl[p].checked && graph_.recordGraphSample;
+    const int savedRow = grid.row;
+
+    long long v = 0;
+    for (int k = 0; k < 16; ++k) {
+        const int r = k + 1;
+        const long long b = bytes[k];
+        if (rowMarked_[r][p] == 1) {
+            grid.at(r, 1) = "*";
+            grid.at(r, 2) = "*";
+            grid.at(r, 3) = "*";
+            continue;  // a marked row is not fed to the graph
+        }
+        grid.at(r, 1) = panel.chkAscii.checked ? Character(b) : Decimal(b & 1);
+        grid.at(r, 2) = panel.chkHex.checked ? Hex2(b) : Decimal(b);
+        if (wordRegion) {
+            // 14-bit words on the even rows; the odd rows hold their second bytes.
+            if (k % 2 == 0) {
+                v = b + 256 * (bytes[k + 1] & 63);
+                grid.at(r, 3) = panel.chkHexW.checked ? Hex4(v) : Decimal(v);
+            } else {
+                grid.at(r, 3) = "";
+            }
+        } else if (k < 15) {
+            v = b + 256 * static_cast<long long>(bytes[k + 1]);
+            if (panel.chkHexW.checked) {
+                grid.at(r, 3) = Hex4(v);
+            } else {
+                if (panel.chkSigno.checked && v > 32767) v -= 65536;
+                grid.at(r, 3) = Decimal(v);
+            }
+        } else {
+            v = b;  // the last byte starts no word of this block; its cell keeps its text
+        }
+        if (feedGraph) graph_.recordGraphSample(k, static_cast<int>(v));
+    }
+    grid.row = savedRow;
+}
+
+void PanelView::FillAddressColumn(int panel) {
+    PanelGrid& grid = window_.panels[panel].grDatos;
+    const int base = settings_.panelBase[panel];
+    if (!inWordRegion(base)) {
+        for (int r = 1; r <= 16; ++r) grid.at(r, 0) = Decimal(base + r - 1);
+        return;
+    }
+    const int firstWord = 512 + (base - WORD_REGION_BASE) / 2;
+    for (int j = 0; j < 8; ++j) {
+        grid.at(2 * j + 1, 0) = Decimal(firstWord + j);
+        grid.at(2 * j + 2, 0) = "";
+    }
+}
+
+void PanelView::FillEquColumn(int panel) {
+    const int base = settings_.panelBase[panel];
+    if (base >= WORD_REGION_BASE) return;  // the names are by byte address; word numbers have none
+    PanelGrid& grid = window_.panels[panel].grDatos;
+    for (int r = 1; r <= 16; ++r) {
+        const int address = base + r - 1;
+        grid.at(r, 4) = (address >= 0 && address < EQU_NAME_COUNT) ? equNames_[address] : std::string();
+    }
+}
+
+}  // namespace visor

@@ -1,0 +1,244 @@
+// The acquisition loop on the simulated clock: slot order, lamps, writes and their confirmation.
+#include "link/acquisition.h"
+
+#include "app_fixture.h"
+
+namespace visor::test {
+namespace {
+
+class AcquisitionTest : public AppFixture {
+protected:
+    AcquisitionTest() {
+        app.Start();  // no settings file: defaults, port closed
+        port.open();
+        for (int p = 0; p < 3; ++p) {
+            app.settings.panelStation[p] = static_cast<std::int16_t>(p + 1);
+            app.settings.panelBase[p] = static_cast<std::int16_t>(16 * p);
+        }
+    }
+
+    // Runs the loop until `stopAtMs` of simulated time.
+    void runUntil(long long stopAtMs) {
+        loop.schedule(stopAtMs, [this] { app.acquisition.RequestStop(); });
+        app.acquisition.RunAcquisition();
+    }
+
+    struct Request {
+        int id, command, block;
+    };
+    std::vector<Request> requests() const {
+        std::vector<Request> out;
+        for (const auto& f : port.sent) out.push_back({f.bytes[0], f.bytes[1], f.bytes[2]});
+        return out;
+    }
+
+    AcquisitionTasks& tasks() { return app.acquisition.tasks; }
+};
+
+TEST_F(AcquisitionTest, ReadsPanelTwoThenThreeThenOneWithNoExtraPause) {
+    runUntil(4 * 240 - 1);
+    const auto r = requests();
+    ASSERT_EQ(r.size(), 4u);
+    const int expectedIds[] = {2, 3, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i].id, expectedIds[i]) << i;
+        EXPECT_EQ(r[i].command, CMD_READ_BLOCK);
+        EXPECT_EQ(r[i].block, expectedIds[i] - 1);
+        // Each exchange costs the reply time plus the 200 ms pause and nothing more.
+        EXPECT_EQ(port.sent[i].atMs, 240LL * i);
+    }
+}
+
+TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
+    controller.blocks[2 * 256 + 1][0] = 0x41;
+    controller.blocks[2 * 256 + 1][1] = 0x01;
+    runUntil(100);
+    EXPECT_EQ(app.panelData[1][0], 0x41);
+    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 2), "65");
+    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 3), "321");
+}
+
+TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
+    app.SetPanelEnabled(1, false);
+    app.settings.panelMode[2] = MODE_EDITING;
+    runUntil(1000);
+    const auto r = requests();
+    ASSERT_FALSE(r.empty());
+    for (const auto& q : r) EXPECT_EQ(q.id, 1);
+    EXPECT_EQ(port.sent[0].atMs, 0);
+    if (r.size() > 1) {
+        EXPECT_EQ(port.sent[1].atMs, 240);
+    }
+}
+
+TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
+    controller.silent[3] = true;
+    std::vector<std::array<int, 3>> seen;
+    auto snapshot = [this, &seen] {
+        seen.push_back({app.window.panels[0].lbRx.colour, app.window.panels[1].lbRx.colour,
+                        app.window.panels[2].lbRx.colour});
+    };
+    loop.schedule(250, snapshot);  // panel 2 read, panel 3 waiting for its reply
+    loop.schedule(541, snapshot);  // panel 3 timed out
+    loop.schedule(790, snapshot);  // panel 1 read
+    runUntil(900);
+    const int B = COLOUR_BACKGROUND, G = COLOUR_LIGHT_GREEN, R = COLOUR_LIGHT_RED;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::array<int, 3>{B, G, B}));
+    EXPECT_EQ(seen[1], (std::array<int, 3>{B, B, R}));
+    EXPECT_EQ(seen[2], (std::array<int, 3>{G, B, B}));
+    // After the loop ends every lamp returns to the background.
+    for (const auto& panel : app.window.panels) EXPECT_EQ(panel.lbRx.colour, B);
+}
+
+TEST_F(AcquisitionTest, EditCommittedWhileRunningIsWrittenOnTheNextTurnThenReadBack) {
+    // Panel 2 (index 1) is edited at 100 ms and committed at 300 ms.
+    loop.schedule(100, [this] { app.editing.ToggleEdit(1); });
+    loop.schedule(300, [this] {
+        app.panelData[1][0] = 0x12;
+        app.panelData[1][15] = 0x34;
+        app.editing.ToggleEdit(1);
+    });
+    runUntil(240 * 20);
+    std::vector<int> panelTwo;
+    for (const auto& f : port.sent)
+        if (f.bytes[0] == 2) panelTwo.push_back(f.bytes[1]);
+    ASSERT_GE(panelTwo.size(), 2u);
+    EXPECT_EQ(panelTwo[0], CMD_READ_BLOCK);
+    EXPECT_EQ(panelTwo[1], CMD_WRITE_BLOCK);  // the first turn after the commit
+    if (panelTwo.size() > 2) {
+        EXPECT_EQ(panelTwo[2], CMD_READ_BLOCK);
+    }
+    const auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes[3], 0x12);
+    EXPECT_EQ(writes[0].bytes[18], 0x34);
+    EXPECT_EQ(controller.blocks[2 * 256 + 1][0], 0x12);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(AcquisitionTest, UnconfirmedWriteShowsTheMessageWindowAndReturnsToMonitoring) {
+    controller.confirmWrites = false;
+    app.settings.panelMode[1] = MODE_WRITE_PENDING;
+    app.panelData[1][3] = 99;
+    bool shown = false;
+    std::string text;
+    loop.schedule(240 + 1000, [&] {
+        shown = app.message.controls.window.visible;
+        text = app.message.controls.lbMsg;
+    });
+    runUntil(240 + 2000 + 240 * 2);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text, "Error: El envío falló");
+    EXPECT_FALSE(app.message.controls.window.visible);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
+    // The edited byte stays until the next read of the panel replaces it.
+    EXPECT_EQ(app.panelData[1][3], 99);
+}
+
+TEST_F(AcquisitionTest, CommitWhileIdleWritesAtOnceAndCannotNestTheLoop) {
+    app.editing.ToggleEdit(0);
+    app.panelData[0][0] = 7;
+    // "Recibir" pressed while the immediate write waits for its reply.
+    loop.scheduleIn(10, [this] { app.acquisition.RunAcquisition(); });
+    app.editing.ToggleEdit(0);
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0].bytes[1], CMD_WRITE_BLOCK);
+    EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 7);
+    EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
+    EXPECT_TRUE(app.acquisition.isIdle());
+}
+
+TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
+    app.settings.panelMode[1] = MODE_WRITE_PENDING;
+    loop.schedule(10, [this] { app.editing.ToggleEdit(1); });  // "Enviar" while the write waits
+    runUntil(200);
+    EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
+    EXPECT_EQ(app.window.panels[1].cmdEnvio.caption, "OK");
+}
+
+TEST_F(AcquisitionTest, SinglePassServesEverySlotOnceAndEnds) {
+    std::vector<int> served;
+    tasks().searchActive = [] { return true; };
+    tasks().searchStep = [&] { served.push_back(SLOT_SEARCH); };
+    tasks().memFillRequested = [] { return true; };
+    tasks().fillMemory = [&] { served.push_back(SLOT_MEMORY_FILL); };
+    app.acquisition.RunSinglePass();
+    const auto r = requests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].id, 2);
+    EXPECT_EQ(r[1].id, 3);
+    EXPECT_EQ(r[2].id, 1);
+    EXPECT_EQ(served, (std::vector<int>{SLOT_SEARCH, SLOT_MEMORY_FILL}));
+    EXPECT_TRUE(app.acquisition.isIdle());
+    EXPECT_FALSE(app.acquisition.singlePass);
+    EXPECT_FALSE(app.window.cmdDetener.enabled);
+    for (const auto& panel : app.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+}
+
+TEST_F(AcquisitionTest, SinglePassChosenWhileRunningStartsNoSecondLoop) {
+    loop.schedule(100, [this] { app.acquisition.RunSinglePass(); });
+    runUntil(1000);
+    EXPECT_FALSE(app.acquisition.singlePass);
+    for (size_t i = 1; i < port.sent.size(); ++i) EXPECT_EQ(port.sent[i].atMs - port.sent[i - 1].atMs, 240);
+}
+
+TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
+    bool recibirWhileRunning = true, detenerWhileRunning = false;
+    loop.schedule(50, [&] {
+        recibirWhileRunning = app.window.cmdRecibir.enabled || app.window.menus.mnRecibir.enabled;
+        detenerWhileRunning = app.window.cmdDetener.enabled && app.window.menus.mnDetener.enabled;
+    });
+    runUntil(100);
+    EXPECT_FALSE(recibirWhileRunning);
+    EXPECT_TRUE(detenerWhileRunning);
+    EXPECT_TRUE(app.window.cmdRecibir.enabled);
+    EXPECT_FALSE(app.window.menus.mnDetener.enabled);
+    EXPECT_FALSE(app.acquisition.stopRequested);
+}
+
+TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {
+    bool requested = true;
+    tasks().memSaveRequested = [&] { return requested; };
+    tasks().saveMemory = [&] {
+        loop.runUntil(loop.nowMs() + 5000);  // a long task; "Detener" pressed inside it
+        requested = false;
+    };
+    app.SetPanelEnabled(0, false);
+    app.SetPanelEnabled(1, false);
+    app.SetPanelEnabled(2, false);
+    loop.schedule(10, [this] { app.acquisition.RequestStop(); });
+    app.acquisition.RunAcquisition();
+    EXPECT_FALSE(requested);
+    EXPECT_GE(loop.nowMs(), 5000);
+}
+
+TEST_F(AcquisitionTest, NothingToServeSleepsInsteadOfSpinning) {
+    for (int p = 0; p < 3; ++p) app.SetPanelEnabled(p, false);
+    runUntil(10000);  // only the graph timer ticks, once a second
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_LE(loop.waitCount(), 12);
+    EXPECT_LE(loop.processCount(), 12 * SLOT_COUNT + SLOT_COUNT);
+}
+
+TEST_F(AcquisitionTest, GraphOwnChannelAndPeripheralStatusUsePanelOnesController) {
+    app.addressing.LinkGraph(GRAPH_OWN_SOURCE);
+    tasks().peripheralRequested = [] { return true; };
+    for (int p = 1; p < 3; ++p) app.SetPanelEnabled(p, false);
+    app.SetPanelEnabled(0, false);
+    controller.blocks[1 * 256 + 0x80][6] = 0xAA;
+    app.acquisition.RunSinglePass();
+    const auto r = requests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].command, CMD_GRAPH_CHANNEL);
+    EXPECT_EQ(r[0].id, 1);
+    EXPECT_EQ(r[1].command, CMD_READ_BLOCK);
+    EXPECT_EQ(r[1].block, PERIPHERAL_STATUS_BLOCK);
+    EXPECT_EQ(r[1].id, 1);
+    EXPECT_EQ(app.panelData[SOURCE_PERIPHERAL_STATUS][6], 0xAA);
+}
+
+}  // namespace
+}  // namespace visor::test

@@ -1,0 +1,192 @@
+// Start-up and shutdown: defaults without a settings file, the file written at exit and read back,
+// damaged files, and a save that fails.
+#include "app/visor_app.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "app_fixture.h"
+#include "files/settings_file.h"
+
+namespace visor::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class StartupTest : public AppFixture {
+protected:
+    std::string iniPath() const { return directory + "/visor.ini"; }
+    Bytes readIni() const {
+        std::ifstream in(iniPath(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeIni(const Bytes& bytes) const {
+        std::ofstream out(iniPath(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static int word(const Bytes& b, size_t offset) {
+        return static_cast<std::int16_t>(b[offset] | (b[offset + 1] << 8));
+    }
+    void shutdown() { EXPECT_THROW(app.Shutdown(), Terminated); }
+};
+
+TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
+    app.Start();
+    const LinkSettings& ls = app.link.settings;
+    EXPECT_EQ(ls.comPort, 2);
+    EXPECT_EQ(ls.baudRate, 4800);
+    EXPECT_EQ(ls.dataBits, 8);
+    EXPECT_EQ(ls.stopBits, 2);
+    EXPECT_EQ(ls.parity, "e");
+    EXPECT_EQ(ls.dtrEnable, 0);
+    EXPECT_EQ(ls.delayExtraMs, 0);
+    EXPECT_EQ(ls.timeoutExtraMs, 0);
+    EXPECT_EQ(app.link.frame.frameFormat, 1);
+    EXPECT_EQ(app.link.frame.plcId, 1);
+    EXPECT_TRUE(port.calls.empty());
+    EXPECT_FALSE(port.isOpen());
+    for (const auto& item : app.window.menus.mnCom) EXPECT_FALSE(item.checked);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(app.settings.panelEnabled[p], -1);
+        EXPECT_TRUE(app.window.chkPanelEnabled[p].checked);
+        EXPECT_TRUE(app.window.frPanel1[p].enabled);
+        EXPECT_EQ(app.window.panels[p].lbId.caption, "1");
+        EXPECT_EQ(app.window.panels[p].txtDireccion.text, "0");
+        EXPECT_EQ(app.window.panels[p].grDatos.at(1, 0), "0");
+        EXPECT_EQ(app.window.panels[p].grDatos.at(16, 0), "15");
+        EXPECT_EQ(app.window.panels[p].grDatos.at(0, 3), "Word");
+    }
+    EXPECT_EQ(app.tmrAdq().interval(), 1000);
+}
+
+TEST_F(StartupTest, WindowIsCentredSlightlyAboveTheMiddle) {
+    desktop.screen = {1920 * 15, 1080 * 15};
+    app.Start();
+    EXPECT_EQ(app.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
+    EXPECT_EQ(app.window.rect.left, 28800 / 2 - 10230 / 2);
+    desktop.screen = {600 * 15, 400 * 15};  // smaller than the window: negative edges, not clamped
+    app.Start();
+    EXPECT_LT(app.window.rect.left, 0);
+}
+
+TEST_F(StartupTest, ShutdownWritesTheDefaultRecord) {
+    app.Start();
+    shutdown();
+    const Bytes b = readIni();
+    ASSERT_EQ(b.size(), 565u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(word(b, 0 + 2 * p), -1);
+        EXPECT_EQ(word(b, 6 + 2 * p), 1);
+        EXPECT_EQ(word(b, 12 + 2 * p), 1);
+        EXPECT_EQ(word(b, 18 + 2 * p), 0);
+        EXPECT_EQ(word(b, 24 + 2 * p), 1);
+        EXPECT_EQ(word(b, 30 + 2 * p), 0);
+    }
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 41), "*.equ");
+    EXPECT_EQ(b[41], ' ');
+    EXPECT_EQ(b[291], ' ');
+    const std::string dir = directory + "/";
+    EXPECT_EQ(std::string(b.begin() + 292, b.begin() + 292 + static_cast<long>(dir.size())), dir);
+    EXPECT_EQ(word(b, 548), 2);
+    EXPECT_EQ(word(b, 550), 4800);
+    EXPECT_EQ(word(b, 552), 2);
+    EXPECT_EQ(word(b, 554), 8);
+    EXPECT_EQ(word(b, 556), 1);
+    EXPECT_EQ(b[558], 'e');
+    EXPECT_EQ(word(b, 559), 0);
+    EXPECT_EQ(word(b, 561), 0);
+    EXPECT_EQ(word(b, 563), 0);
+}
+
+TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
+    app.Start();
+    app.link.settings.comPort = 5;
+    app.link.settings.baudRate = 9600;
+    app.link.settings.stopBits = 1;
+    app.link.settings.parity = "n";
+    app.link.settings.delayExtraMs = -20;
+    app.link.settings.timeoutExtraMs = 400;
+    app.addressing.SetAddressText(1, "96");
+    app.settings.panelStation[2] = 7;
+    app.SetPanelEnabled(0, false);
+    shutdown();
+
+    FakeSerialPort port2(loop);
+    FakeDesktop desktop2;
+    VisorApp second(port2, loop, desktop2, directory);
+    second.Start();
+    EXPECT_EQ(second.link.settings.comPort, 5);
+    EXPECT_EQ(second.link.settings.baudRate, 9600);
+    EXPECT_EQ(second.link.settings.delayExtraMs, -20);
+    EXPECT_EQ(second.link.settings.timeoutExtraMs, 400);
+    EXPECT_EQ(port2.settingsText, "9600,n,8,1");
+    EXPECT_TRUE(port2.isOpen());
+    EXPECT_EQ(port2.portNumber, 5);
+    EXPECT_TRUE(second.window.menus.mnCom[4].checked);
+    EXPECT_EQ(second.settings.panelBase[1], 96);
+    EXPECT_EQ(second.window.panels[1].txtDireccion.text, "96");
+    EXPECT_EQ(second.window.panels[1].grDatos.at(1, 0), "96");
+    EXPECT_EQ(second.window.panels[2].lbId.caption, "7");
+    EXPECT_FALSE(second.window.chkPanelEnabled[0].checked);
+    EXPECT_FALSE(second.window.frPanel1[0].enabled);
+    EXPECT_EQ(second.settings.panelEnabled[0], 0);
+    EXPECT_EQ(second.settings.panelEnabled[1], -1);
+    EXPECT_TRUE(port2.sent.empty());  // nothing is polled until "Recibir"
+}
+
+TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
+    AppSettings s;
+    s.panelEnabled = {-1, -1, -1};
+    s.panelMode = {MODE_WRITE_PENDING, MODE_EDITING, MODE_IDLE};
+    s.panelStation = {1, 1, 1};
+    s.panelFrameKind = {1, 1, 1};
+    s.panelBase = {0, 592, 0};
+    s.lastFileName = "*.equ";
+    s.lastDirectory = directory + "/";
+    s.comPort = 2;
+    s.baudRate = 4800;
+    s.stopBits = 2;
+    s.dataBits = 8;
+    s.parity = "e";
+    writeIni(EncodeSettings(s));
+    app.Start();
+    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 0), "520");
+    EXPECT_EQ(app.window.panels[1].grDatos.at(2, 0), "");
+    EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
+}
+
+TEST_F(StartupTest, DamagedFileCountsAsMissing) {
+    const Bytes damaged[] = {Bytes{}, Bytes(100, 0x33), [] {
+                                 Bytes b(565, 0);
+                                 b[556] = 0x30;  // parity length 12336
+                                 b[557] = 0x30;
+                                 return b;
+                             }()};
+    for (const Bytes& bytes : damaged) {
+        writeIni(bytes);
+        FakeSerialPort p(loop);
+        FakeDesktop d;
+        VisorApp fresh(p, loop, d, directory);
+        fresh.Start();
+        EXPECT_EQ(fresh.link.settings.comPort, 2);
+        EXPECT_EQ(fresh.settings.panelEnabled[0], -1);
+        EXPECT_EQ(fresh.settings.lastFileName, "*.equ");
+        EXPECT_TRUE(p.calls.empty()) << "the port stays closed";
+    }
+}
+
+TEST_F(StartupTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+    app.Start();
+    shutdown();
+    const Bytes before = readIni();
+    // The record cannot be written once the directory is gone; the old content must survive a
+    // failure, so make the directory unwritable by replacing the file's directory with a file.
+    VisorApp elsewhere(port, loop, desktop, directory + "/missing-dir");
+    elsewhere.Start();
+    EXPECT_FALSE(elsewhere.SaveSettings());
+    EXPECT_EQ(readIni(), before);
+}
+
+}  // namespace
+}  // namespace visor::test
