@@ -89,7 +89,8 @@ bool FrameLink::ReceiveFrame() {
     // Hold the line quiet after a complete reply, also after a wrong check byte.
     linkTimerFired = false;
     linkTimer_->setInterval(BASE_PAUSE_MS + settings.delayExtraMs);
-    while (!linkTimerFired) events_.waitForEvents();
+    // A stopped timer would never end the pause (only an exchange nested in this wait could stop it).
+    while (!linkTimerFired && linkTimer_->interval() > 0) events_.waitForEvents();
 
     settings.busy = false;
     return valid;
