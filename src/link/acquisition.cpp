@@ -131,8 +131,10 @@ void Acquisition::ReadBlock() {
     const int s = slot;
     link_.SendFrame();
     if (link_.ReceiveFrame()) {
-        for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
         setLamp(s, COLOUR_LIGHT_GREEN);
+        // A panel the user started editing while its read was on the line keeps the edit.
+        if (s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE) return;
+        for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
         view_.RefreshSource(s);
     } else {
         setLamp(s, COLOUR_LIGHT_RED);

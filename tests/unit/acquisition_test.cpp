@@ -159,6 +159,17 @@ TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
     EXPECT_EQ(app.window.panels[1].cmdEnvio.caption, "OK");
 }
 
+TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit) {
+    controller.blocks[2 * 256 + 1][0] = 0x11;
+    loop.schedule(10, [this] {  // panel 2's read is on the line
+        app.editing.ToggleEdit(1);
+        app.panelData[1][0] = 0x99;
+    });
+    runUntil(100);
+    EXPECT_EQ(app.panelData[1][0], 0x99);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
+}
+
 TEST_F(AcquisitionTest, SinglePassServesEverySlotOnceAndEnds) {
     std::vector<int> served;
     tasks().searchActive = [] { return true; };

@@ -1,0 +1,55 @@
+// The serial settings dialog "Comunicación Serie". Every widget event goes to one PortControl
+// operation; refresh() copies port.controls back into the widgets and shows the dialog modally
+// while the core says it is visible. Closing the window only hides it.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "link/port_control.h"
+#include "ui/view_refresh.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace visor {
+
+class ComPlcWindow : public QWidget {
+    Q_OBJECT
+public:
+    ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* parent = nullptr);
+    ~ComPlcWindow() override;
+
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <std::size_t N>
+    using Options = std::array<QRadioButton*, N>;
+
+    PortControl& port_;
+    ViewRefresh& views_;
+    int viewId_ = 0;
+    Rect placed_{-1, -1, -1, -1};
+
+    Options<6> opComm_{};
+    Options<4> opBaudios_{};
+    Options<2> opPalabra_{};
+    Options<2> opStopBit_{};
+    Options<2> opDTR_{};
+    Options<4> opParidad_{};
+    QLabel* lbDelay_ = nullptr;
+    QLabel* lbTimeOut_ = nullptr;
+    QScrollBar* adjDelay_ = nullptr;
+    QScrollBar* adjTimeOut_ = nullptr;
+    QPushButton* cmdAceptar_ = nullptr;
+    QLabel* label1_ = nullptr;
+};
+
+}  // namespace visor

@@ -1,0 +1,28 @@
+// The event loop of the running program: Qt's own. waitForEvents sleeps in Qt's event dispatcher
+// until something happens (a byte on the port, a timer, a user action), so a program waiting for
+// a reply uses no CPU. Views are refreshed before every sleep and after every timer tick, so what
+// the core changed is on screen while it waits.
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "platform/event_loop.h"
+#include "ui/view_refresh.h"
+
+namespace visor {
+
+class QtEventLoop : public EventLoop {
+public:
+    explicit QtEventLoop(ViewRefresh& views);
+
+    void processEvents() override;
+    void waitForEvents() override;
+    std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
+    long long nowMs() const override;
+
+private:
+    ViewRefresh& views_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace visor

@@ -1,0 +1,384 @@
+// QtSerialPort and QtEventLoop against a real pseudo-terminal: the test holds the master side, the
+// port opens the slave through VISOR_COM3, as the program does with the simulated controller.
+// Real time is used here, and kept short: a few waits of tens of milliseconds.
+#include "ui/qt_serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qt_app.h"
+#include "ui/qt_event_loop.h"
+#include "ui/view_refresh.h"
+
+namespace visor::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double CpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+std::vector<std::uint8_t> AllByteValues() {
+    std::vector<std::uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    return bytes;
+}
+
+class Pty {
+public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+        // As the simulated controller does: a raw line at 4800 baud, set through the master.
+        termios t{};
+        if (master_ >= 0 && tcgetattr(master_, &t) == 0) {
+            cfmakeraw(&t);
+            cfsetspeed(&t, B4800);
+            tcsetattr(master_, TCSANOW, &t);
+        }
+    }
+    ~Pty() { closeMaster(); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool ok() const { return master_ >= 0 && !slave_.empty(); }
+    const std::string& slave() const { return slave_; }
+    int master() const { return master_; }
+    void closeMaster() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+
+    void write(const std::vector<std::uint8_t>& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the port wrote, waiting at most `timeoutMs` for `count` bytes.
+    std::vector<std::uint8_t> read(std::size_t count, int timeoutMs = 2000) const {
+        std::vector<std::uint8_t> got;
+        const auto start = Clock::now();
+        while (got.size() < count && MsSince(start) < timeoutMs) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            std::uint8_t chunk[512];
+            const ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n > 0) got.insert(got.end(), chunk, chunk + n);
+        }
+        return got;
+    }
+    termios lineSettings() const {
+        termios t{};
+        tcgetattr(master_, &t);
+        return t;
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+class QtSerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        ASSERT_TRUE(pty.ok());
+        setenv("VISOR_COM3", pty.slave().c_str(), 1);
+        setenv("VISOR_COM4", "/nonexistent", 1);
+    }
+    void TearDown() override {
+        unsetenv("VISOR_COM3");
+        unsetenv("VISOR_COM4");
+    }
+
+    void openOnPty(const std::string& settings = "4800,e,8,2") {
+        ASSERT_TRUE(port.setPortNumber(3).ok());
+        ASSERT_TRUE(port.setDtr(false).ok());
+        ASSERT_TRUE(port.setSettings(settings).ok());
+        const PortStatus opened = port.open();
+        ASSERT_TRUE(opened.ok()) << opened.number << " " << opened.description;
+        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isPseudoTerminal());
+    }
+
+    // Sleeps in the event loop until `done` holds or `timeoutMs` passes; true when it held.
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+        bool expired = false;
+        auto guard = loop.createTimer([&] { expired = true; });
+        guard->setInterval(timeoutMs);
+        while (!done() && !expired) loop.waitForEvents();
+        return done();
+    }
+
+    Pty pty;
+    ViewRefresh views;
+    QtEventLoop loop{views};
+    QtSerialPort port;
+};
+
+TEST_F(QtSerialPortTest, DevicesForPortNumbers) {
+    EXPECT_EQ(QtSerialPort::DeviceForPort(3), pty.slave());
+    EXPECT_EQ(QtSerialPort::DeviceForPort(4), "/nonexistent");
+    unsetenv("VISOR_COM1");
+    EXPECT_EQ(QtSerialPort::DeviceForPort(1), "/dev/ttyS0");
+    EXPECT_EQ(QtSerialPort::DeviceForPort(6), "/dev/ttyS5");
+    setenv("VISOR_COM6", "", 1);  // an empty name is no name
+    EXPECT_EQ(QtSerialPort::DeviceForPort(6), "/dev/ttyS5");
+    unsetenv("VISOR_COM6");
+}
+
+TEST_F(QtSerialPortTest, EveryByteValuePassesBothWaysUnchanged) {
+    openOnPty();
+    const std::vector<std::uint8_t> all = AllByteValues();
+
+    ASSERT_TRUE(port.write(all).ok());
+    EXPECT_EQ(pty.read(all.size()), all);  // write hands the bytes over at once, no event loop needed
+
+    pty.write(all);
+    ASSERT_TRUE(waitUntil([&] { return port.bytesWaiting() >= 256; }));
+    std::vector<std::uint8_t> received;
+    ASSERT_TRUE(port.readAll(received).ok());
+    EXPECT_EQ(received, all);
+    EXPECT_EQ(port.bytesWaiting(), 0);
+}
+
+TEST_F(QtSerialPortTest, SpeedAndStopBitsReachTheLine) {
+    // The simulated controller on the master side reads the speed from the line's settings.
+    const struct {
+        const char* text;
+        speed_t speed;
+        bool twoStopBits;
+    } cases[] = {
+        {"1200,n,8,1", B1200, false}, {"2400,e,8,2", B2400, true},  {"4800,E,7,2", B4800, true},
+        {"2400,o,8,1", B2400, false}, {"9600,m,8,1", B9600, false},
+    };
+    openOnPty();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PortStatus status = port.setSettings(c.text);
+        ASSERT_TRUE(status.ok()) << status.number << " " << status.description;
+        const termios line = pty.lineSettings();
+        EXPECT_EQ(cfgetospeed(&line), c.speed);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStopBits);
+    }
+    // Closing gives the line back as it was before the opening (QSerialPort restores it).
+    ASSERT_TRUE(port.close().ok());
+    const termios closed = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&closed), static_cast<speed_t>(B4800));
+    EXPECT_EQ(closed.c_lflag & (ECHO | ICANON), 0u);
+    // Settings given while closed take effect at the opening.
+    ASSERT_TRUE(port.setSettings("1200,e,8,2").ok());
+    ASSERT_TRUE(port.open().ok());
+    const termios line = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B1200));
+}
+
+TEST_F(QtSerialPortTest, WhatAPtyCannotTakeReportsSuccess) {
+    // A pty carries 8-bit bytes without parity and has no DTR line; the program must log nothing.
+    ASSERT_TRUE(port.setPortNumber(3).ok());
+    ASSERT_TRUE(port.setDtr(true).ok());
+    ASSERT_TRUE(port.setSettings("4800,e,8,2").ok());
+    ASSERT_TRUE(port.open().ok());
+    for (const char* text :
+         {"4800,e,8,2", "4800,e,8,2", "9600,o,7,1", "1200,m,8,2", "4800,s,8,2", "4800,n,8,2"}) {
+        const PortStatus status = port.setSettings(text);
+        EXPECT_TRUE(status.ok()) << text << ": " << status.number << " " << status.description;
+    }
+    EXPECT_TRUE(port.setDtr(true).ok());
+    EXPECT_TRUE(port.setDtr(false).ok());
+    // Reopening with the same values, as OpenPort does after the settings dialog.
+    ASSERT_TRUE(port.close().ok());
+    EXPECT_TRUE(port.open().ok());
+    const std::vector<std::uint8_t> frame{0x01, 0x0B, 0x2B, 0x00, 0xFF, 0x21};
+    ASSERT_TRUE(port.write(frame).ok());
+    EXPECT_EQ(pty.read(frame.size()), frame);
+}
+
+TEST_F(QtSerialPortTest, BadSettingsTextsAreRefusedAndChangeNothing) {
+    openOnPty("9600,n,8,1");
+    for (const char* text : {"", "4800", "4800,e,8", "4800,x,8,2", "4800,e,9,2", "4800,e,8,3", "fast,e,8,2",
+                             "-4800,e,8,2", "4800,e,8,2,1", "4800,ee,8,2"}) {
+        const PortStatus status = port.setSettings(text);
+        EXPECT_EQ(status.number, ERR_PORT_SETTINGS) << "'" << text << "'";
+        EXPECT_FALSE(status.description.empty());
+    }
+    const termios line = pty.lineSettings();
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B9600));
+    EXPECT_TRUE(port.setSettings(" 4800 , E , 8 , 2 ").ok());
+}
+
+TEST_F(QtSerialPortTest, MissingDeviceIsUnavailableAndAClosedPortRefusesTransfers) {
+    ASSERT_TRUE(port.setPortNumber(4).ok());
+    const PortStatus opened = port.open();
+    EXPECT_EQ(opened.number, ERR_PORT_UNAVAILABLE);
+    EXPECT_FALSE(opened.description.empty());
+    EXPECT_FALSE(port.isOpen());
+
+    std::vector<std::uint8_t> out{1, 2, 3};
+    EXPECT_EQ(port.discardInput().number, ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(port.readAll(out).number, ERR_PORT_NOT_OPEN);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(port.write({1, 2, 3}).number, ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(port.close().number, ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(port.bytesWaiting(), 0);
+}
+
+TEST_F(QtSerialPortTest, DeviceHeldByAnotherPortIsUnavailable) {
+    openOnPty();
+    QtSerialPort other;
+    ASSERT_TRUE(other.setPortNumber(3).ok());
+    EXPECT_EQ(other.open().number, ERR_PORT_UNAVAILABLE);
+    EXPECT_EQ(port.setPortNumber(2).number, ERR_PORT_SETTINGS);  // not while open
+}
+
+TEST_F(QtSerialPortTest, DiscardDropsWhatArrivedBefore) {
+    openOnPty();
+    pty.write({0x55, 0x56, 0x57});
+    ASSERT_TRUE(waitUntil([&] { return port.bytesWaiting() == 3; }));  // now in Qt's own buffer
+    pty.write({0x58});                                                 // still in the device
+    ASSERT_TRUE(port.discardInput().ok());
+    EXPECT_EQ(port.bytesWaiting(), 0);
+
+    pty.write({0x01, 0x02});
+    ASSERT_TRUE(waitUntil([&] { return port.bytesWaiting() >= 2; }));
+    std::vector<std::uint8_t> received;
+    ASSERT_TRUE(port.readAll(received).ok());
+    EXPECT_EQ(received, (std::vector<std::uint8_t>{0x01, 0x02}));
+}
+
+TEST_F(QtSerialPortTest, DeviceThatVanishesWhileOpenIsUnavailable) {
+    openOnPty();
+    pty.closeMaster();  // the other end goes away, as a USB adapter pulled out
+    bool reported = false;
+    waitUntil(
+        [&] {
+            reported = port.write({0x01}).number == ERR_PORT_UNAVAILABLE;
+            return reported;
+        },
+        1000);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(port.isOpen());  // until the program closes it
+    EXPECT_EQ(port.discardInput().number, ERR_PORT_UNAVAILABLE);
+    EXPECT_TRUE(port.close().ok());
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.open().number, ERR_PORT_UNAVAILABLE);
+}
+
+TEST_F(QtSerialPortTest, WaitSleepsUntilBytesArrive) {
+    openOnPty();
+    // A safety timer far away keeps a broken wait from hanging the test.
+    bool expired = false;
+    auto guard = loop.createTimer([&] { expired = true; });
+    guard->setInterval(3000);
+
+    std::thread controller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        pty.write({0xAA, 0x55});
+    });
+    const auto start = Clock::now();
+    const double cpuBefore = CpuMs();
+    int waits = 0;
+    while (port.bytesWaiting() < 2 && !expired && waits < 100) {
+        loop.waitForEvents();
+        ++waits;
+    }
+    const double elapsed = MsSince(start);
+    const double cpu = CpuMs() - cpuBefore;
+    controller.join();
+
+    EXPECT_EQ(port.bytesWaiting(), 2);
+    EXPECT_FALSE(expired);
+    EXPECT_GE(elapsed, 100.0);
+    EXPECT_LT(elapsed, 1000.0);
+    EXPECT_LT(waits, 10) << "the wait returned without an event";
+    EXPECT_LT(cpu, 40.0) << "the wait used the CPU while sleeping";
+}
+
+class QtEventLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureQtApplication(); }
+    ViewRefresh views;
+    QtEventLoop loop{views};
+};
+
+TEST_F(QtEventLoopTest, PreciseTimerTicksOnTimeAndRefreshesViews) {
+    int refreshes = 0;
+    views.add([&] { ++refreshes; });
+    std::vector<double> ticks;
+    const auto start = Clock::now();
+    int refreshesAtTick = -1;
+    auto timer = loop.createTimer([&] {
+        ticks.push_back(MsSince(start));
+        refreshesAtTick = refreshes;
+    });
+    timer->setInterval(200);
+    EXPECT_EQ(timer->interval(), 200);
+    while (ticks.size() < 2) loop.waitForEvents();
+    timer->setInterval(0);
+
+    EXPECT_GE(ticks[0], 199.0);
+    EXPECT_LE(ticks[0], 212.0);
+    EXPECT_GE(ticks[1] - ticks[0], 195.0);
+    EXPECT_LE(ticks[1] - ticks[0], 212.0);
+    EXPECT_GT(refreshes, refreshesAtTick);  // the views were refreshed after the tick
+}
+
+TEST_F(QtEventLoopTest, SetIntervalRestartsZeroStopsAndATimerMayEndInItsOwnTick) {
+    int stoppedTicks = 0;
+    auto stopped = loop.createTimer([&] { ++stoppedTicks; });
+    stopped->setInterval(30);
+    stopped->setInterval(0);
+    EXPECT_EQ(stopped->interval(), 0);
+
+    // Restarting the count: set again after 60 ms, the tick comes 100 ms after that.
+    double tickAt = -1;
+    const auto start = Clock::now();
+    auto restarted = loop.createTimer([&] { tickAt = MsSince(start); });
+    restarted->setInterval(100);
+    bool restartDue = false;
+    auto restarter = loop.createTimer([&] { restartDue = true; });
+    restarter->setInterval(60);
+    while (!restartDue) loop.waitForEvents();
+    restarter->setInterval(0);
+    restarted->setInterval(100);
+    const double restartedAt = MsSince(start);
+
+    // Destroyed from inside its own tick, as the message window's timer is.
+    std::unique_ptr<Timer> selfEnding;
+    int selfTicks = 0;
+    selfEnding = loop.createTimer([&] {
+        ++selfTicks;
+        selfEnding.reset();
+    });
+    selfEnding->setInterval(20);
+
+    while (tickAt < 0) loop.waitForEvents();
+    restarted->setInterval(0);
+    EXPECT_GE(tickAt - restartedAt, 98.0);
+    EXPECT_LE(tickAt - restartedAt, 115.0);
+    EXPECT_EQ(stoppedTicks, 0);
+    EXPECT_EQ(selfTicks, 1);
+    EXPECT_EQ(selfEnding, nullptr);
+    loop.processEvents();  // the deferred deletion of the ended timer runs here without harm
+    EXPECT_GE(loop.nowMs(), 150);
+}
+
+}  // namespace
+}  // namespace visor::test

@@ -1,0 +1,442 @@
+// The main window over the simulated platform: its controls, menus and the routing of a few
+// widget events to the core, checked on the offscreen platform.
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "fake_event_loop.h"
+#include "fake_serial_port.h"
+#include "ui/bevel_panel.h"
+#include "ui/up_down_button.h"
+#include "ui/view_refresh.h"
+
+using namespace visor;
+
+namespace {
+
+struct Harness {
+    test::FakeEventLoop loop;
+    test::FakeSerialPort port{loop};
+    test::FakeDesktop desktop;
+    QTemporaryDir directory;
+    VisorApp app{port, loop, desktop, directory.path().toStdString()};
+    ViewRefresh views;
+    MainWindow window{app, views};
+
+    Harness() {
+        app.Start();
+        views.refreshAll();
+        window.show();
+    }
+
+    template <class W>
+    W* find(const QString& name) {
+        return window.findChild<W*>(name);
+    }
+};
+
+QString Name(const char* base, int index) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(index);
+}
+
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Harness> h;
+
+    template <class W>
+    W* must(const QString& name) {
+        W* w = h->find<W>(name);
+        if (!w) qWarning("missing control %s", qPrintable(name));
+        return w;
+    }
+
+private slots:
+    void init() { h = std::make_unique<Harness>(); }
+    void cleanup() { h.reset(); }
+
+    void everyPanelControlIsInItsFrame() {
+        auto* central = h->window.centralWidget();
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            auto* frame = must<QGroupBox>(Name("frPanel1", p));
+            QVERIFY(frame);
+            QCOMPARE(frame->parentWidget(), central);
+            QVERIFY2(central->rect().contains(frame->geometry()), qPrintable(frame->objectName()));
+
+            const QList<QPair<QString, const QMetaObject*>> inside = {
+                {Name("cmdNewDir", p), &QPushButton::staticMetaObject},
+                {Name("cmdEnvio", p), &QPushButton::staticMetaObject},
+                {Name("cmdCancelarEnvio", p), &QPushButton::staticMetaObject},
+                {Name("lbRx", p), &QLabel::staticMetaObject},
+                {Name("txtDireccion", p), &QLineEdit::staticMetaObject},
+                {Name("Spin", p), &UpDownButton::staticMetaObject},
+                {Name("Spin_x3", p), &UpDownButton::staticMetaObject},
+                {Name("Shape1", p), &QFrame::staticMetaObject},
+                {Name("Panel3D1", p + 3), &BevelLabel::staticMetaObject},
+                {Name("lbId", p), &BevelLabel::staticMetaObject},
+                {Name("Spin_id", p), &UpDownButton::staticMetaObject},
+                {Name("chkAscii", p), &QCheckBox::staticMetaObject},
+                {Name("chkSigno", p), &QCheckBox::staticMetaObject},
+                {Name("chkHex", p), &QCheckBox::staticMetaObject},
+                {Name("chkHexW", p), &QCheckBox::staticMetaObject},
+                {Name("grDatos", p), &QTableWidget::staticMetaObject},
+                {Name("txtEditDato", p), &QLineEdit::staticMetaObject},
+                {Name("cmdFillByte", p), &QPushButton::staticMetaObject},
+                {Name("txtFillByte", p), &QLineEdit::staticMetaObject},
+                {Name("cmdFillWord", p), &QPushButton::staticMetaObject},
+                {Name("txtFillWord", p), &QLineEdit::staticMetaObject},
+            };
+            for (const auto& [name, kind] : inside) {
+                QWidget* w = must<QWidget>(name);
+                QVERIFY2(w, qPrintable(name));
+                QVERIFY2(w->metaObject()->inherits(kind), qPrintable(name));
+                QVERIFY2(w->parentWidget() == frame, qPrintable(name));
+                QVERIFY2(frame->rect().contains(w->geometry()),
+                         qPrintable(name + " is cut off by its frame"));
+            }
+
+            // The box that switches a panel on must not be disabled with the panel's frame.
+            auto* enabled = must<QCheckBox>(Name("chkPanelEnabled", p));
+            QVERIFY(enabled);
+            QCOMPARE(enabled->parentWidget(), central);
+            QVERIFY(enabled->geometry().intersects(frame->geometry()));
+        }
+        QVERIFY(must<QPushButton>(QStringLiteral("cmdRecibir")));
+        QVERIFY(must<QPushButton>(QStringLiteral("cmdDetener")));
+    }
+
+    void startsWithCaptionsAndStates() {
+        QCOMPARE(h->window.windowTitle(), QStringLiteral("Visor para Windows"));
+        QCOMPARE(must<QPushButton>(QStringLiteral("cmdRecibir"))->text(), QStringLiteral("Recibir"));
+        QVERIFY(must<QPushButton>(QStringLiteral("cmdRecibir"))->isEnabled());
+        QCOMPARE(must<QPushButton>(QStringLiteral("cmdDetener"))->text(), QStringLiteral("Detener"));
+        QVERIFY(!must<QPushButton>(QStringLiteral("cmdDetener"))->isEnabled());
+        QVERIFY(!must<QAction>(QStringLiteral("mnDetener"))->isEnabled());
+        QVERIFY(must<QAction>(QStringLiteral("mnRecibir"))->isEnabled());
+
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            QCOMPARE(must<QGroupBox>(Name("frPanel1", p))->title(), QStringLiteral("Panel %1").arg(p + 1));
+            QVERIFY(must<QGroupBox>(Name("frPanel1", p))->isEnabled());
+            auto* activado = must<QCheckBox>(Name("chkPanelEnabled", p));
+            QCOMPARE(activado->text(), QStringLiteral("Activado"));
+            QVERIFY(activado->isChecked());
+
+            const QList<QPair<QString, QString>> buttons = {
+                {Name("cmdNewDir", p), QStringLiteral("Dirección")},
+                {Name("cmdEnvio", p), QStringLiteral("Enviar")},
+                {Name("cmdCancelarEnvio", p), QStringLiteral("Cancelar")},
+                {Name("cmdFillByte", p), QStringLiteral("Fill")},
+                {Name("cmdFillWord", p), QStringLiteral("Fill")}};
+            for (const auto& [name, caption] : buttons) QCOMPARE(must<QPushButton>(name)->text(), caption);
+            QVERIFY(must<QPushButton>(Name("cmdCancelarEnvio", p))->isHidden());
+
+            const QList<QPair<QString, QString>> options = {{Name("chkAscii", p), QStringLiteral("ASCII")},
+                                                            {Name("chkSigno", p), QStringLiteral("(-)")},
+                                                            {Name("chkHex", p), QStringLiteral("Hex")},
+                                                            {Name("chkHexW", p), QStringLiteral("Hex")}};
+            for (const auto& [name, caption] : options) {
+                QCOMPARE(must<QCheckBox>(name)->text(), caption);
+                QVERIFY(!must<QCheckBox>(name)->isChecked());
+            }
+
+            auto* address = must<QLineEdit>(Name("txtDireccion", p));
+            QCOMPARE(address->text(), QStringLiteral("0"));
+            QVERIFY(!address->isEnabled());
+            QVERIFY(must<QLineEdit>(Name("txtEditDato", p))->isHidden());
+            QCOMPARE(must<QLineEdit>(Name("txtFillByte", p))->text(), QStringLiteral("0"));
+            QCOMPARE(must<QLineEdit>(Name("txtFillWord", p))->text(), QStringLiteral("0"));
+            QCOMPARE(must<BevelLabel>(Name("Panel3D1", p + 3))->text(), QStringLiteral("Id"));
+            QCOMPARE(must<BevelLabel>(Name("lbId", p))->text(), QStringLiteral("1"));
+            QVERIFY(!must<BevelLabel>(Name("lbId", p))->isPressed());
+
+            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            const QStringList headers = {"Dir", "bit", "byte", "Word", "Equ"};
+            for (int c = 0; c < headers.size(); ++c) QCOMPARE(grid->item(0, c)->text(), headers[c]);
+            QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("0"));
+            QCOMPARE(grid->item(16, 0)->text(), QStringLiteral("15"));
+            QVERIFY(grid->item(1, 2)->textAlignment() & Qt::AlignRight);
+            QVERIFY(!(grid->item(1, 4)->textAlignment() & Qt::AlignRight));
+        }
+    }
+
+    void menuTreeInOrder() {
+        using Items = QList<QPair<QString, QString>>;  // objectName, caption ("-" for a separator)
+        const QList<QPair<QPair<QString, QString>, Items>> expected = {
+            {{"mnArchivo", "&Archivo"}, {{"zz1", "-"}, {"mnEnd", "&Salir"}}},
+            {{"mncomunicacion", "&Comunicación"},
+             {{"mnRecibir", "&Recibir"},
+              {"mnDetener", "&Detener"},
+              {"mnRecibirUnaSolaVez", "Recibir una sola ve&z "},
+              {"zz2", "-"},
+              {"mnSeteosComm", "&Seteos"},
+              {"mnPuertoA", "Puerto &A"},
+              {"mnPuertob", "Puerto &B"},
+              {"zz4", "-"},
+              {"mnCom1", "COM1"},
+              {"mnCom2", "COM2"},
+              {"mnCom3", "COM3"},
+              {"mnCom4", "COM4"},
+              {"mnCom5", "COM5"},
+              {"mnCom6", "COM6"},
+              {"zz3", "-"},
+              {"mnAuto", "Au&tobúsqueda"}}},
+            {{"mnEqus", "E&QUs"},
+             {{"mnExtraerDeArchivo", "E&xtraer de archivo"},
+              {"mnSalvaEqus", "&Salvar EQUs"},
+              {"mnCargaqus", "&Carga EQUs"},
+              {"mnBorrarEqu", "&Borrar EQUs"}}},
+            {{"nmGraficos", "Gráfico"},
+             {{"mnVerGrafico", "Ver &gráfico"},
+              {"zz5", "-"},
+              {"mnVincPnl_0", "Vinculado panel &1"},
+              {"mnVincPnl_1", "Vinculado panel &2"},
+              {"mnVincPnl_2", "Vinculado panel &3"},
+              {"mnVincPnl_3", "&Propio"},
+              {"zz6", "-"},
+              {"mnDispG", "Display grande 1"},
+              {"mnDispG2", "Display grande 2"},
+              {"mnDispG3", "Display grande 3"}}},
+            {{"mnPerifericos", "Periféricos"},
+             {{"mnMirax", "MIRAX (Alfanumérico)"}, {"mnMemoria", "&Memoria"}}},
+        };
+
+        const QList<QAction*> bar = h->window.menuBar()->actions();
+        QCOMPARE(bar.size(), expected.size());
+        for (int m = 0; m < expected.size(); ++m) {
+            const auto& [top, items] = expected[m];
+            QCOMPARE(bar[m]->objectName(), top.first);
+            QCOMPARE(bar[m]->text(), top.second);
+            QVERIFY(bar[m]->isVisible());
+            QMenu* menu = bar[m]->menu();
+            QVERIFY(menu);
+            const QList<QAction*> actions = menu->actions();
+            QCOMPARE(actions.size(), items.size());
+            for (int i = 0; i < items.size(); ++i) {
+                QCOMPARE(actions[i]->objectName(), items[i].first);
+                if (items[i].second == QStringLiteral("-"))
+                    QVERIFY2(actions[i]->isSeparator(), qPrintable(items[i].first));
+                else
+                    QCOMPARE(actions[i]->text(), items[i].second);
+                QVERIFY(!actions[i]->isChecked());
+            }
+        }
+
+        // The context menu's holder stays out of the bar and carries only "Marcar".
+        for (QAction* a : bar) QVERIFY(a->text() != QStringLiteral("PopUp1"));
+        QMenu* popup = h->window.gridContextMenu();
+        QCOMPARE(popup->objectName(), QStringLiteral("mnPopup1"));
+        QCOMPARE(popup->actions().size(), 1);
+        QCOMPARE(popup->actions()[0]->objectName(), QStringLiteral("mnMarcar"));
+        QCOMPARE(popup->actions()[0]->text(), QStringLiteral("Marcar"));
+    }
+
+    void verGraficoHasCtrlG() {
+        auto* action = must<QAction>(QStringLiteral("mnVerGrafico"));
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+    }
+
+    void menuItemsShowTheCoreCheckMarks() {
+        must<QAction>(QStringLiteral("mnCom3"))->trigger();
+        QCOMPARE(h->app.link.settings.comPort, 3);
+        must<QAction>(QStringLiteral("mnVincPnl_1"))->trigger();
+        QCOMPARE(h->app.graph.graphLink, 1);
+        must<QAction>(QStringLiteral("mnVincPnl_3"))->trigger();
+        QCOMPARE(h->app.graph.graphLink, 3);
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(must<QAction>(QStringLiteral("mnCom%1").arg(n))->isChecked(), n == 3);
+        for (int j = 0; j < 4; ++j) QCOMPARE(must<QAction>(Name("mnVincPnl", j))->isChecked(), j == 3);
+    }
+
+    void activadoSwitchesThePanel() {
+        auto* box = must<QCheckBox>(Name("chkPanelEnabled", 1));
+        auto* frame = must<QGroupBox>(Name("frPanel1", 1));
+        auto* grid = must<QTableWidget>(Name("grDatos", 1));
+        const QPoint indicator(4, box->height() / 2);
+
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!frame->isEnabled());
+        QVERIFY(!grid->isEnabled());
+        QVERIFY(!must<QPushButton>(Name("cmdEnvio", 1))->isEnabled());
+        QVERIFY(box->isEnabled());
+        QCOMPARE(h->app.settings.panelEnabled[1], 0);
+        QVERIFY(must<QGroupBox>(Name("frPanel1", 0))->isEnabled());
+
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        QVERIFY(box->isChecked());
+        QVERIFY(frame->isEnabled());
+        QVERIFY(grid->isEnabled());
+        QCOMPARE(h->app.settings.panelEnabled[1], 1);
+    }
+
+    void gridShowsAllRowsWithoutScrolling() {
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            QCOMPARE(grid->rowCount(), 17);
+            QCOMPARE(grid->columnCount(), 5);
+            int height = 0, width = 0;
+            for (int r = 0; r < grid->rowCount(); ++r) height += grid->rowHeight(r);
+            for (int c = 0; c < grid->columnCount(); ++c) width += grid->columnWidth(c);
+            QVERIFY2(height <= grid->viewport()->height(),
+                     qPrintable(QStringLiteral("rows %1 px, viewport %2 px")
+                                    .arg(height)
+                                    .arg(grid->viewport()->height())));
+            QVERIFY2(width <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("columns %1 px, viewport %2 px")
+                                    .arg(width)
+                                    .arg(grid->viewport()->width())));
+            QVERIFY(!grid->verticalScrollBar()->isVisible());
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            QCOMPARE(grid->columnWidth(4), TwipsToPixels(1445));
+            // The last row is reachable where it is drawn.
+            QCOMPARE(grid->rowAt(height - 1), 16);
+        }
+    }
+
+    void everyCaptionFits() {
+        QStringList cut;
+        auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
+            if (need > room)
+                cut << QStringLiteral("%1 \"%2\": %3 px in %4 px")
+                           .arg(w->objectName(), text)
+                           .arg(need)
+                           .arg(room);
+        };
+        QWidget* central = h->window.centralWidget();
+        for (auto* b : central->findChildren<QPushButton*>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            check(b, b->text(), b->fontMetrics().horizontalAdvance(WithoutMnemonic(b->text())),
+                  contents.width());
+        }
+        for (auto* c : central->findChildren<QCheckBox*>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = c->text();
+            const QRect contents = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+            check(c, c->text(), c->fontMetrics().horizontalAdvance(WithoutMnemonic(c->text())),
+                  contents.width());
+        }
+        for (auto* l : central->findChildren<BevelLabel*>())
+            check(l, l->text(), l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QString text = grid->item(0, c)->text();
+                check(grid, text, grid->fontMetrics().horizontalAdvance(text) + 2, grid->columnWidth(c));
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    void enviarEntersEditModeAndCancelarLeavesIt() {
+        auto* enviar = must<QPushButton>(Name("cmdEnvio", 0));
+        auto* cancelar = must<QPushButton>(Name("cmdCancelarEnvio", 0));
+        QTest::mouseClick(enviar, Qt::LeftButton);
+        QCOMPARE(enviar->text(), QStringLiteral("OK"));
+        QVERIFY(cancelar->isVisible());
+        QVERIFY(!must<QPushButton>(Name("cmdNewDir", 0))->isEnabled());
+        QVERIFY(!must<QCheckBox>(Name("chkPanelEnabled", 0))->isEnabled());
+        QCOMPARE(h->app.settings.panelMode[0], MODE_EDITING);
+        // The other panels are not touched.
+        QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("Enviar"));
+
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        QCOMPARE(enviar->text(), QStringLiteral("Enviar"));
+        QVERIFY(cancelar->isHidden());
+        QCOMPARE(h->app.settings.panelMode[0], MODE_IDLE);
+    }
+
+    void spinButtonsMoveTheAddress() {
+        auto* spin = must<UpDownButton>(Name("Spin_x3", 2));
+        QTest::mouseClick(spin->upButton(), Qt::LeftButton);
+        QCOMPARE(must<QLineEdit>(Name("txtDireccion", 2))->text(), QStringLiteral("48"));
+        QCOMPARE(h->app.settings.panelBase[2], 48);
+        QCOMPARE(must<QTableWidget>(Name("grDatos", 2))->item(1, 0)->text(), QStringLiteral("48"));
+        QTest::mouseClick(must<UpDownButton>(Name("Spin", 2))->downButton(), Qt::LeftButton);
+        QCOMPARE(h->app.settings.panelBase[2], 32);
+        QCOMPARE(h->app.settings.panelBase[0], 0);
+    }
+
+    void rightClickMarksTheRowUnderThePointer() {
+        auto* grid = must<QTableWidget>(Name("grDatos", 2));
+        const QRect cell = grid->visualItemRect(grid->item(5, 1));
+        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
+        QMenu* popup = h->window.gridContextMenu();
+        QVERIFY(popup->isVisible());
+        QVERIFY(!h->app.window.popupRequested);
+        QCOMPARE(h->app.addressing.popupRow, 5);
+        QCOMPARE(h->app.addressing.popupPanel, 2);
+        popup->actions()[0]->trigger();
+        popup->hide();
+        QCOMPARE(h->app.rowMarked[5][2], 1);
+    }
+
+    void doubleClickStartsEditingAtTheCell() {
+        auto* grid = must<QTableWidget>(Name("grDatos", 1));
+        const QPointF at = grid->visualItemRect(grid->item(2, 3)).center();
+        // The sequence a real double click produces: press, release, press, double click, release.
+        for (QEvent::Type type :
+             {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+        QCOMPARE(h->app.settings.panelMode[1], MODE_EDITING);
+        QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("OK"));
+        QVERIFY(must<QLineEdit>(Name("txtEditDato", 1))->isVisible());
+        QCOMPARE(h->app.editing.editRow[1], 2);
+        QCOMPARE(h->app.editing.editCol[1], 3);
+    }
+
+    void editorKeysReachTheCore() {
+        auto* grid = must<QTableWidget>(Name("grDatos", 0));
+        auto* editor = must<QLineEdit>(Name("txtEditDato", 0));
+        QTest::mouseClick(must<QPushButton>(Name("cmdEnvio", 0)), Qt::LeftButton);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(3, 2)).center());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(h->app.editing.editRow[0], 3);
+        QCOMPARE(h->app.editing.editCol[0], 2);
+        // The editor stands over its cell.
+        QVERIFY(editor->geometry().intersects(grid->geometry()));
+
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(h->app.editing.editRow[0], 4);
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QCOMPARE(h->app.panelData[0][3], 7);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(editor->isHidden());
+        QCOMPARE(h->app.settings.panelMode[0], MODE_IDLE);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,112 @@
+// The error log window and the message window over their core models: what the core holds is
+// what the widgets show, and the user's actions reach the core.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "fake_desktop.h"
+#include "fake_event_loop.h"
+#include "graphs/message_window.h"
+#include "link/comm_error_log.h"
+#include "ui/comm_error_log_window.h"
+#include "ui/message_window_view.h"
+#include "ui/view_refresh.h"
+
+using namespace visor;
+
+class SecondaryWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorLogShowsTheNewestLinesWithoutBlocking();
+    void errorLogClosesByButtonAndByWindowCommand();
+    void messageWindowShowsModallyAndClosesOnAClick();
+};
+
+void SecondaryWindowsTest::errorLogShowsTheNewestLinesWithoutBlocking() {
+    ViewRefresh views;
+    CommErrorLog log;
+    CommErrorLogWindow window(log, views);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
+    QVERIFY(list);
+    QVERIFY(!window.isVisible());
+
+    for (int i = 1; i <= 300; ++i) log.LogCommError("línea " + std::to_string(i));
+    views.refreshAll();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Error COMM"));
+    QCOMPARE(window.windowModality(), Qt::NonModal);
+    QCOMPARE(window.pos(), QPoint(73, 93));  // 1095, 1395 twips
+    QCOMPARE(list->geometry(), QRect(0, 0, 369, 379));
+    QCOMPARE(list->count(), 256);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("línea 45"));
+    QCOMPARE(list->currentRow(), 255);
+    QVERIFY(list->item(255)->isSelected());
+    QCOMPARE(list->item(255)->text(), QStringLiteral("línea 300"));
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(255))));
+}
+
+void SecondaryWindowsTest::errorLogClosesByButtonAndByWindowCommand() {
+    ViewRefresh views;
+    CommErrorLog log;
+    CommErrorLogWindow window(log, views);
+    auto* close = window.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("&Cerrar"));
+    QCOMPARE(close->geometry(), QRect(296, 384, 73, 25));
+
+    log.LogCommError("primera");
+    views.refreshAll();
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+    QVERIFY(log.controls.List1.empty());
+
+    log.LogCommError("segunda");
+    views.refreshAll();
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("segunda"));
+    QVERIFY(!window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!log.controls.window.exists);
+}
+
+void SecondaryWindowsTest::messageWindowShowsModallyAndClosesOnAClick() {
+    ViewRefresh views;
+    test::FakeEventLoop loop;
+    test::FakeDesktop desktop;
+    MessageWindow message(loop, desktop);
+    MessageWindowView view(message, views);
+    QVERIFY(!view.isVisible());
+    QVERIFY(!(view.windowFlags() & Qt::WindowTitleHint));
+    QVERIFY(!(view.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(view.windowFlags() & Qt::WindowSystemMenuHint));
+
+    // What ShowModal does before it waits: text, place, visible.
+    message.controls.lbMsg = "Error: El envío falló";
+    message.controls.window.rect.left = 1500;
+    message.controls.window.rect.top = 3000;
+    message.controls.window.visible = true;
+    views.refreshAll();
+    QVERIFY(view.isVisible());
+    QCOMPARE(view.windowModality(), Qt::ApplicationModal);
+    QCOMPARE(view.pos(), QPoint(100, 200));
+    QCOMPARE(view.size(), QSize(332, 109));
+    auto* label = view.findChild<QLabel*>(QStringLiteral("lbMsg"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Error: El envío falló"));
+    QCOMPARE(label->geometry(), view.rect());
+    QCOMPARE(label->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+
+    QVERIFY(!view.close());  // no close command of its own
+    QVERIFY(message.controls.window.visible);
+
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(!message.controls.window.visible);
+    QVERIFY(!view.isVisible());
+}
+
+QTEST_MAIN(SecondaryWindowsTest)
+#include "secondary_windows_test.moc"
