@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/center_form.h"
+
 namespace visor {
 
 const char* const ABOUT_TITLE = "Acerca de...";
@@ -93,6 +95,7 @@ void PortControl::ShowSettingsDialog() {
     if (controls.window.visible) return;  // already up: it is modal, nothing beneath can ask again
     controls.window.exists = true;
     controls.window.modal = true;
+    CenterForm(controls.window.rect, desktop_);
     controls.window.visible = true;
     Activate();
     while (controls.window.visible) events_.waitForEvents();
