@@ -112,8 +112,9 @@ void print(const char* what, const Figures& f, double expectedMs, double cpu, do
                 100.0 * cpu / wall);
 }
 
-// Line time of a 20-byte frame at 4800 bit/s with 8 data bits, even parity, 2 stop bits.
-constexpr double FRAME_LINE_MS = 20 * 12 * 1000.0 / 4800;
+// Line time of a 20-byte frame at 4800 bit/s as the simulator counts it on a pseudo-terminal:
+// start bit, 8 data bits, 2 stop bits (a pseudo-terminal carries no parity bit).
+constexpr double FRAME_LINE_MS = 20 * 11 * 1000.0 / 4800;
 
 }  // namespace
 
