@@ -59,24 +59,14 @@ void PanelAddressing::ApplyAddress(int p) {
     if (refreshBindingLists) refreshBindingLists(p);
 }
 
-void PanelAddressing::SpinDown(int p) {
-    const long long b = DecimalValue(window_.panels[p].txtDireccion.text);
-    SetAddressText(p, Decimal(std::max(b - 16, 0LL)));
-}
+void PanelAddressing::SpinDown(int p) { stepAddress(p, -16); }
+void PanelAddressing::SpinUp(int p) { stepAddress(p, 16); }
+void PanelAddressing::SpinX3Down(int p) { stepAddress(p, -48); }
+void PanelAddressing::SpinX3Up(int p) { stepAddress(p, 48); }
 
-void PanelAddressing::SpinUp(int p) {
+void PanelAddressing::stepAddress(int p, int delta) {
     const long long b = DecimalValue(window_.panels[p].txtDireccion.text);
-    SetAddressText(p, Decimal(std::min<long long>(b + 16, MAX_PANEL_BASE)));
-}
-
-void PanelAddressing::SpinX3Down(int p) {
-    const long long b = DecimalValue(window_.panels[p].txtDireccion.text);
-    SetAddressText(p, Decimal(std::max(b - 48, 0LL)));
-}
-
-void PanelAddressing::SpinX3Up(int p) {
-    const long long b = DecimalValue(window_.panels[p].txtDireccion.text);
-    SetAddressText(p, Decimal(std::min<long long>(b + 48, MAX_PANEL_BASE)));
+    SetAddressText(p, Decimal(std::clamp<long long>(b + delta, 0, MAX_PANEL_BASE)));
 }
 
 void PanelAddressing::NewAddressDialog(int p) {

@@ -45,6 +45,9 @@ public:
     std::function<void(int)> refreshBindingLists;
 
 private:
+    // The spin buttons: the shown address moved by delta, kept within 0..688.
+    void stepAddress(int p, int delta);
+
     AppSettings& settings_;
     MainWindowControls& window_;
     PanelView& view_;

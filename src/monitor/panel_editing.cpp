@@ -45,12 +45,7 @@ PanelEditing::PanelEditing(AppSettings& settings, PanelData& panelData, MainWind
 void PanelEditing::ToggleEdit(int p) {
     PanelControls& panel = window_.panels[p];
     if (panel.cmdEnvio.caption == CAPTION_COMMIT) {
-        panel.cmdEnvio.caption = CAPTION_SEND;
-        panel.cmdNewDir.enabled = true;
-        window_.chkPanelEnabled[p].enabled = true;
-        panel.cmdCancelarEnvio.visible = false;
-        settings_.panelMode[p] = MODE_WRITE_PENDING;
-        panel.txtEditDato.visible = false;
+        leaveEditMode(p, MODE_WRITE_PENDING);
         const bool idle = !acquisitionIdle || acquisitionIdle();
         if (idle && writePanelBlock) writePanelBlock(p);
         return;
@@ -62,13 +57,15 @@ void PanelEditing::ToggleEdit(int p) {
     settings_.panelMode[p] = MODE_EDITING;
 }
 
-void PanelEditing::CancelEdit(int p) {
+void PanelEditing::CancelEdit(int p) { leaveEditMode(p, MODE_IDLE); }
+
+void PanelEditing::leaveEditMode(int p, int mode) {
     PanelControls& panel = window_.panels[p];
     panel.cmdEnvio.caption = CAPTION_SEND;
     panel.cmdNewDir.enabled = true;
     window_.chkPanelEnabled[p].enabled = true;
     panel.cmdCancelarEnvio.visible = false;
-    settings_.panelMode[p] = MODE_IDLE;
+    settings_.panelMode[p] = static_cast<std::int16_t>(mode);
     panel.txtEditDato.visible = false;
 }
 

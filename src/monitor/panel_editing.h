@@ -42,6 +42,9 @@ public:
     std::function<void(int)> renameEqu;
 
 private:
+    // Back to "Enviar": the commit leaves the panel MODE_WRITE_PENDING, the cancel MODE_IDLE.
+    void leaveEditMode(int p, int mode);
+
     AppSettings& settings_;
     PanelData& panelData_;
     MainWindowControls& window_;
