@@ -156,6 +156,18 @@ TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
     EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
 }
 
+TEST_F(StartupTest, SalirInTheMiddleOfAnExchangeSavesAndEndsAtOnce) {
+    app.Start();
+    app.port.SelectComPort(3);
+    port.responder = nullptr;  // the controller is silent: the exchange waits for its timeout
+    loop.schedule(100, [this] { app.Shutdown(); });
+    EXPECT_THROW(app.acquisition.RunAcquisition(), Terminated);
+    EXPECT_EQ(loop.nowMs(), 100);
+    const Bytes b = readIni();
+    ASSERT_EQ(b.size(), 565u);
+    EXPECT_EQ(word(b, 548), 3);
+}
+
 TEST_F(StartupTest, DamagedFileCountsAsMissing) {
     const Bytes damaged[] = {Bytes{}, Bytes(100, 0x33), [] {
                                  Bytes b(565, 0);
