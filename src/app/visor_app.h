@@ -1,5 +1,5 @@
 // The application object: it holds the shared records (settings, link, panel data, window state)
-// and the parts that work on them, wired together. The Qt windows hold one VisorApp and forward
+// and the components that work on them, wired together. The Qt windows hold one VisorApp and forward
 // every widget event to one of its operations.
 #pragma once
 

@@ -90,15 +90,15 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
             exitCode = 0;
             return false;
         } else if (arg == "--plc" && hasValue) {
-            const std::string spec = argv[++i];
-            const auto at = spec.find('@');
+            const std::string plcOption = argv[++i];
+            const auto at = plcOption.find('@');
             PlcSpec plc{};
             unsigned long speed = 0;
-            if (at == std::string::npos || !ParseInt(spec.substr(0, at).c_str(), 0, 255, plc.id) ||
-                !ParseInt(spec.substr(at + 1).c_str(), 1, 1000000, plc.baud) ||
+            if (at == std::string::npos || !ParseInt(plcOption.substr(0, at).c_str(), 0, 255, plc.id) ||
+                !ParseInt(plcOption.substr(at + 1).c_str(), 1, 1000000, plc.baud) ||
                 !SpeedOfBaud(plc.baud, speed)) {
                 std::fprintf(stderr, "plcsim: bad --plc '%s': expected ID@BAUD, ID 0..255, BAUD e.g. 4800\n",
-                             spec.c_str());
+                             plcOption.c_str());
                 return false;
             }
             for (const auto& other : options.plcs)
