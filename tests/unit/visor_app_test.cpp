@@ -188,16 +188,13 @@ TEST_F(StartupTest, DamagedFileCountsAsMissing) {
     }
 }
 
-TEST_F(StartupTest, FailedSaveIsReportedAndKeepsTheOldFile) {
-    app.Start();
-    shutdown();
-    const Bytes before = readIni();
-    // The record cannot be written once the directory is gone; the old content must survive a
-    // failure, so make the directory unwritable by replacing the file's directory with a file.
+TEST_F(StartupTest, FailedSaveIsReportedOnStandardError) {
     VisorApp elsewhere(port, loop, desktop, directory + "/missing-dir");
     elsewhere.Start();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(elsewhere.SaveSettings());
-    EXPECT_EQ(readIni(), before);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("missing-dir/visor.ini"), std::string::npos) << said;
 }
 
 }  // namespace
