@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     visor::MainWindow window(app, views);
 
     app.Start();
-    views.refreshAll();
+    // The main window first, so that an error log the start-up brought up stays in front of it.
     window.show();
+    views.refreshAll();
     return qtApp.exec();
 }
