@@ -155,7 +155,7 @@ std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes
 }
 
 bool FileExists(const std::string& path) {
-    // Non-blocking so that a named pipe does not hang the test; only regular files count.
+    // Non-blocking so that a named pipe in its place cannot hang the start; only regular files count.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};

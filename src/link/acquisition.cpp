@@ -6,8 +6,9 @@ namespace visor {
 
 const char* const WRITE_FAILED_MESSAGE = "Error: El envío falló";
 
-Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MainWindowControls& window,
-                         PanelView& view, GraphLinkState& graph, MessageWindow& message, EventLoop& events)
+Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData,
+                         MainWindowControls& window, PanelView& view, GraphLinkState& graph,
+                         MessageWindow& message, EventLoop& events)
     : link_(link),
       settings_(settings),
       panelData_(panelData),
@@ -18,9 +19,13 @@ Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& pane
       events_(events) {}
 
 namespace {
+void setRecibirEnabled(MainWindowControls& w, bool enabled) {
+    w.menus.mnRecibir.enabled = enabled;
+    w.cmdRecibir.enabled = enabled;
+}
+
 void setRunningControls(MainWindowControls& w, bool running) {
-    w.menus.mnRecibir.enabled = !running;
-    w.cmdRecibir.enabled = !running;
+    setRecibirEnabled(w, !running);
     w.menus.mnDetener.enabled = running;
     w.cmdDetener.enabled = running;
 }
@@ -40,10 +45,7 @@ void Acquisition::RunAcquisition() {
         slot = (slot + 1) % SLOT_COUNT;
         const bool served = serveSlot();
         // A single pass serves every slot once: 1..15, then 0 (panel 1).
-        if (singlePass && slot == 0) {
-            singlePass = false;
-            break;
-        }
+        if (singlePass && slot == 0) break;
         // With nothing to serve in a whole round, sleep until something happens instead of spinning.
         idleTurns = served ? 0 : idleTurns + 1;
         if (idleTurns >= SLOT_COUNT) {
@@ -52,6 +54,8 @@ void Acquisition::RunAcquisition() {
         }
     }
     stopRequested = false;
+    // "Detener" may end a single pass early; the next "Recibir" must not end after one pass.
+    singlePass = false;
     setRunningControls(window_, false);
     for (auto& panel : window_.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
     running_ = false;
@@ -115,7 +119,8 @@ bool Acquisition::serveSlot() {
             tasks.saveMemory();
             return true;
         case SLOT_MEMORY_RESTORE:
-            if (!tasks.memRestoreRequested || !tasks.memRestoreRequested() || !tasks.restoreMemory) return false;
+            if (!tasks.memRestoreRequested || !tasks.memRestoreRequested() || !tasks.restoreMemory)
+                return false;
             tasks.restoreMemory();
             return true;
         case SLOT_MEMORY_FILL:
@@ -154,8 +159,7 @@ void Acquisition::WritePanelBlock(int p) {
     const bool direct = !running_;
     if (direct) {
         directWrite_ = true;
-        window_.menus.mnRecibir.enabled = false;
-        window_.cmdRecibir.enabled = false;
+        setRecibirEnabled(window_, false);
     }
     FrameBuffer& f = link_.frame;
     for (int k = 0; k < 16; ++k) f.data[k] = static_cast<std::int16_t>(panelData_[p][k] & 0xFF);
@@ -166,8 +170,7 @@ void Acquisition::WritePanelBlock(int p) {
     link_.SendFrame();
     const bool confirmed = link_.ReceiveFrame() && link_.frame.data[0] == WRITE_CONFIRMATION;
     if (direct) {
-        window_.menus.mnRecibir.enabled = true;
-        window_.cmdRecibir.enabled = true;
+        setRecibirEnabled(window_, true);
         directWrite_ = false;
     }
     if (!confirmed) {

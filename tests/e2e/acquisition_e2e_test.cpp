@@ -59,6 +59,9 @@ protected:
             app->addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
         }
         app->link.settings.baudRate = 4800;
+        // The longest reply timeout: a reply takes about 90 ms of line time, and a loaded machine
+        // must not turn a late answer into a failed read.
+        app->link.settings.timeoutExtraMs = 400;
         app->port.SelectComPort(1);
         ASSERT_TRUE(port.isOpen());
         ASSERT_TRUE(app->errorLog.controls.List1.empty());

@@ -28,6 +28,10 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long an exchange keeps listening after the expected bytes for any that follow (the noise
+// option sends them 20 ms after the reply); generous, for a loaded machine.
+constexpr auto EXTRA_BYTES_GRACE = milliseconds(150);
+
 std::uint8_t XorOf(const Bytes& bytes) {
     std::uint8_t x = 0;
     for (auto b : bytes) x ^= b;
@@ -115,7 +119,7 @@ public:
                 complete = true;
                 if (elapsedSeconds)
                     *elapsedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-                deadline = Clock::now() + milliseconds(60);
+                deadline = Clock::now() + EXTRA_BYTES_GRACE;
             }
         }
         return got;

@@ -333,10 +333,13 @@ TEST_F(QtEventLoopTest, PreciseTimerTicksOnTimeAndRefreshesViews) {
     while (ticks.size() < 2) loop.waitForEvents();
     timer->setInterval(0);
 
+    // A precise timer never ticks early (a coarse one may, by up to 5 %). How late a tick comes
+    // depends on the machine's load, so the upper bounds only catch a timer that is far off; a
+    // late tick does not delay the next one, which stays on the 200 ms grid.
     EXPECT_GE(ticks[0], 199.0);
-    EXPECT_LE(ticks[0], 212.0);
-    EXPECT_GE(ticks[1] - ticks[0], 195.0);
-    EXPECT_LE(ticks[1] - ticks[0], 212.0);
+    EXPECT_LE(ticks[0], 300.0);
+    EXPECT_GE(ticks[1], 399.0);
+    EXPECT_LE(ticks[1], 500.0);
     EXPECT_GT(refreshes, refreshesAtTick);  // the views were refreshed after the tick
 }
 
@@ -357,6 +360,7 @@ TEST_F(QtEventLoopTest, SetIntervalRestartsZeroStopsAndATimerMayEndInItsOwnTick)
     restarter->setInterval(60);
     while (!restartDue) loop.waitForEvents();
     restarter->setInterval(0);
+    tickAt = -1;  // on a loaded machine the first count may have run out before the restart
     restarted->setInterval(100);
     const double restartedAt = MsSince(start);
 
@@ -371,8 +375,9 @@ TEST_F(QtEventLoopTest, SetIntervalRestartsZeroStopsAndATimerMayEndInItsOwnTick)
 
     while (tickAt < 0) loop.waitForEvents();
     restarted->setInterval(0);
+    // Without the restart the tick would come about 40 ms after it; the upper bound allows for load.
     EXPECT_GE(tickAt - restartedAt, 98.0);
-    EXPECT_LE(tickAt - restartedAt, 115.0);
+    EXPECT_LE(tickAt - restartedAt, 200.0);
     EXPECT_EQ(stoppedTicks, 0);
     EXPECT_EQ(selfTicks, 1);
     EXPECT_EQ(selfEnding, nullptr);

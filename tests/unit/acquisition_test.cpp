@@ -196,6 +196,17 @@ TEST_F(AcquisitionTest, SinglePassChosenWhileRunningStartsNoSecondLoop) {
     for (size_t i = 1; i < port.sent.size(); ++i) EXPECT_EQ(port.sent[i].atMs - port.sent[i - 1].atMs, 240);
 }
 
+TEST_F(AcquisitionTest, SinglePassStoppedEarlyLeavesTheNextRunContinuous) {
+    loop.schedule(100, [this] { app.acquisition.RequestStop(); });
+    app.acquisition.RunSinglePass();
+    EXPECT_FALSE(app.acquisition.singlePass);
+    EXPECT_TRUE(app.acquisition.isIdle());
+    port.sent.clear();
+    // Well beyond one pass (three exchanges of 240 ms): the loop keeps going until stopped.
+    runUntil(loop.nowMs() + 10 * 240);
+    EXPECT_GE(port.sent.size(), 9u);
+}
+
 TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     bool recibirWhileRunning = true, detenerWhileRunning = false;
     loop.schedule(50, [&] {

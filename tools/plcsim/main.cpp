@@ -52,13 +52,13 @@ const char USAGE[] =
     "  --verbose      log every request to standard error\n"
     "  --help         show this text\n";
 
-struct PlcSpec {
+struct PlcAtSpeed {
     int id;
     int baud;
 };
 
 struct Options {
-    std::vector<PlcSpec> plcs;
+    std::vector<PlcAtSpeed> plcs;
     std::string device;
     std::string line = "4800,e,8,2";
     bool silent = false;
@@ -92,7 +92,7 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
         } else if (arg == "--plc" && hasValue) {
             const std::string plcOption = argv[++i];
             const auto at = plcOption.find('@');
-            PlcSpec plc{};
+            PlcAtSpeed plc{};
             unsigned long speed = 0;
             if (at == std::string::npos || !ParseInt(plcOption.substr(0, at).c_str(), 0, 255, plc.id) ||
                 !ParseInt(plcOption.substr(at + 1).c_str(), 1, 1000000, plc.baud) ||

@@ -1,1 +1,0 @@
-// Qt implementations live in this folder.
