@@ -41,7 +41,8 @@ void CommErrorLogWindow::refresh() {
     const QString caption = Q(c.caption);
     if (windowTitle() != caption) setWindowTitle(caption);
 
-    if (shownLines_ != c.List1) {
+    const bool linesChanged = shownLines_ != c.List1;
+    if (linesChanged) {
         // Lines only come at the end and leave at the front; rebuilding 256 short lines is cheap.
         list1_->clear();
         for (const std::string& line : c.List1) list1_->addItem(Q(line));
@@ -67,6 +68,8 @@ void CommErrorLogWindow::refresh() {
     } else if (!c.window.visible && isVisible()) {
         hide();
     }
+    // Every new line brings the log up, also when it is already open behind other windows.
+    if (linesChanged && isVisible()) raise();
 }
 
 void CommErrorLogWindow::scrollToSelected() {
