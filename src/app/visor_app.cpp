@@ -14,14 +14,13 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       port(link, errorLog, window.menus, events, desktop),
       message(events, desktop),
       view(settings, panelData, rowMarked, window, equNames, graph),
-      acquisition(link, settings, panelData, window, view, graph, message, events),
+      acquisition(link, settings, panelData, window, view, graph, message, errorLog, events),
       editing(settings, panelData, window, view, desktop),
       addressing(settings, window, view, rowMarked, graph, desktop),
       events_(events),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)) {
-    editing.acquisitionIdle = [this] { return acquisition.isIdle(); };
-    editing.writePanelBlock = [this](int p) { acquisition.WritePanelBlock(p); };
+    editing.panelCommitted = [this](int p) { acquisition.PanelCommitted(p); };
     tmrAdq_ = events_.createTimer([this] { graph.graphSampleDue = true; });
 }
 

@@ -1,6 +1,8 @@
 #include "link/acquisition.h"
 
-#include "app/center_form.h"
+#include <exception>
+#include <string>
+#include <utility>
 
 namespace visor {
 
@@ -8,7 +10,7 @@ const char* const WRITE_FAILED_MESSAGE = "Error: El envío falló";
 
 Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData,
                          MainWindowControls& window, PanelView& view, GraphLinkState& graph,
-                         MessageWindow& message, EventLoop& events)
+                         MessageWindow& message, CommErrorLog& errorLog, EventLoop& events)
     : link_(link),
       settings_(settings),
       panelData_(panelData),
@@ -16,6 +18,7 @@ Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& pane
       view_(view),
       graph_(graph),
       message_(message),
+      errorLog_(errorLog),
       events_(events) {}
 
 namespace {
@@ -29,6 +32,19 @@ void setRunningControls(MainWindowControls& w, bool running) {
     w.menus.mnDetener.enabled = running;
     w.cmdDetener.enabled = running;
 }
+
+// Runs `atEnd` when the scope is left, also by an exception.
+template <class F>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(F atEnd) : atEnd_(std::move(atEnd)) {}
+    ~AtScopeEnd() { atEnd_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    F atEnd_;
+};
 }  // namespace
 
 void Acquisition::RunAcquisition() {
@@ -37,13 +53,22 @@ void Acquisition::RunAcquisition() {
     if (running_ || directWrite_) return;
     running_ = true;
     setRunningControls(window_, true);
+    // However the loop ends, its controls and lamps go back to idle.
+    const AtScopeEnd idleAgain([this] {
+        stopRequested = false;
+        // "Detener" may end a single pass early; the next "Recibir" must not end after one pass.
+        singlePass = false;
+        setRunningControls(window_, false);
+        for (auto& panel : window_.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+        running_ = false;
+    });
     slot = 0;
     int idleTurns = 0;
     for (;;) {
         if (stopRequested) break;
         events_.processEvents();
         slot = (slot + 1) % SLOT_COUNT;
-        const bool served = serveSlot();
+        const bool served = serveSlotGuarded();
         // A single pass serves every slot once: 1..15, then 0 (panel 1).
         if (singlePass && slot == 0) break;
         // With nothing to serve in a whole round, sleep until something happens instead of spinning.
@@ -53,12 +78,6 @@ void Acquisition::RunAcquisition() {
             idleTurns = 0;
         }
     }
-    stopRequested = false;
-    // "Detener" may end a single pass early; the next "Recibir" must not end after one pass.
-    singlePass = false;
-    setRunningControls(window_, false);
-    for (auto& panel : window_.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
-    running_ = false;
 }
 
 void Acquisition::RequestStop() {
@@ -69,6 +88,19 @@ void Acquisition::RunSinglePass() {
     if (running_ || directWrite_) return;  // the running loop already serves every slot
     singlePass = true;
     RunAcquisition();
+}
+
+bool Acquisition::serveSlotGuarded() {
+    std::string failure;
+    try {
+        return serveSlot();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // The exchange in progress counts as failed; the next one arms the link timer afresh.
+    link_.linkTimer().setInterval(0);
+    errorLog_.LogCommError("Falla en la tarea del turno " + std::to_string(slot) + ": " + failure);
+    return true;
 }
 
 bool Acquisition::serveSlot() {
@@ -153,14 +185,38 @@ void Acquisition::setLamp(int source, int colour) {
     window_.panels[source].lbRx.colour = colour;
 }
 
-void Acquisition::WritePanelBlock(int p) {
-    // Called directly by a commit while the loop is idle: keep the loop from starting inside
-    // this exchange's waits; a commit of another panel meanwhile waits for the loop.
-    const bool direct = !running_;
-    if (direct) {
-        directWrite_ = true;
-        setRecibirEnabled(window_, false);
+void Acquisition::PanelCommitted(int p) {
+    ++commits_[p];
+    if (running_) return;  // the panel's next turn writes it
+    directQueue_[p] = true;
+    if (directWrite_) return;  // written right after the write on the line
+    writeCommittedPanels();
+}
+
+// The immediate writes while the loop is idle, one after the other; the loop cannot start inside
+// their waits, and a commit made meanwhile joins the queue instead of waiting for "Recibir".
+void Acquisition::writeCommittedPanels() {
+    directWrite_ = true;
+    setRecibirEnabled(window_, false);
+    const AtScopeEnd done([this] {
+        setRecibirEnabled(window_, true);
+        directWrite_ = false;
+    });
+    for (bool wrote = true; wrote;) {
+        wrote = false;
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            if (!directQueue_[p]) continue;
+            directQueue_[p] = false;
+            // A panel taken back into edit mode meanwhile is written by its next commit.
+            if (settings_.panelMode[p] != MODE_WRITE_PENDING) continue;
+            WritePanelBlock(p);
+            wrote = true;
+        }
     }
+}
+
+void Acquisition::WritePanelBlock(int p) {
+    const unsigned commit = commits_[p];
     FrameBuffer& f = link_.frame;
     for (int k = 0; k < 16; ++k) f.data[k] = static_cast<std::int16_t>(panelData_[p][k] & 0xFF);
     f.plcId = settings_.panelStation[p];
@@ -169,18 +225,14 @@ void Acquisition::WritePanelBlock(int p) {
     f.command = CMD_WRITE_BLOCK;
     link_.SendFrame();
     const bool confirmed = link_.ReceiveFrame() && link_.frame.data[0] == WRITE_CONFIRMATION;
-    if (direct) {
-        setRecibirEnabled(window_, true);
-        directWrite_ = false;
-    }
     if (!confirmed) {
         events_.processEvents();
         events_.processEvents();
         message_.ShowModal(WRITE_FAILED_MESSAGE);
     }
-    // The user may have gone back into edit mode while the write waited for its reply: keep the
-    // new edit rather than returning a panel that shows "OK" to monitoring.
-    if (settings_.panelMode[p] == MODE_WRITE_PENDING) settings_.panelMode[p] = MODE_IDLE;
+    // Back to monitoring only when no new commit came while this one was on the line: a new edit
+    // stays in edit mode, a new commit stays pending and is sent as its bytes now are.
+    if (settings_.panelMode[p] == MODE_WRITE_PENDING && commits_[p] == commit) settings_.panelMode[p] = MODE_IDLE;
 }
 
 }  // namespace visor

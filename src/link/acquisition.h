@@ -4,10 +4,12 @@
 // the handler that started it and processes events once per turn and during every exchange.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "files/app_settings.h"
 #include "graphs/message_window.h"
+#include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_data.h"
@@ -43,13 +45,18 @@ struct AcquisitionTasks {
 class Acquisition {
 public:
     Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MainWindowControls& window,
-                PanelView& view, GraphLinkState& graph, MessageWindow& message, EventLoop& events);
+                PanelView& view, GraphLinkState& graph, MessageWindow& message, CommErrorLog& errorLog,
+                EventLoop& events);
 
     void RunAcquisition();  // "Recibir"
     void RequestStop();     // "Detener"
     void RunSinglePass();   // "Recibir una sola vez"
     void ReadBlock();       // one exchange for the current slot, its reply into panelData
     void WritePanelBlock(int p);
+    // An edit of panel p was committed (the panel is MODE_WRITE_PENDING): written at once when the
+    // loop is idle, right after the write on the line when one is, on the panel's next turn when
+    // the loop runs.
+    void PanelCommitted(int p);
 
     bool isIdle() const { return window_.menus.mnRecibir.enabled; }
 
@@ -59,7 +66,9 @@ public:
     AcquisitionTasks tasks;
 
 private:
-    bool serveSlot();  // true when the slot had something to do
+    bool serveSlot();         // true when the slot had something to do
+    bool serveSlotGuarded();  // serveSlot; a failure inside it is logged and the loop goes on
+    void writeCommittedPanels();
     void setLamp(int source, int colour);
 
     FrameLink& link_;
@@ -69,9 +78,14 @@ private:
     PanelView& view_;
     GraphLinkState& graph_;
     MessageWindow& message_;
+    CommErrorLog& errorLog_;
     EventLoop& events_;
     bool running_ = false;
     bool directWrite_ = false;
+    // Commits per panel, so that a write can tell a commit made while it was on the line from its own.
+    std::array<unsigned, PANEL_COUNT> commits_{};
+    // Panels committed while an immediate write was on the line, written right after it.
+    std::array<bool, PANEL_COUNT> directQueue_{};
 };
 
 }  // namespace visor

@@ -46,8 +46,7 @@ void PanelEditing::ToggleEdit(int p) {
     PanelControls& panel = window_.panels[p];
     if (panel.cmdEnvio.caption == CAPTION_COMMIT) {
         leaveEditMode(p, MODE_WRITE_PENDING);
-        const bool idle = !acquisitionIdle || acquisitionIdle();
-        if (idle && writePanelBlock) writePanelBlock(p);
+        if (panelCommitted) panelCommitted(p);
         return;
     }
     panel.cmdEnvio.caption = CAPTION_COMMIT;

@@ -35,10 +35,9 @@ public:
     std::array<int, 4> editCol{};
     std::array<int, 4> editRow{};
 
-    // Installed by the application: whether the acquisition loop is idle, the block write,
-    // and the name editor of column 4.
-    std::function<bool()> acquisitionIdle;
-    std::function<void(int)> writePanelBlock;
+    // Installed by the application: the commit's block write (at once or by the acquisition
+    // loop, which decides) and the name editor of column 4.
+    std::function<void(int)> panelCommitted;
     std::function<void(int)> renameEqu;
 
 private:

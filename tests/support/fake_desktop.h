@@ -20,9 +20,8 @@ struct InputRequest {
     std::string prompt, title, defaultAnswer;
 };
 
-struct Terminated : std::runtime_error {
-    Terminated() : std::runtime_error("terminated") {}
-};
+// Not a std::exception: the acquisition loop's guard of its slots must not catch the program's end.
+struct Terminated {};
 
 class FakeDesktop : public Desktop {
 public:

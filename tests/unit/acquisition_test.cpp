@@ -1,6 +1,8 @@
 // The acquisition loop on the simulated clock: slot order, lamps, writes and their confirmation.
 #include "link/acquisition.h"
 
+#include <stdexcept>
+
 #include "app_fixture.h"
 
 namespace visor::test {
@@ -62,12 +64,12 @@ TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
     app.SetPanelEnabled(1, false);
     app.settings.panelMode[2] = MODE_EDITING;
     runUntil(1000);
+    // Only panel 1 is read, back to back: at 0, 240, 480, 720 and 960 ms.
     const auto r = requests();
-    ASSERT_FALSE(r.empty());
-    for (const auto& q : r) EXPECT_EQ(q.id, 1);
-    EXPECT_EQ(port.sent[0].atMs, 0);
-    if (r.size() > 1) {
-        EXPECT_EQ(port.sent[1].atMs, 240);
+    ASSERT_EQ(r.size(), 5u);
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].id, 1);
+        EXPECT_EQ(port.sent[i].atMs, 240LL * static_cast<long long>(i));
     }
 }
 
@@ -103,12 +105,12 @@ TEST_F(AcquisitionTest, EditCommittedWhileRunningIsWrittenOnTheNextTurnThenReadB
     std::vector<int> panelTwo;
     for (const auto& f : port.sent)
         if (f.bytes[0] == 2) panelTwo.push_back(f.bytes[1]);
-    ASSERT_GE(panelTwo.size(), 2u);
+    // Twenty exchanges, every third one panel 2's: read, the write on the first turn after the
+    // commit, then reads again.
+    ASSERT_EQ(panelTwo.size(), 7u);
     EXPECT_EQ(panelTwo[0], CMD_READ_BLOCK);
-    EXPECT_EQ(panelTwo[1], CMD_WRITE_BLOCK);  // the first turn after the commit
-    if (panelTwo.size() > 2) {
-        EXPECT_EQ(panelTwo[2], CMD_READ_BLOCK);
-    }
+    EXPECT_EQ(panelTwo[1], CMD_WRITE_BLOCK);
+    for (size_t i = 2; i < panelTwo.size(); ++i) EXPECT_EQ(panelTwo[i], CMD_READ_BLOCK) << i;
     const auto writes = sentWith(CMD_WRITE_BLOCK);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].bytes[3], 0x12);
@@ -157,6 +159,55 @@ TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
     EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
     EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
     EXPECT_EQ(app.window.panels[1].cmdEnvio.caption, "OK");
+}
+
+// "Enviar", an edit and "OK" while the loop's write of the same panel waits for its reply.
+TEST_F(AcquisitionTest, CommitDuringTheLoopsWriteIsSentOnTheNextTurn) {
+    app.editing.ToggleEdit(1);
+    app.panelData[1][0] = 0x11;
+    loop.schedule(0, [this] { app.editing.ToggleEdit(1); });  // committed as the loop starts
+    loop.schedule(10, [this] {
+        app.editing.ToggleEdit(1);
+        app.panelData[1][0] = 0x55;
+        app.editing.ToggleEdit(1);
+    });
+    runUntil(240 * 6 - 1);
+    const auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].bytes[3], 0x11);
+    EXPECT_EQ(writes[1].bytes[3], 0x55);
+    EXPECT_EQ(writes[1].atMs, 3 * 240);  // panel 2's next turn
+    EXPECT_EQ(controller.blocks[2 * 256 + 1][0], 0x55);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
+}
+
+// The same while the loop is idle, and a commit of another panel during an immediate write:
+// each is sent right after the write on the line, without waiting for "Recibir".
+TEST_F(AcquisitionTest, CommitsDuringAnImmediateWriteAreSentRightAfterIt) {
+    struct Case {
+        const char* name;
+        int secondPanel;
+    };
+    for (const Case& c : {Case{"same panel", 0}, Case{"other panel", 2}}) {
+        SCOPED_TRACE(c.name);
+        port.sent.clear();
+        app.editing.ToggleEdit(0);
+        app.panelData[0][0] = 7;
+        loop.scheduleIn(10, [this, c] {
+            app.editing.ToggleEdit(c.secondPanel);  // "Enviar": into edit mode
+            app.panelData[c.secondPanel][0] = 9;
+            app.editing.ToggleEdit(c.secondPanel);
+        });
+        app.editing.ToggleEdit(0);
+        const auto writes = sentWith(CMD_WRITE_BLOCK);
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0].bytes[0], 1);
+        EXPECT_EQ(writes[1].bytes[0], c.secondPanel + 1);
+        EXPECT_EQ(writes[1].bytes[3], 9);
+        EXPECT_EQ(controller.blocks[(c.secondPanel + 1) * 256 + 16 * c.secondPanel / 16][0], 9);
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(app.settings.panelMode[p], MODE_IDLE) << p;
+        EXPECT_TRUE(app.acquisition.isIdle());
+    }
 }
 
 TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit) {
@@ -219,6 +270,31 @@ TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     EXPECT_TRUE(app.window.cmdRecibir.enabled);
     EXPECT_FALSE(app.window.menus.mnDetener.enabled);
     EXPECT_FALSE(app.acquisition.stopRequested);
+}
+
+TEST_F(AcquisitionTest, RecibirAfterDetenerStartsAgainWithPanelTwo) {
+    runUntil(2 * 240 - 1);  // panels 2 and 3
+    port.sent.clear();
+    runUntil(loop.nowMs() + 240 - 1);
+    const auto r = requests();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].id, 2);
+}
+
+TEST_F(AcquisitionTest, ATaskThatFailsIsLoggedAndTheLoopGoesOn) {
+    int failures = 0;
+    tasks().memFillRequested = [&] { return failures == 0; };
+    tasks().fillMemory = [&] {
+        ++failures;
+        throw std::runtime_error("disco lleno");
+    };
+    runUntil(240 * 6 - 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(port.sent.size(), 6u);  // the panels kept their turns
+    ASSERT_EQ(app.errorLog.controls.List1.size(), 1u);
+    EXPECT_NE(app.errorLog.controls.List1[0].find("disco lleno"), std::string::npos);
+    EXPECT_TRUE(app.acquisition.isIdle());
+    EXPECT_FALSE(app.window.cmdDetener.enabled);
 }
 
 TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {

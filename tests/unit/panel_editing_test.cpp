@@ -72,13 +72,6 @@ TEST_F(PanelEditingTest, CommitWhileRunningLeavesTheWriteToTheLoop) {
     EXPECT_EQ(writes, std::vector<int>{2});
 }
 
-TEST_F(PanelEditingTest, CommitWithoutAnIdleQueryWritesAtOnce) {
-    editing.acquisitionIdle = nullptr;
-    editing.ToggleEdit(1);
-    editing.ToggleEdit(1);
-    EXPECT_EQ(writes, std::vector<int>{1});
-}
-
 TEST_F(PanelEditingTest, CancelSendsNothingAndKeepsTheEditedValues) {
     openEditor(0, 1, 2);
     type(0, "77");

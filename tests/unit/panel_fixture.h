@@ -31,8 +31,9 @@ class PanelFixture : public ::testing::Test {
             settings.panelFrameKind[p] = 1;
         }
         view.InitGrids();
-        editing.acquisitionIdle = [this] { return acquisitionIdle; };
-        editing.writePanelBlock = [this](int p) {
+        // The loop's part of a commit: written at once when idle, left pending when running.
+        editing.panelCommitted = [this](int p) {
+            if (!acquisitionIdle) return;
             writes.push_back(p);
             settings.panelMode[p] = MODE_IDLE;
         };

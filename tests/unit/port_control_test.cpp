@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
@@ -358,12 +361,28 @@ TEST_F(PortControlTest, CreditsLabelShowsTheAboutBox) {
     const ShownMessage& m = desktop.messages[0];
     EXPECT_EQ(m.title, "Acerca de...");
     EXPECT_EQ(m.style, MB_ICON_INFORMATION);
-    EXPECT_EQ(m.text, ABOUT_TEXT);
-    // Five lines, each followed by a line break; the third is empty.
-    EXPECT_EQ(std::count(m.text.begin(), m.text.end(), '\n'), 5);
+    // Five lines, each followed by a line break: the credit with its year, a web address, an empty
+    // line, the client with its web address, the client's trade.
+    ASSERT_FALSE(m.text.empty());
     EXPECT_EQ(m.text.back(), '\n');
-    const auto second = m.text.find('\n', m.text.find('\n') + 1);
-    EXPECT_EQ(m.text[second + 1], '\n');
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = m.text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(m.text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 5u);
+    const auto hasYear = [](const std::string& line) {
+        for (std::size_t i = 0; i + 4 <= line.size(); ++i)
+            if (std::all_of(line.begin() + i, line.begin() + i + 4, ::isdigit) && (line[i] == '1' || line[i] == '2'))
+                return true;
+        return false;
+    };
+    const auto hasWebAddress = [](const std::string& line) {
+        return line.find("://") != std::string::npos || line.find("www.") != std::string::npos;
+    };
+    EXPECT_TRUE(hasYear(lines[0])) << lines[0];
+    EXPECT_TRUE(hasWebAddress(lines[1])) << lines[1];
+    EXPECT_EQ(lines[2], "");
+    EXPECT_TRUE(hasWebAddress(lines[3])) << lines[3];
+    EXPECT_FALSE(lines[4].empty());
     EXPECT_NE(std::string(CREDITS_LABEL), "");
 }
 

@@ -188,6 +188,75 @@ TEST_F(StartupTest, DamagedFileCountsAsMissing) {
     }
 }
 
+// A settings record as the program writes it, for tests that change a few fields.
+AppSettings StoredSettings(const std::string& directory) {
+    AppSettings s;
+    s.panelEnabled = {-1, -1, -1};
+    s.panelMode = {MODE_IDLE, MODE_IDLE, MODE_IDLE};
+    s.panelStation = {1, 1, 1};
+    s.panelFrameKind = {1, 1, 1};
+    s.lastFileName = "*.equ";
+    s.lastDirectory = directory + "/";
+    s.comPort = 2;
+    s.baudRate = 4800;
+    s.stopBits = 2;
+    s.dataBits = 8;
+    s.parity = "e";
+    return s;
+}
+
+TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
+    AppSettings s = StoredSettings(directory);
+    s.comPort = 4;
+    writeIni(EncodeSettings(s));
+    port.missingPorts = {4};
+    app.Start();
+    const auto& log = app.errorLog.controls;
+    EXPECT_TRUE(log.window.visible);
+    ASSERT_EQ(log.List1.size(), 2u);
+    EXPECT_EQ(log.List1[0], "El puerto 4 está ocupado o no existe.");
+    EXPECT_EQ(log.List1[1].rfind("Error Nº8005 en módulo CommInt: ", 0), 0u) << log.List1[1];
+    EXPECT_EQ(log.selected, 1);
+    EXPECT_TRUE(desktop.messages.empty());
+    // The window is usable: the stored port is ticked, the panels move, reception can start.
+    EXPECT_TRUE(app.window.menus.mnCom[3].checked);
+    app.addressing.SpinUp(0);
+    EXPECT_EQ(app.window.panels[0].grDatos.at(1, 0), "16");
+    EXPECT_TRUE(app.window.cmdRecibir.enabled);
+}
+
+TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
+    struct Case {
+        std::int16_t station, base, delay, timeout;
+        int wantStation, wantBase, wantDelay, wantTimeout;
+    };
+    const Case cases[] = {
+        {0, -16, -151, -32768, 1, 0, -150, -150},
+        {256, 704, 401, 32767, 255, 688, 400, 400},
+        {-5, 688, -150, 400, 1, 688, -150, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        AppSettings s = StoredSettings(directory);
+        s.panelStation = {c.station, 1, 1};
+        s.panelBase = {c.base, 0, 0};
+        s.delayExtraMs = c.delay;
+        s.timeoutExtraMs = c.timeout;
+        writeIni(EncodeSettings(s));
+        FakeSerialPort p(loop);
+        FakeDesktop d;
+        VisorApp fresh(p, loop, d, directory);
+        fresh.Start();
+        EXPECT_EQ(fresh.settings.panelStation[0], c.wantStation);
+        EXPECT_EQ(fresh.window.panels[0].lbId.caption, std::to_string(c.wantStation));
+        EXPECT_EQ(fresh.settings.panelBase[0], c.wantBase);
+        EXPECT_EQ(fresh.window.panels[0].txtDireccion.text, std::to_string(c.wantBase));
+        EXPECT_EQ(fresh.link.settings.delayExtraMs, c.wantDelay);
+        EXPECT_EQ(fresh.link.settings.timeoutExtraMs, c.wantTimeout);
+        EXPECT_TRUE(d.messages.empty());
+    }
+}
+
 TEST_F(StartupTest, FailedSaveIsReportedOnStandardError) {
     VisorApp elsewhere(port, loop, desktop, directory + "/missing-dir");
     elsewhere.Start();
