@@ -12,14 +12,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/visor_app.h"
 #include "link/frame_link.h"
-#include "ui/qt_event_loop.h"
-#include "ui/qt_serial_port.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ public:
         std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
     }
     std::string inputBox(const std::string&, const std::string&, const std::string&) override { return ""; }
+    visor::Answer questionBox(const std::string&, int, const std::string&, visor::Answer d) override { return d; }
+    std::optional<std::string> openFileDialog(const visor::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> saveFileDialog(const visor::FileDialogRequest&) override { return {}; }
     visor::ScreenSize screenSize() const override { return {1920 * 15, 1080 * 15}; }
     void setBusyCursor(bool) override {}
     [[noreturn]] void terminate() override { std::_Exit(0); }
@@ -168,15 +172,15 @@ int main(int argc, char** argv) {
     port.close();
     visor::VisorApp app(port, events, desktop, "/tmp/visor-bench");
     app.Start();
-    app.port.SelectComPort(1);
+    app.link.port.SelectComPort(1);
     std::vector<Clock::time_point> requests;
     port.onWrite = [&] {
         requests.push_back(Clock::now());
-        if (static_cast<int>(requests.size()) > exchanges) app.acquisition.RequestStop();
+        if (static_cast<int>(requests.size()) > exchanges) app.link.acquisition.RequestStop();
     };
     const double cpu0 = cpuSeconds();
     const auto wall0 = Clock::now();
-    app.acquisition.RunAcquisition();
+    app.link.acquisition.RunAcquisition();
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     Figures slotTimes;
     for (std::size_t i = 1; i < requests.size(); ++i)

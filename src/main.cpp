@@ -7,13 +7,16 @@
 #include "ui/comm_error_log_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
-#include "ui/qt_desktop.h"
-#include "ui/qt_event_loop.h"
-#include "ui/qt_serial_port.h"
-#include "ui/view_refresh.h"
+#include "ui/program_fonts.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
+    // Before any window is built: every window asks for these faces by name.
+    visor::RegisterProgramFonts();
     visor::ViewRefresh views;
     visor::QtEventLoop events(views);
     visor::QtSerialPort port;
@@ -21,10 +24,10 @@ int main(int argc, char** argv) {
     visor::VisorApp app(port, events, desktop, QCoreApplication::applicationDirPath().toStdString());
 
     // The windows the application shows by itself; each stays hidden until its state says so.
-    visor::ComPlcWindow comPlc(app.port, views);
-    visor::CommErrorLogWindow errorLog(app.errorLog, views);
-    visor::MessageWindowView message(app.message, views);
-    visor::MainWindow window(app, views);
+    visor::ComPlcWindow comPlc(app.link.port, views);
+    visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
+    visor::MessageWindowView message(app.graphs.message, views);
+    visor::MainWindow window(app.monitor, views);
 
     app.Start();
     // The main window first, so that an error log the start-up brought up stays in front of it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/controls.h"
+#include "forms/controls.h"
 #include "platform/desktop.h"
 
 namespace visor {

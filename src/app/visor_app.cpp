@@ -10,33 +10,33 @@
 namespace visor {
 
 VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory)
-    : link(serialPort, events, desktop),
-      port(link, errorLog, window.menus, events, desktop),
-      message(events, desktop),
-      view(settings, panelData, rowMarked, window, equNames, graph),
-      acquisition(link, settings, panelData, window, view, graph, message, errorLog, events),
-      editing(settings, panelData, window, view, desktop),
-      addressing(settings, window, view, rowMarked, graph, desktop),
-      events_(events),
+    : graphs(events, desktop, settings),
+      link(serialPort, events, desktop, settings, panelData, graphs.message),
+      files(settings),
+      monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)) {
-    editing.panelCommitted = [this](int p) { acquisition.PanelCommitted(p); };
-    tmrAdq_ = events_.createTimer([this] { graph.graphSampleDue = true; });
+    link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
+    link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
 }
 
 std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }
 
 void VisorApp::Start() {
-    CenterForm(window.rect, desktop_);
+    CenterForm(monitor.window.rect, desktop_);
     LoadSettings();
-    view.InitGrids();
+    monitor.view.InitGrids();
     // The grid set-up writes byte addresses; a panel restored in the word region shows its word
     // numbers instead.
-    for (int p = 0; p < PANEL_COUNT; ++p) view.FillAddressColumn(p);
+    for (int p = 0; p < PANEL_COUNT; ++p) monitor.view.FillAddressColumn(p);
 }
 
 void VisorApp::Shutdown() {
     SaveSettings();
+    // Ending skips every destructor: without the close the port's lock file stays behind, naming a
+    // process that is gone. Also inside an exchange, which never resumes after the end.
+    SerialPort& serial = link.frames.port();
+    if (serial.isOpen()) serial.close();
     desktop_.terminate();
 }
 
@@ -62,7 +62,7 @@ void sanitizeLoaded(AppSettings& s) {
 
 void VisorApp::LoadSettings() {
     // The graph always starts with its fixed period.
-    tmrAdq_->setInterval(GRAPH_TIMER_START_MS);
+    graphs.tmrAdq().setInterval(GRAPH_TIMER_START_MS);
 
     const std::string path = settingsPath();
     std::optional<AppSettings> loaded;
@@ -77,7 +77,7 @@ void VisorApp::LoadSettings() {
     settings = *loaded;
     sanitizeLoaded(settings);
 
-    LinkSettings& ls = link.settings;
+    LinkSettings& ls = link.frames.settings;
     ls.comPort = settings.comPort;
     ls.baudRate = settings.baudRate;
     ls.stopBits = settings.stopBits;
@@ -85,42 +85,44 @@ void VisorApp::LoadSettings() {
     ls.parity = settings.parity.substr(0, 1);
     ls.delayExtraMs = settings.delayExtraMs;
     ls.timeoutExtraMs = settings.timeoutExtraMs;
-    port.SelectComPort(ls.comPort);
+    link.port.SelectComPort(ls.comPort);
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
-        window.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
+        monitor.addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
+        monitor.window.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
         const bool enabled = settings.panelEnabled[p] != 0;
-        if (window.chkPanelEnabled[p].checked != enabled) SetPanelEnabled(p, enabled);
+        if (monitor.window.chkPanelEnabled[p].checked != enabled) monitor.SetPanelEnabled(p, enabled);
     }
 }
 
 void VisorApp::SetDefaultSettings() {
-    link.frame.frameFormat = 1;
-    link.frame.plcId = 1;
+    link.frames.frame.frameFormat = 1;
+    link.frames.frame.plcId = 1;
+    const AppSettings defaults = DefaultSettings(programDirectory_);
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        settings.panelEnabled[p] = -1;
-        settings.panelMode[p] = MODE_IDLE;
-        if (!window.chkPanelEnabled[p].checked) SetPanelEnabled(p, true);
-        settings.panelStation[p] = 1;
-        window.panels[p].lbId.caption = "1";
-        settings.panelSpare[p] = 0;
-        settings.panelFrameKind[p] = 1;
-        settings.panelBase[p] = 0;
-        addressing.SetAddressText(p, "0");
+        settings.panelEnabled[p] = defaults.panelEnabled[p];
+        settings.panelMode[p] = defaults.panelMode[p];
+        if (!monitor.window.chkPanelEnabled[p].checked) monitor.SetPanelEnabled(p, true);
+        settings.panelStation[p] = defaults.panelStation[p];
+        monitor.window.panels[p].lbId.caption = Decimal(defaults.panelStation[p]);
+        settings.panelSpare[p] = defaults.panelSpare[p];
+        settings.panelFrameKind[p] = defaults.panelFrameKind[p];
+        settings.panelBase[p] = defaults.panelBase[p];
+        monitor.addressing.SetAddressText(p, Decimal(defaults.panelBase[p]));
     }
-    settings.lastFileName = "*.equ";
-    settings.lastDirectory = programDirectory_ + "/";
-    LinkSettings& ls = link.settings;
-    ls.comPort = 2;
-    ls.baudRate = 4800;
-    ls.stopBits = 2;
-    ls.dataBits = 8;
-    ls.parity = "e";
+    settings.lastFileName = defaults.lastFileName;
+    settings.lastDirectory = defaults.lastDirectory;
+    // The extra pause and timeout stay as they are.
+    LinkSettings& ls = link.frames.settings;
+    ls.comPort = defaults.comPort;
+    ls.baudRate = defaults.baudRate;
+    ls.stopBits = defaults.stopBits;
+    ls.dataBits = defaults.dataBits;
+    ls.parity = defaults.parity;
 }
 
 bool VisorApp::SaveSettings() {
-    const LinkSettings& ls = link.settings;
+    const LinkSettings& ls = link.frames.settings;
     settings.comPort = ls.comPort;
     settings.baudRate = ls.baudRate;
     settings.stopBits = ls.stopBits;
@@ -135,12 +137,6 @@ bool VisorApp::SaveSettings() {
         return false;
     }
     return true;
-}
-
-void VisorApp::SetPanelEnabled(int panel, bool checked) {
-    window.chkPanelEnabled[panel].checked = checked;
-    window.frPanel1[panel].enabled = checked;
-    settings.panelEnabled[panel] = checked ? 1 : 0;
 }
 
 }  // namespace visor

@@ -11,6 +11,13 @@ namespace visor {
 constexpr int PANEL_COUNT = 3;
 using PanelArray = std::array<std::int16_t, PANEL_COUNT>;
 
+// The states of a panel, as panelMode stores them.
+enum PanelMode : std::int16_t {
+    MODE_IDLE = 1,           // the acquisition reads the panel
+    MODE_WRITE_PENDING = 2,  // the acquisition writes the panel's block on its next turn
+    MODE_EDITING = 3,        // neither; the cell editor is usable
+};
+
 struct AppSettings {
     PanelArray panelEnabled{};    // non-zero: panel switched on
     PanelArray panelMode{};       // MODE_IDLE, MODE_WRITE_PENDING, MODE_EDITING
@@ -29,5 +36,10 @@ struct AppSettings {
     std::int16_t delayExtraMs = 0;
     std::int16_t timeoutExtraMs = 0;
 };
+
+// The settings of a first start, without a settings file: three panels switched on, idle, on
+// controller 1 at address 0 with long frames; port 2 at 4800 bit/s, even parity, 8 data bits,
+// 2 stop bits. `programDirectory` is where the EQU dialogs start.
+AppSettings DefaultSettings(const std::string& programDirectory);
 
 }  // namespace visor

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <limits>
+
+#include "files/file_replace.h"
 
 namespace visor {
 
@@ -48,17 +49,6 @@ std::string GetFixedText(const std::vector<std::uint8_t>& bytes, std::size_t off
     return text;
 }
 
-std::string ErrnoText(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
     std::uint8_t chunk[8192];
     for (;;) {
@@ -70,30 +60,6 @@ bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
         }
         content.insert(content.end(), chunk, chunk + got);
     }
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Creates a fresh temporary file next to `path`; -1 with errno set on failure.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 }  // namespace
@@ -155,17 +121,20 @@ std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes
 }
 
 bool FileExists(const std::string& path) {
-    // Non-blocking so that a named pipe in its place cannot hang the start; only regular files count.
+    // Only regular files count; anything else (a named pipe, a device) is never opened, and the
+    // open is non-blocking in case one takes the file's place meanwhile.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return regular;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking for the same reason; it changes nothing for a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::vector<std::uint8_t> content;
     const bool ok = ReadAll(fd, content);
@@ -176,60 +145,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 
 bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record,
                           std::string& error) {
-    // The old content, whose tail behind the new record is kept.
-    std::vector<std::uint8_t> content;
-    mode_t mode = 0;
-    bool replacing = false;
-    const int oldFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (oldFd >= 0) {
-        struct stat info {};
-        const bool ok = ::fstat(oldFd, &info) == 0 && ReadAll(oldFd, content);
-        const int readError = errno;
-        ::close(oldFd);
-        if (!ok) {
-            error = ErrnoText("Cannot read", path, readError);
-            return false;
-        }
-        mode = info.st_mode & 07777;
-        replacing = true;
-    } else if (errno != ENOENT) {
-        // An old file that exists but cannot be read would lose its tail: leave it alone.
-        error = ErrnoText("Cannot read", path, errno);
-        return false;
-    }
-    if (content.size() < record.size()) content.resize(record.size());
-    std::copy(record.begin(), record.end(), content.begin());
-
-    std::string tempPath;
-    const int fd = CreateTemporary(path, tempPath);
-    if (fd < 0) {
-        error = ErrnoText("Cannot create", tempPath, errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, content) && (!replacing || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
-    int failure = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        error = ErrnoText("Cannot replace", path, errno);
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    if (!ok) {
-        error = ErrnoText("Cannot write", tempPath, failure);
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-
-    // Make the rename itself durable; the new content is already in place either way.
-    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceFileContent(path, record, /*keepOldTail=*/true, error);
 }
 
 }  // namespace visor

@@ -23,9 +23,9 @@ std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes
 bool FileExists(const std::string& path);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 // Writes `record` over the start of the file at `path`, keeping any bytes the old file had behind
-// it. The new content goes to a temporary file in the same directory that is then renamed over
-// the old one, so a failure never leaves a half-written or missing file. On failure returns false
-// and describes the cause in `error`.
+// it, by ReplaceFileContent (files/file_replace.h): through a symbolic link, by a temporary file
+// renamed over the old one or else in place, never into a read-only file or one that is not a
+// regular file. On failure returns false and describes the cause in `error`.
 bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record, std::string& error);
 
 }  // namespace visor

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/controls.h"
+#include "forms/controls.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 

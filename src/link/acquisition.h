@@ -1,19 +1,21 @@
-// The acquisition loop: all regular traffic with the controller. It visits 16 slots in turn,
-// each serving one task when it has something to do (the three panels, the graph's own channel,
-// a search step, the peripheral status, the memory tasks). It runs on the interface thread inside
-// the handler that started it and processes events once per turn and during every exchange.
+// The acquisition loop: all regular traffic with the controller. It visits 16 slots in turn:
+// slots 0..2 read or write the three panels, the others are served by the slot tasks that other
+// subsystems install (the graph's own channel, a search step, the peripheral status, the memory
+// tasks). It runs on the interface thread inside the handler that started it and processes events
+// once per turn and during every exchange. What it received and whether it runs is announced to
+// its listeners; it knows no window.
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include "files/app_settings.h"
+#include "forms/listeners.h"
 #include "graphs/message_window.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
-#include "monitor/main_window_controls.h"
-#include "monitor/panel_data.h"
-#include "monitor/panel_view.h"
+#include "link/panel_data.h"
+#include "link/panel_writer.h"
+#include "link/slot_task.h"
 #include "platform/event_loop.h"
 
 namespace visor {
@@ -25,63 +27,72 @@ constexpr int SLOT_PERIPHERAL = 5;
 constexpr int SLOT_MEMORY_SAVE = 6;
 constexpr int SLOT_MEMORY_RESTORE = 7;
 constexpr int SLOT_MEMORY_FILL = 8;
-constexpr int PERIPHERAL_STATUS_BLOCK = 0x80;
 constexpr int WRITE_CONFIRMATION = 0xAA;
 extern const char* const WRITE_FAILED_MESSAGE;  // "Error: El envío falló"
 
-// Tasks of other windows that the loop serves; each runs only when installed and asking.
-struct AcquisitionTasks {
-    std::function<bool()> searchActive;
-    std::function<void()> searchStep;
-    std::function<bool()> peripheralRequested;
-    std::function<bool()> memSaveRequested;
-    std::function<void()> saveMemory;
-    std::function<bool()> memRestoreRequested;
-    std::function<void()> restoreMemory;
-    std::function<bool()> memFillRequested;
-    std::function<void()> fillMemory;
+struct AcquisitionState {
+    bool running = false;         // the loop runs ("Recibir" pressed)
+    bool immediateWrite = false;  // a commit's write is on the line while the loop is idle
 };
 
-class Acquisition {
+class AcquisitionListener {
 public:
-    Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MainWindowControls& window,
-                PanelView& view, GraphLinkState& graph, MessageWindow& message, CommErrorLog& errorLog,
-                EventLoop& events);
+    virtual ~AcquisitionListener() = default;
+    // The loop started or ended, or an immediate write started or ended.
+    virtual void acquisitionStateChanged(const AcquisitionState& state) = 0;
+    // An exchange for `source` ended, with a valid reply or not.
+    virtual void blockExchanged(int source, bool valid) = 0;
+    // panelData row `source` holds bytes just received from the controller.
+    virtual void sourceReceived(int source) = 0;
+};
+
+class Acquisition : public ExchangeServices, public PanelWriter {
+public:
+    Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageWindow& message,
+                CommErrorLog& errorLog, EventLoop& events);
 
     void RunAcquisition();  // "Recibir"
     void RequestStop();     // "Detener"
     void RunSinglePass();   // "Recibir una sola vez"
-    void ReadBlock();       // one exchange for the current slot, its reply into panelData
     void WritePanelBlock(int p);
     // An edit of panel p was committed (the panel is MODE_WRITE_PENDING): written at once when the
     // loop is idle, right after the write on the line when one is, on the panel's next turn when
     // the loop runs.
-    void PanelCommitted(int p);
+    void PanelCommitted(int p) override;
 
-    bool isIdle() const { return window_.menus.mnRecibir.enabled; }
+    // Installs the task that serves `slot` (3..15); nullptr leaves the slot empty.
+    void setSlotTask(int slot, SlotTask* task);
+
+    const AcquisitionState& state() const { return state_; }
+    bool isIdle() const { return !state_.running && !state_.immediateWrite; }
+
+    // Exchange services for the slot tasks.
+    FrameBuffer& frame() override { return link_.frame; }
+    void SendFrame() override { link_.SendFrame(); }
+    bool ReceiveFrame() override { return link_.ReceiveFrame(); }
+    bool ReadBlock() override;
+    int currentSlot() const override { return slot; }
 
     int slot = 0;
     bool stopRequested = false;
     bool singlePass = false;
-    AcquisitionTasks tasks;
+    Listeners<AcquisitionListener> listeners;
 
 private:
     bool serveSlot();         // true when the slot had something to do
     bool serveSlotGuarded();  // serveSlot; a failure inside it is logged and the loop goes on
+    bool servePanel(int p);
     void writeCommittedPanels();
-    void setLamp(int source, int colour);
+    void setState(bool running, bool immediateWrite);
 
     FrameLink& link_;
     AppSettings& settings_;
     PanelData& panelData_;
-    MainWindowControls& window_;
-    PanelView& view_;
-    GraphLinkState& graph_;
     MessageWindow& message_;
     CommErrorLog& errorLog_;
     EventLoop& events_;
-    bool running_ = false;
-    bool directWrite_ = false;
+    AcquisitionState state_;
+    std::array<SlotTask*, SLOT_COUNT> tasks_{};
     // Commits per panel, so that a write can tell a commit made while it was on the line from its own.
     std::array<unsigned, PANEL_COUNT> commits_{};
     // Panels committed while an immediate write was on the line, written right after it.

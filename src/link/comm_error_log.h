@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/controls.h"
+#include "forms/controls.h"
 
 namespace visor {
 

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> FrameLink::BuildFrame(const FrameBuffer& f) {
 bool FrameLink::reportSendFailure(const PortStatus& status) {
     if (status.ok()) return false;
     if (status.number == ERR_PORT_UNAVAILABLE) {
-        if (onPortUnavailable) onPortUnavailable();
+        listeners.notify([](FrameLinkListener& l) { l.portUnavailable(); });
     } else {
         desktop_.messageBox("Error Nº " + std::to_string(status.number) + " en línea 0 del módulo Tx.",
                             MB_ICON_EXCLAMATION, "Error");

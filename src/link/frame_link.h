@@ -5,16 +5,23 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "forms/listeners.h"
 #include "link/link_records.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
 
 namespace visor {
+
+class FrameLinkListener {
+public:
+    virtual ~FrameLinkListener() = default;
+    // The port reported the device unavailable while sending (the port control reopens it).
+    virtual void portUnavailable() = 0;
+};
 
 class FrameLink {
 public:
@@ -31,8 +38,7 @@ public:
     std::array<std::int16_t, 21> rxBytes{};  // positions 1..20 of the last reply
     bool linkTimerFired = false;
 
-    // Runs when the port reports the device unavailable while sending: the port control reopens it.
-    std::function<void()> onPortUnavailable;
+    Listeners<FrameLinkListener> listeners;
 
     SerialPort& port() { return port_; }
     Timer& linkTimer() { return *linkTimer_; }

@@ -41,11 +41,12 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-PortControl::PortControl(FrameLink& link, CommErrorLog& log, MainMenus& menus, EventLoop& events,
-                         Desktop& desktop)
-    : link_(link), log_(log), menus_(menus), events_(events), desktop_(desktop) {
-    link_.onPortUnavailable = [this] { OpenPort(); };
+PortControl::PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, Desktop& desktop)
+    : link_(link), log_(log), events_(events), desktop_(desktop) {
+    link_.listeners.add(*this);
 }
+
+PortControl::~PortControl() { link_.listeners.remove(*this); }
 
 void PortControl::logFailure(const PortStatus& status) {
     if (status.ok()) return;
@@ -74,8 +75,7 @@ void PortControl::OpenPort() {
 
 void PortControl::SelectComPort(int n) {
     link_.settings.comPort = static_cast<std::int16_t>(n);
-    for (std::size_t k = 0; k < menus_.mnCom.size(); ++k)
-        menus_.mnCom[k].checked = static_cast<int>(k) + 1 == n;
+    listeners.notify([n](PortListener& l) { l.portSelected(n); });
     OpenPort();
 }
 

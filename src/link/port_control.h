@@ -7,18 +7,17 @@
 #include <functional>
 #include <string>
 
+#include "forms/controls.h"
+#include "forms/listeners.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
-#include "monitor/controls.h"
-#include "monitor/main_window_controls.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 
 namespace visor {
 
-struct ScrollBar {
-    int minimum = -150, maximum = 400, largeStep = 10, smallStep = 1, value = 0;
-};
+// The range of the two timing scroll bars, in milliseconds.
+constexpr ScrollBar TIMING_SCROLL_BAR{-150, 400, 10, 1, 0};
 
 struct ComPlcControls {
     std::string caption = "Comunicación Serie";
@@ -33,9 +32,9 @@ struct ComPlcControls {
     std::array<OptionButton, 4> opParidad{OptionButton{"E", true}, OptionButton{"O"}, OptionButton{"N"},
                                           OptionButton{"0"}};
     Label lbDelay{"000"};
-    ScrollBar adjDelay;
+    ScrollBar adjDelay = TIMING_SCROLL_BAR;
     Label lbTimeOut{"000"};
-    ScrollBar adjTimeOut;
+    ScrollBar adjTimeOut = TIMING_SCROLL_BAR;
     Button cmdAceptar{"&Aceptar"};
 };
 
@@ -44,9 +43,17 @@ extern const char* const ABOUT_TITLE;
 extern const char* const ABOUT_TEXT;
 extern const char* const CREDITS_LABEL;
 
-class PortControl {
+// The port chosen by number (the main window ticks its port menu item).
+class PortListener {
 public:
-    PortControl(FrameLink& link, CommErrorLog& log, MainMenus& menus, EventLoop& events, Desktop& desktop);
+    virtual ~PortListener() = default;
+    virtual void portSelected(int n) = 0;
+};
+
+class PortControl : private FrameLinkListener {
+public:
+    PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, Desktop& desktop);
+    ~PortControl() override;
 
     void OpenPort();
     void SelectComPort(int n);
@@ -70,13 +77,14 @@ public:
     void Label1DoubleClick();
 
     ComPlcControls controls;
+    Listeners<PortListener> listeners;
 
 private:
     void logFailure(const PortStatus& status);
+    void portUnavailable() override { OpenPort(); }
 
     FrameLink& link_;
     CommErrorLog& log_;
-    MainMenus& menus_;
     EventLoop& events_;
     Desktop& desktop_;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/app_settings.h"
-#include "monitor/controls.h"
+#include "forms/controls.h"
 
 namespace visor {
 
@@ -80,8 +80,8 @@ struct MainWindowControls {
     std::array<Frame, PANEL_COUNT> frPanel1{Frame{"Panel 1"}, Frame{"Panel 2"}, Frame{"Panel 3"}};
     std::array<PanelControls, PANEL_COUNT> panels;
     MainMenus menus;
-    // Set when the context menu of a grid must pop up at the pointer; the view clears it.
-    bool popupRequested = false;
+    // Counted up each time the context menu of a grid must pop up at the pointer.
+    unsigned popupRequests = 0;
 };
 
 }  // namespace visor

@@ -56,7 +56,7 @@ void PanelAddressing::ApplyAddress(int p) {
     box.text = Decimal(settings_.panelBase[p]);  // normalised without running this again
     view_.FillAddressColumn(p);
     view_.FillEquColumn(p);
-    if (refreshBindingLists) refreshBindingLists(p);
+    listeners.notify([p](PanelAddressListener& l) { l.panelAddressChanged(p); });
 }
 
 void PanelAddressing::SpinDown(int p) { stepAddress(p, -16); }
@@ -111,11 +111,18 @@ void PanelAddressing::LinkGraph(int j) {
     graph_.graphLink = j;
 }
 
-void PanelAddressing::GridMouseDown(int p, int button) {
+void PanelAddressing::GridMouseDown(int p, int button, int row, int col) {
     if (button != MOUSE_RIGHT) return;
-    popupRow = window_.panels[p].grDatos.row;
+    // "Marcar" acts on the grid's current row: the row under the pointer becomes it first, so the
+    // mark lands where the user clicked.
+    PanelGrid& grid = window_.panels[p].grDatos;
+    if (row >= 0 && row < PanelGrid::rows && col >= 0 && col < PanelGrid::cols) {
+        grid.row = row;
+        grid.col = col;
+    }
+    popupRow = grid.row;
     popupPanel = p;
-    window_.popupRequested = true;
+    ++window_.popupRequests;
 }
 
 void PanelAddressing::ToggleRowMark() {

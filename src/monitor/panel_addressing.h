@@ -2,13 +2,13 @@
 // dialog, the identifier with its spin button and dialog, the graph link menu and row marks.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "files/app_settings.h"
+#include "forms/listeners.h"
 #include "graphs/graph_link.h"
 #include "monitor/main_window_controls.h"
-#include "monitor/panel_data.h"
+#include "monitor/panel_layout.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
 
@@ -16,6 +16,13 @@ namespace visor {
 
 constexpr int MOUSE_LEFT = 1;
 constexpr int MOUSE_RIGHT = 2;
+
+// A panel's base address was applied (the graph settings window rebuilds its curve lists).
+class PanelAddressListener {
+public:
+    virtual ~PanelAddressListener() = default;
+    virtual void panelAddressChanged(int panel) = 0;
+};
 
 class PanelAddressing {
 public:
@@ -35,14 +42,14 @@ public:
     void IdMouseDown(int p);
     void IdMouseUp(int p);  // the identifier dialog
     void LinkGraph(int j);
-    void GridMouseDown(int p, int button);
+    // A mouse button went down on the grid, on cell (row, col) when there is one there (-1 otherwise).
+    void GridMouseDown(int p, int button, int row, int col);
     void ToggleRowMark();  // "Marcar"
 
     int popupRow = 0;
     int popupPanel = 0;
 
-    // Rebuilds the graph settings window's curve lists for a panel; installed by that window.
-    std::function<void(int)> refreshBindingLists;
+    Listeners<PanelAddressListener> listeners;
 
 private:
     // The spin buttons: the shown address moved by delta, kept within 0..688.

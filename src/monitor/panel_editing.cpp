@@ -39,14 +39,19 @@ void storeWord(std::array<std::int16_t, 17>& bytes, int k, long long n) {
 }  // namespace
 
 PanelEditing::PanelEditing(AppSettings& settings, PanelData& panelData, MainWindowControls& window,
-                           PanelView& view, Desktop& desktop)
-    : settings_(settings), panelData_(panelData), window_(window), view_(view), desktop_(desktop) {}
+                           PanelView& view, PanelWriter& writer, Desktop& desktop)
+    : settings_(settings),
+      panelData_(panelData),
+      window_(window),
+      view_(view),
+      writer_(writer),
+      desktop_(desktop) {}
 
 void PanelEditing::ToggleEdit(int p) {
     PanelControls& panel = window_.panels[p];
-    if (panel.cmdEnvio.caption == CAPTION_COMMIT) {
+    if (inEditMode(p)) {
         leaveEditMode(p, MODE_WRITE_PENDING);
-        if (panelCommitted) panelCommitted(p);
+        writer_.PanelCommitted(p);
         return;
     }
     panel.cmdEnvio.caption = CAPTION_COMMIT;
@@ -71,9 +76,16 @@ void PanelEditing::leaveEditMode(int p, int mode) {
 void PanelEditing::GridClick(int p) {
     if (settings_.panelMode[p] == MODE_EDITING) {
         OpenCellEditor(p);
-    } else if (window_.panels[p].grDatos.col == 4 && renameEqu) {
-        renameEqu(p);
+    } else if (window_.panels[p].grDatos.col == 4) {
+        nameCellListeners.notify([p](NameCellListener& l) { l.nameCellClicked(p); });
     }
+}
+
+void PanelEditing::SelectCell(int p, int row, int col) {
+    PanelGrid& grid = window_.panels[p].grDatos;
+    if (row < 0 || row >= PanelGrid::rows || col < 0 || col >= PanelGrid::cols) return;
+    grid.row = row;
+    grid.col = col;
 }
 
 void PanelEditing::GridDoubleClick(int p) {
@@ -98,7 +110,7 @@ void PanelEditing::OpenCellEditor(int p) {
     editor.rect = Rect{x + GRID_RECT.left, y + GRID_RECT.top, grid.colWidth[editCol[p]], EDITOR_HEIGHT};
     editor.text = grid.at(editRow[p], editCol[p]);  // loading the cell is not an edit
     editor.visible = true;
-    editor.focusRequested = true;
+    ++editor.focusRequests;
 }
 
 void PanelEditing::EditorTextChanged(int p, const std::string& text) {
@@ -198,12 +210,12 @@ void PanelEditing::MoveEditor(int p, int key) {
     grid.row = editRow[p];
     grid.col = editCol[p];
     editor.text = grid.at(editRow[p], editCol[p]);
-    editor.focusRequested = true;  // selects the whole text
+    ++editor.focusRequests;  // selects the whole text
 }
 
 void PanelEditing::FillBytes(int p) {
     PanelControls& panel = window_.panels[p];
-    if (panel.cmdEnvio.caption != CAPTION_COMMIT) ToggleEdit(p);
+    if (!inEditMode(p)) ToggleEdit(p);
     const long long n = DecimalValue(panel.txtFillByte.text);
     // A block write carries bytes only: a value that is no byte is refused, not cut down.
     if (n < 0 || n > 255) return desktop_.messageBox(MSG_BYTE_RANGE, MB_ICON_QUESTION, ERROR_TITLE);
@@ -215,7 +227,7 @@ void PanelEditing::FillBytes(int p) {
 
 void PanelEditing::FillWords(int p) {
     PanelControls& panel = window_.panels[p];
-    if (panel.cmdEnvio.caption != CAPTION_COMMIT) ToggleEdit(p);
+    if (!inEditMode(p)) ToggleEdit(p);
     const long long n = DecimalValue(panel.txtFillWord.text);
     if (n < -32768 || n > 32767) return desktop_.messageBox(MSG_WORD_RANGE, MB_ICON_QUESTION, ERROR_TITLE);
     for (int k = 0; k < 16; k += 2) {
@@ -223,5 +235,8 @@ void PanelEditing::FillWords(int p) {
         panel.grDatos.at(k + 1, 3) = panel.txtFillWord.text;
     }
 }
+
+void PanelEditing::FillByteTextChanged(int p, const std::string& text) { window_.panels[p].txtFillByte.text = text; }
+void PanelEditing::FillWordTextChanged(int p, const std::string& text) { window_.panels[p].txtFillWord.text = text; }
 
 }  // namespace visor

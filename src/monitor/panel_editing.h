@@ -3,27 +3,40 @@
 // when the acquisition is idle, otherwise on the panel's next turn in the acquisition loop.
 #pragma once
 
-#include <functional>
+#include <array>
 #include <string>
 
 #include "files/app_settings.h"
+#include "forms/listeners.h"
+#include "link/panel_data.h"
+#include "link/panel_writer.h"
 #include "monitor/main_window_controls.h"
-#include "monitor/panel_data.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
 
 namespace visor {
 
+// A click on the name column of a panel outside edit mode (the names' editor listens).
+class NameCellListener {
+public:
+    virtual ~NameCellListener() = default;
+    virtual void nameCellClicked(int panel) = 0;
+};
+
 class PanelEditing {
 public:
     PanelEditing(AppSettings& settings, PanelData& panelData, MainWindowControls& window, PanelView& view,
-                 Desktop& desktop);
+                 PanelWriter& writer, Desktop& desktop);
+
+    bool inEditMode(int p) const { return settings_.panelMode[p] == MODE_EDITING; }
 
     void ToggleEdit(int p);
     void CancelEdit(int p);
     // The grid's click: the cell editor in MODE_EDITING, otherwise the name editor for column 4.
     void GridClick(int p);
     void GridDoubleClick(int p);
+    // The user made (row, col) the grid's current cell.
+    void SelectCell(int p, int row, int col);
     void OpenCellEditor(int p);
     // The user changed the editor's text to `text` (every keystroke).
     void EditorTextChanged(int p, const std::string& text);
@@ -31,14 +44,14 @@ public:
     void MoveEditor(int p, int key);
     void FillBytes(int p);
     void FillWords(int p);
+    // The user changed the text of a fill box.
+    void FillByteTextChanged(int p, const std::string& text);
+    void FillWordTextChanged(int p, const std::string& text);
 
     std::array<int, 4> editCol{};
     std::array<int, 4> editRow{};
 
-    // Installed by the application: the commit's block write (at once or by the acquisition
-    // loop, which decides) and the name editor of column 4.
-    std::function<void(int)> panelCommitted;
-    std::function<void(int)> renameEqu;
+    Listeners<NameCellListener> nameCellListeners;
 
 private:
     // Back to "Enviar": the commit leaves the panel MODE_WRITE_PENDING, the cancel MODE_IDLE.
@@ -48,6 +61,7 @@ private:
     PanelData& panelData_;
     MainWindowControls& window_;
     PanelView& view_;
+    PanelWriter& writer_;
     Desktop& desktop_;
 };
 

@@ -1,5 +1,5 @@
 // The panel grid: panelData row p becomes the texts of columns 1..3 of panel p's grid, in the
-// formats its check boxes choose, and the same values feed the trend graph when it is linked to p.
+// formats its check boxes choose, and the same values go to the listeners of the refresh.
 // Columns 0 and 4 (address and name) change only with the base address or the name table.
 #include "monitor/panel_view.h"
 
@@ -25,13 +25,8 @@ std::string Character(long long value) {
 }  // namespace
 
 PanelView::PanelView(AppSettings& settings, PanelData& panelData, RowMarks& rowMarked,
-                     MainWindowControls& window, const EquNames& equNames, GraphLinkState& graph)
-    : settings_(settings),
-      panelData_(panelData),
-      rowMarked_(rowMarked),
-      window_(window),
-      equNames_(equNames),
-      graph_(graph) {}
+                     MainWindowControls& window, const EquNames& equNames)
+    : settings_(settings), panelData_(panelData), rowMarked_(rowMarked), window_(window), equNames_(equNames) {}
 
 void PanelView::InitGrids() {
     for (int p = 0; p < PANEL_COUNT; ++p) {
@@ -52,8 +47,15 @@ void PanelView::RefreshSource(int source) {
     if (source >= 0 && source < PANEL_COUNT) {
         refreshPanel(source);
     } else if (source == SOURCE_PERIPHERAL_STATUS) {
-        if (refreshPeripheralStatus) refreshPeripheralStatus();
+        const PanelValues none;
+        listeners.notify([&none](PanelListener& l) { l.sourceRefreshed(SOURCE_PERIPHERAL_STATUS, none); });
     }
+}
+
+void PanelView::SetDisplayOption(int panel, DisplayOption option, bool checked) {
+    PanelControls& c = window_.panels[panel];
+    CheckBox* boxes[] = {&c.chkAscii, &c.chkSigno, &c.chkHex, &c.chkHexW};
+    boxes[option]->checked = checked;
 }
 
 void PanelView::refreshPanel(int p) {
@@ -61,8 +63,9 @@ void PanelView::refreshPanel(int p) {
     PanelGrid& grid = panel.grDatos;
     const auto& bytes = panelData_[p];
     const bool wordRegion = inWordRegion(settings_.panelBase[p]);
-    const bool feedGraph = window_.menus.mnVincPnl[p].checked && graph_.recordGraphSample;
     const int savedRow = grid.row;
+    PanelValues values;
+    values.graphLinked = window_.menus.mnVincPnl[p].checked;
 
     long long v = 0;
     for (int k = 0; k < 16; ++k) {
@@ -72,7 +75,8 @@ void PanelView::refreshPanel(int p) {
             grid.at(r, 1) = "*";
             grid.at(r, 2) = "*";
             grid.at(r, 3) = "*";
-            continue;  // a marked row is not fed to the graph
+            values.marked[k] = true;  // a marked row is not fed to the graph
+            continue;
         }
         grid.at(r, 1) = panel.chkAscii.checked ? Character(b) : Decimal(b & 1);
         grid.at(r, 2) = panel.chkHex.checked ? Hex2(b) : Decimal(b);
@@ -95,9 +99,10 @@ void PanelView::refreshPanel(int p) {
         } else {
             v = b;  // the last byte starts no word of this block; its cell keeps its text
         }
-        if (feedGraph) graph_.recordGraphSample(k, static_cast<int>(v));
+        values.value[k] = static_cast<int>(v);
     }
     grid.row = savedRow;
+    listeners.notify([p, &values](PanelListener& l) { l.sourceRefreshed(p, values); });
 }
 
 void PanelView::FillAddressColumn(int panel) {

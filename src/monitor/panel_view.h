@@ -1,26 +1,43 @@
 // The grid of a panel: 16 bytes of panelData shown as bits (or characters), bytes and words
 // beside their addresses and names. RefreshSource turns a data source's bytes into cell texts and
-// hands the panel's values to the trend graph when a sample is due.
+// announces the refresh, with the panel's values, to its listeners (the trend graph records them
+// when a sample is due; the peripheral status window shows source 5).
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include "files/app_settings.h"
-#include "graphs/graph_link.h"
+#include "files/equ_names.h"
+#include "forms/listeners.h"
+#include "link/panel_data.h"
 #include "monitor/main_window_controls.h"
-#include "monitor/panel_data.h"
+#include "monitor/panel_layout.h"
 
 namespace visor {
 
-constexpr int EQU_NAME_COUNT = 581;
-using EquNames = std::array<std::string, EQU_NAME_COUNT>;
+// The value of each row of a refreshed panel as the graph takes it: the row's word (its byte
+// for the last row), none for a marked row.
+struct PanelValues {
+    bool graphLinked = false;  // the graph is bound to this panel (its menu item is ticked)
+    std::array<int, 16> value{};
+    std::array<bool, 16> marked{};
+};
+
+class PanelListener {
+public:
+    virtual ~PanelListener() = default;
+    // Source 0..2 (a panel, with its values) or 5 (the peripheral status, no values) was redrawn.
+    virtual void sourceRefreshed(int source, const PanelValues& values) = 0;
+};
+
+// The display options of a panel.
+enum DisplayOption { OPTION_ASCII, OPTION_SIGNED, OPTION_BYTE_HEX, OPTION_WORD_HEX };
 
 class PanelView {
 public:
     PanelView(AppSettings& settings, PanelData& panelData, RowMarks& rowMarked, MainWindowControls& window,
-              const EquNames& equNames, GraphLinkState& graph);
+              const EquNames& equNames);
 
     // Header texts, column widths and alignments, row heights, byte-region addresses.
     void InitGrids();
@@ -28,9 +45,10 @@ public:
     // Column 0 by the rule of the panel's region (byte addresses or word numbers).
     void FillAddressColumn(int panel);
     void FillEquColumn(int panel);
+    // A display option ticked or cleared: it takes effect at the panel's next refresh.
+    void SetDisplayOption(int panel, DisplayOption option, bool checked);
 
-    // Updates the peripheral status window from row 5; installed by that window.
-    std::function<void()> refreshPeripheralStatus;
+    Listeners<PanelListener> listeners;
 
 private:
     void refreshPanel(int p);
@@ -40,7 +58,6 @@ private:
     RowMarks& rowMarked_;
     MainWindowControls& window_;
     const EquNames& equNames_;
-    GraphLinkState& graph_;
 };
 
 }  // namespace visor

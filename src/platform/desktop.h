@@ -1,6 +1,7 @@
 // Standard dialogs and desktop facts the program asks of the platform.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace visor {
@@ -10,6 +11,18 @@ constexpr int MB_ICON_STOP = 16;
 constexpr int MB_ICON_QUESTION = 32;
 constexpr int MB_ICON_EXCLAMATION = 48;
 constexpr int MB_ICON_INFORMATION = 64;
+
+// What a file dialog offers: its title, the filter as description/pattern pairs separated by
+// vertical bars ("Archivos EQU (*.equ)|*.equ|Todos (*.*)|*.*", patterns of a pair separated by
+// ";"), and the folder and file name it starts with.
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;
+    std::string directory;
+    std::string fileName;
+};
+
+enum class Answer { Yes, No };
 
 struct ScreenSize {
     int width = 0;   // twips
@@ -24,6 +37,12 @@ public:
     // A modal text input box; returns "" on cancel.
     virtual std::string inputBox(const std::string& prompt, const std::string& title,
                                  const std::string& defaultAnswer) = 0;
+    // A modal question with Yes and No buttons and the icon of `style`; Enter presses `defaultButton`.
+    virtual Answer questionBox(const std::string& text, int style, const std::string& title,
+                               Answer defaultButton) = 0;
+    // Modal file dialogs; the full path chosen, nothing when the user cancels.
+    virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
     virtual ScreenSize screenSize() const = 0;
     virtual void setBusyCursor(bool busy) = 0;
     // Ends the process at once, without running any further handler.

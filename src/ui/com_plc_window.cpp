@@ -134,11 +134,9 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     const ComPlcControls& c = port_.controls;
     setObjectName(QStringLiteral("ComPLC"));
     setWindowTitle(Q(c.caption));
-    // A condensed sans and a small option indicator (below) keep every caption whole in these
-    // narrow boxes: "TimeOut" has 40 pixels, the options "7" and "8" have 25.
-    QFont font = SansFont(10);
-    font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), font.family()});
-    setFont(font);
+    // A font a pixel smaller than the main window's and a small option indicator (below) keep every
+    // caption whole in these narrow boxes: "TimeOut" has 40 pixels, the options "7" and "8" have 25.
+    setFont(SansFont(10));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(QRgb(BACKGROUND_RGB)));
     setPalette(grey);
@@ -199,12 +197,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     });
 
     label1_ = MakeLabel(this, "Label1", CREDITS_LABEL, PixelRect(60, 2700, 1875, 210));
-    QFont arial;
-    arial.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                       QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    arial.setStyleHint(QFont::SansSerif);
-    arial.setPixelSize(11);
-    label1_->setFont(arial);
+    label1_->setFont(SansFont(11));  // "Arial" 8 pt
     label1_->installEventFilter(this);
 
     auto* optionStyle = new SmallOptionStyle;

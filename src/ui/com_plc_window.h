@@ -7,7 +7,7 @@
 #include <array>
 
 #include "link/port_control.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
 
 class QGroupBox;
 class QLabel;

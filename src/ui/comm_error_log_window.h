@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/comm_error_log.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
 
 class QListWidget;
 class QPushButton;

@@ -5,7 +5,8 @@
 #include <QRect>
 #include <QString>
 
-#include "monitor/controls.h"
+#include "forms/controls.h"
+#include "ui/program_fonts.h"
 
 namespace visor {
 
@@ -16,10 +17,19 @@ inline QRect PixelRect(const Rect& r) { return PixelRect(r.left, r.top, r.width,
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// A sans font for "MS Sans Serif" captions; pixel-sized so captions fit at the fixed geometry.
+// The carried sans face for "MS Sans Serif" and "Arial" captions, by its one name: a list of
+// names could find a wider system face first. Pixel-sized so captions fit the fixed geometry.
 inline QFont SansFont(int pixelSize = 11) {
-    QFont f(QStringLiteral("DejaVu Sans"));
+    QFont f(QString::fromLatin1(SANS_FAMILY));
     f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+// The carried monospace face for "Courier New".
+inline QFont MonoFont(int pixelSize) {
+    QFont f(QString::fromLatin1(MONO_FAMILY));
+    f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(pixelSize);
     return f;
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -42,17 +41,8 @@ QString Indexed(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
 
-// Stands in for "MS Sans Serif" 8 pt: narrow sans faces first, so the captions fit the small
-// fixed-size buttons and check boxes.
-QFont ControlFont() {
-    QFont f = SansFont(11);
-    // Real family names only: aliases such as "Arial" would stop the search at a wide fallback.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    // Pin the face found, so every control and every measurement uses the same one.
-    f.setFamily(QFontInfo(f).family());
-    return f;
-}
+// Stands in for "MS Sans Serif" 8 pt on every control of the window.
+QFont ControlFont() { return SansFont(11); }
 
 // The classic narrow gap between a check box and its caption: "Hex" and "(-)" have only a few
 // pixels to spare. (A style sheet would do it too, but would drop the window's palette.)
@@ -106,7 +96,7 @@ void Apply(QCheckBox* w, const CheckBox& s) {
     w->setEnabled(s.enabled);
 }
 
-void Apply(QLineEdit* w, TextBox& s) {
+void Apply(QLineEdit* w, const TextBox& s) {
     if (s.rect.width > 0 && s.rect.height > 0) {
         const QRect r = PixelRect(s.rect);
         if (w->geometry() != r) w->setGeometry(r);
@@ -115,11 +105,13 @@ void Apply(QLineEdit* w, TextBox& s) {
     if (w->text() != text) w->setText(text);
     w->setEnabled(s.enabled);
     w->setVisible(s.visible);
-    if (s.focusRequested) {
-        s.focusRequested = false;
+    // The widget remembers which of the core's focus requests it has carried out.
+    const QVariant done = w->property("focusRequestsDone");
+    if (done.isValid() && done.toUInt() != s.focusRequests) {
         w->setFocus(Qt::OtherFocusReason);
         w->selectAll();
     }
+    w->setProperty("focusRequestsDone", s.focusRequests);
 }
 
 void Apply(QAction* a, const MenuItem& s) {
@@ -149,7 +141,7 @@ W* Place(W* w, const QString& name, int left, int top, int width, int height) {
 
 }  // namespace
 
-MainWindow::MainWindow(VisorApp& app, ViewRefresh& views) : app_(app), views_(views) {
+MainWindow::MainWindow(Monitor& monitor, ViewRefresh& views) : monitor_(monitor), views_(views) {
     setObjectName(QStringLiteral("Visor"));
     buildWindow();
     buildMenus();
@@ -185,9 +177,9 @@ void MainWindow::buildWindow() {
     cmdRecibir_ = Place(new QPushButton(central), QStringLiteral("cmdRecibir"), 0, 60, 795, 255);
     cmdDetener_ = Place(new QPushButton(central), QStringLiteral("cmdDetener"), 840, 60, 795, 255);
     connect(cmdRecibir_, &QPushButton::clicked, this,
-            [this] { run([this] { app_.acquisition.RunAcquisition(); }); });
+            [this] { run([this] { monitor_.Recibir(); }); });
     connect(cmdDetener_, &QPushButton::clicked, this,
-            [this] { run([this] { app_.acquisition.RequestStop(); }); });
+            [this] { run([this] { monitor_.Detener(); }); });
 
     for (int p = 0; p < PANEL_COUNT; ++p) buildPanel(p, central);
 
@@ -199,7 +191,7 @@ void MainWindow::buildWindow() {
         chk->setStyle(checkBoxStyle_);
         chk->raise();
         connect(chk, &QCheckBox::clicked, this,
-                [this, p](bool checked) { run([this, p, checked] { app_.SetPanelEnabled(p, checked); }); });
+                [this, p](bool checked) { run([this, p, checked] { monitor_.SetPanelEnabled(p, checked); }); });
         chkPanelEnabled_[p] = chk;
     }
 }
@@ -214,11 +206,11 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     w.cmdEnvio = Place(new QPushButton(frame), Indexed("cmdEnvio", p), 60, 660, 795, 255);
     w.cmdCancelarEnvio = Place(new QPushButton(frame), Indexed("cmdCancelarEnvio", p), 60, 960, 795, 255);
     connect(w.cmdNewDir, &QPushButton::clicked, this,
-            [this, p] { run([this, p] { app_.addressing.NewAddressDialog(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.NewAddressDialog(p); }); });
     connect(w.cmdEnvio, &QPushButton::clicked, this,
-            [this, p] { run([this, p] { app_.editing.ToggleEdit(p); }); });
+            [this, p] { run([this, p] { monitor_.editing.ToggleEdit(p); }); });
     connect(w.cmdCancelarEnvio, &QPushButton::clicked, this,
-            [this, p] { run([this, p] { app_.editing.CancelEdit(p); }); });
+            [this, p] { run([this, p] { monitor_.editing.CancelEdit(p); }); });
 
     w.lbRx = Place(new QLabel(frame), Indexed("lbRx", p), 900, 180, 1035, 75);
     w.lbRx->setAutoFillBackground(true);
@@ -229,12 +221,12 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     w.Spin = Place(new UpDownButton(frame), Indexed("Spin", p), 1380, 300, 255, 435);
     w.Spin_x3 = Place(new UpDownButton(frame), Indexed("Spin_x3", p), 1680, 300, 255, 435);
     connect(w.Spin, &UpDownButton::down, this,
-            [this, p] { run([this, p] { app_.addressing.SpinDown(p); }); });
-    connect(w.Spin, &UpDownButton::up, this, [this, p] { run([this, p] { app_.addressing.SpinUp(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.SpinDown(p); }); });
+    connect(w.Spin, &UpDownButton::up, this, [this, p] { run([this, p] { monitor_.addressing.SpinUp(p); }); });
     connect(w.Spin_x3, &UpDownButton::down, this,
-            [this, p] { run([this, p] { app_.addressing.SpinX3Down(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.SpinX3Down(p); }); });
     connect(w.Spin_x3, &UpDownButton::up, this,
-            [this, p] { run([this, p] { app_.addressing.SpinX3Up(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.SpinX3Up(p); }); });
 
     // The identifier display: a rounded frame around its "Id" caption and the identifier button.
     w.Shape1 = Place(new QFrame(frame), Indexed("Shape1", p), 2400, 180, 915, 615);
@@ -246,29 +238,29 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     w.Panel3D1->setText(QStringLiteral("Id"));
     w.lbId = Place(new BevelLabel(frame), Indexed("lbId", p), 2520, 480, 435, 255);
     connect(w.lbId, &BevelLabel::mousePressed, this,
-            [this, p] { run([this, p] { app_.addressing.IdMouseDown(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.IdMouseDown(p); }); });
     connect(w.lbId, &BevelLabel::mouseReleased, this,
-            [this, p] { run([this, p] { app_.addressing.IdMouseUp(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.IdMouseUp(p); }); });
     w.Spin_id = Place(new UpDownButton(frame), Indexed("Spin_id", p), 3000, 300, 255, 435);
     connect(w.Spin_id, &UpDownButton::down, this,
-            [this, p] { run([this, p] { app_.addressing.SpinIdDown(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.SpinIdDown(p); }); });
     connect(w.Spin_id, &UpDownButton::up, this,
-            [this, p] { run([this, p] { app_.addressing.SpinIdUp(p); }); });
+            [this, p] { run([this, p] { monitor_.addressing.SpinIdUp(p); }); });
 
     // Display options take effect at the panel's next refresh, so they only record the choice.
-    auto option = [this, frame, p](const char* name, CheckBox PanelControls::*state, int left, int top,
+    auto displayOption = [this, frame, p](const char* name, DisplayOption option, int left, int top,
                                    int width, int height) {
         auto* chk = Place(new QCheckBox(frame), Indexed(name, p), left, top, width, height);
         chk->setStyle(checkBoxStyle_);
-        connect(chk, &QCheckBox::clicked, this, [this, p, state](bool checked) {
-            run([this, p, state, checked] { (app_.window.panels[p].*state).checked = checked; });
+        connect(chk, &QCheckBox::clicked, this, [this, p, option](bool checked) {
+            run([this, p, option, checked] { monitor_.SetDisplayOption(p, option, checked); });
         });
         return chk;
     };
-    w.chkAscii = option("chkAscii", &PanelControls::chkAscii, 900, 780, 735, 255);
-    w.chkSigno = option("chkSigno", &PanelControls::chkSigno, 1620, 840, 435, 195);
-    w.chkHex = option("chkHex", &PanelControls::chkHex, 900, 1020, 615, 255);
-    w.chkHexW = option("chkHexW", &PanelControls::chkHexW, 1620, 1020, 555, 255);
+    w.chkAscii = displayOption("chkAscii", OPTION_ASCII, 900, 780, 735, 255);
+    w.chkSigno = displayOption("chkSigno", OPTION_SIGNED, 1620, 840, 435, 195);
+    w.chkHex = displayOption("chkHex", OPTION_BYTE_HEX, 900, 1020, 615, 255);
+    w.chkHexW = displayOption("chkHexW", OPTION_WORD_HEX, 1620, 1020, 555, 255);
 
     auto* grid = Place(new QTableWidget(PanelGrid::rows, PanelGrid::cols, frame), Indexed("grDatos", p),
                        GRID_RECT.left, GRID_RECT.top, GRID_RECT.width, GRID_RECT.height);
@@ -301,18 +293,13 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     connect(grid, &QTableWidget::currentCellChanged, this, [this, p](int row, int col, int, int) {
         // Keyboard moves change the current cell too; the core reads it from its state.
         if (row < 0 || col < 0) return;
-        app_.window.panels[p].grDatos.row = row;
-        app_.window.panels[p].grDatos.col = col;
+        monitor_.editing.SelectCell(p, row, col);
     });
     connect(grid, &QTableWidget::cellClicked, this, [this, p](int row, int col) {
-        app_.window.panels[p].grDatos.row = row;
-        app_.window.panels[p].grDatos.col = col;
-        run([this, p] { app_.editing.GridClick(p); });
+        run([this, p, row, col] { monitor_.GridClicked(p, row, col); });
     });
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this, p](int row, int col) {
-        app_.window.panels[p].grDatos.row = row;
-        app_.window.panels[p].grDatos.col = col;
-        run([this, p] { app_.editing.GridDoubleClick(p); });
+        run([this, p, row, col] { monitor_.GridDoubleClicked(p, row, col); });
     });
     w.grDatos = grid;
 
@@ -327,7 +314,7 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     }
     w.txtEditDato->installEventFilter(this);
     connect(w.txtEditDato, &QLineEdit::textEdited, this, [this, p](const QString& text) {
-        run([this, p, text] { app_.editing.EditorTextChanged(p, text.toStdString()); });
+        run([this, p, text] { monitor_.editing.EditorTextChanged(p, text.toStdString()); });
     });
 
     w.cmdFillByte = Place(new QPushButton(frame), Indexed("cmdFillByte", p), 780, 5400, 435, 195);
@@ -337,14 +324,14 @@ void MainWindow::buildPanel(int p, QWidget* central) {
     w.txtFillByte->installEventFilter(this);
     w.txtFillWord->installEventFilter(this);
     connect(w.cmdFillByte, &QPushButton::clicked, this,
-            [this, p] { run([this, p] { app_.editing.FillBytes(p); }); });
+            [this, p] { run([this, p] { monitor_.editing.FillBytes(p); }); });
     connect(w.cmdFillWord, &QPushButton::clicked, this,
-            [this, p] { run([this, p] { app_.editing.FillWords(p); }); });
+            [this, p] { run([this, p] { monitor_.editing.FillWords(p); }); });
     connect(w.txtFillByte, &QLineEdit::textEdited, this, [this, p](const QString& text) {
-        run([this, p, text] { app_.window.panels[p].txtFillByte.text = text.toStdString(); });
+        run([this, p, text] { monitor_.editing.FillByteTextChanged(p, text.toStdString()); });
     });
     connect(w.txtFillWord, &QLineEdit::textEdited, this, [this, p](const QString& text) {
-        run([this, p, text] { app_.window.panels[p].txtFillWord.text = text.toStdString(); });
+        run([this, p, text] { monitor_.editing.FillWordTextChanged(p, text.toStdString()); });
     });
     // Above everything else in the frame, wherever the core moves it.
     w.txtEditDato->raise();
@@ -373,28 +360,28 @@ void MainWindow::addSeparator(QMenu* menu, const char* name) {
 }
 
 void MainWindow::buildMenus() {
-    MainMenus& m = app_.window.menus;
+    MainMenus& m = monitor_.window.menus;
 
     QMenu* archivo = addMenu(m.mnArchivo, "mnArchivo");
     addSeparator(archivo, "zz1");
     QAction* end = archivo->addAction(Q(m.mnEnd.caption));
     end->setObjectName(QStringLiteral("mnEnd"));
-    connect(end, &QAction::triggered, this, [this] { app_.Shutdown(); });
+    connect(end, &QAction::triggered, this, [this] { monitor_.Salir(); });
     menuItems_.emplace_back(end, &m.mnEnd);
 
     QMenu* com = addMenu(m.mncomunicacion, "mncomunicacion");
-    addItem(com, m.mnRecibir, QStringLiteral("mnRecibir"), [this] { app_.acquisition.RunAcquisition(); });
-    addItem(com, m.mnDetener, QStringLiteral("mnDetener"), [this] { app_.acquisition.RequestStop(); });
+    addItem(com, m.mnRecibir, QStringLiteral("mnRecibir"), [this] { monitor_.Recibir(); });
+    addItem(com, m.mnDetener, QStringLiteral("mnDetener"), [this] { monitor_.Detener(); });
     addItem(com, m.mnRecibirUnaSolaVez, QStringLiteral("mnRecibirUnaSolaVez"),
-            [this] { app_.acquisition.RunSinglePass(); });
+            [this] { monitor_.RecibirUnaSolaVez(); });
     addSeparator(com, "zz2");
-    addItem(com, m.mnSeteosComm, QStringLiteral("mnSeteosComm"), [this] { app_.port.ShowSettingsDialog(); });
-    addItem(com, m.mnPuertoA, QStringLiteral("mnPuertoA"), [this] { app_.port.SelectProfileA(); });
-    addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { app_.port.SelectProfileB(); });
+    addItem(com, m.mnSeteosComm, QStringLiteral("mnSeteosComm"), [this] { monitor_.Seteos(); });
+    addItem(com, m.mnPuertoA, QStringLiteral("mnPuertoA"), [this] { monitor_.PuertoA(); });
+    addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { monitor_.PuertoB(); });
     addSeparator(com, "zz4");
     for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n)
         addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n),
-                [this, n] { app_.port.SelectComPort(n); });
+                [this, n] { monitor_.SelectCom(n); });
     addSeparator(com, "zz3");
     addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { openPendingWindow("mnAuto"); });
 
@@ -413,7 +400,7 @@ void MainWindow::buildMenus() {
     addSeparator(graficos, "zz5");
     for (int j = 0; j < static_cast<int>(m.mnVincPnl.size()); ++j)
         addItem(graficos, m.mnVincPnl[j], Indexed("mnVincPnl", j),
-                [this, j] { app_.addressing.LinkGraph(j); });
+                [this, j] { monitor_.addressing.LinkGraph(j); });
     addSeparator(graficos, "zz6");
     addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { openPendingWindow("mnDispG"); });
     addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { openPendingWindow("mnDispG2"); });
@@ -428,7 +415,7 @@ void MainWindow::buildMenus() {
     popup_ = new QMenu(Q(m.mnPopup1.caption), this);
     popup_->setObjectName(QStringLiteral("mnPopup1"));
     popup_->menuAction()->setObjectName(QStringLiteral("mnPopup1"));
-    addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { app_.addressing.ToggleRowMark(); });
+    addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { monitor_.addressing.ToggleRowMark(); });
 }
 
 void MainWindow::run(const std::function<void()>& operation) {
@@ -439,7 +426,7 @@ void MainWindow::run(const std::function<void()>& operation) {
 void MainWindow::openPendingWindow(const char* menuItem) { (void)menuItem; }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    app_.Shutdown();
+    monitor_.Salir();
     event->accept();
 }
 
@@ -508,28 +495,21 @@ bool MainWindow::editorKey(int p, QKeyEvent* event) {
         default:
             return false;
     }
-    run([this, p, key] { app_.editing.MoveEditor(p, key); });
+    run([this, p, key] { monitor_.editing.MoveEditor(p, key); });
     return consumed;
 }
 
 void MainWindow::gridRightButtonDown(int p, const QPoint& position, const QPoint& globalPosition) {
-    // "Marcar" acts on the grid's current row: make it the row under the pointer first, so the
-    // mark lands where the user clicked.
-    QTableWidget* grid = panels_[p].grDatos;
-    const QModelIndex index = grid->indexAt(position);
-    if (index.isValid()) {
-        app_.window.panels[p].grDatos.row = index.row();
-        app_.window.panels[p].grDatos.col = index.column();
-    }
-    run([this, p] { app_.addressing.GridMouseDown(p, MOUSE_RIGHT); });
-    if (app_.window.popupRequested) {
-        app_.window.popupRequested = false;
-        popup_->popup(globalPosition);
-    }
+    const QModelIndex index = panels_[p].grDatos->indexAt(position);
+    const int row = index.isValid() ? index.row() : -1;
+    const int col = index.isValid() ? index.column() : -1;
+    const unsigned popupsBefore = monitor_.window.popupRequests;
+    run([this, p, row, col] { monitor_.GridRightButtonDown(p, row, col); });
+    if (monitor_.window.popupRequests != popupsBefore) popup_->popup(globalPosition);
 }
 
 void MainWindow::refresh() {
-    MainWindowControls& s = app_.window;
+    MainWindowControls& s = monitor_.window;
     const QString caption = Q(s.caption);
     if (windowTitle() != caption) setWindowTitle(caption);
     if (s.rect.left != placedRect_.left || s.rect.top != placedRect_.top) {
@@ -546,9 +526,9 @@ void MainWindow::refresh() {
 }
 
 void MainWindow::refreshPanel(int p) {
-    PanelControls& s = app_.window.panels[p];
+    PanelControls& s = monitor_.window.panels[p];
     PanelWidgets& w = panels_[p];
-    const Frame& frame = app_.window.frPanel1[p];
+    const Frame& frame = monitor_.window.frPanel1[p];
     const QString title = Q(frame.caption);
     if (w.frPanel1->title() != title) w.frPanel1->setTitle(title);
     w.frPanel1->setEnabled(frame.enabled);
@@ -576,7 +556,7 @@ void MainWindow::refreshPanel(int p) {
 }
 
 void MainWindow::refreshGrid(int p) {
-    const PanelGrid& s = app_.window.panels[p].grDatos;
+    const PanelGrid& s = monitor_.window.panels[p].grDatos;
     QTableWidget* grid = panels_[p].grDatos;
     const QSignalBlocker blocker(grid);
     for (int c = 0; c < PanelGrid::cols; ++c) {

@@ -1,6 +1,6 @@
 // The main window "Visor para Windows": the acquisition buttons, the three memory panels and the
 // menu bar. It holds no behaviour of its own: every widget event goes to one operation of the
-// VisorApp, then all views refresh, and refresh() copies the core's window state back into the
+// Monitor, then all views refresh, and refresh() copies the core's window state back into the
 // widgets. Geometry is the program's fixed layout in twips, converted to pixels.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/visor_app.h"
-#include "ui/view_refresh.h"
+#include "monitor/monitor.h"
+#include "platform/qt/view_refresh.h"
 
 class QAction;
 class QCheckBox;
@@ -32,7 +32,7 @@ class UpDownButton;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(VisorApp& app, ViewRefresh& views);
+    MainWindow(Monitor& monitor, ViewRefresh& views);
     ~MainWindow() override;
 
     // Copies the core's window state into the widgets.
@@ -89,7 +89,7 @@ private:
     int panelOfEditor(QObject* watched) const;
     int panelOfGrid(QObject* watched) const;
 
-    VisorApp& app_;
+    Monitor& monitor_;
     ViewRefresh& views_;
     int viewId_ = 0;
 

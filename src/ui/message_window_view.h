@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "graphs/message_window.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
 
 class QLabel;
 

@@ -11,9 +11,9 @@
 #include "fake_desktop.h"
 #include "plcsim_process.h"
 #include "qt_app.h"
-#include "ui/qt_event_loop.h"
-#include "ui/qt_serial_port.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
 
 namespace visor::test {
 namespace {
@@ -56,15 +56,15 @@ protected:
         app->Start();
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = static_cast<std::int16_t>(p == 2 ? 7 : p + 1);
-            app->addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
+            app->monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
         }
-        app->link.settings.baudRate = 4800;
+        app->link.frames.settings.baudRate = 4800;
         // The longest reply timeout: a reply takes about 90 ms of line time, and a loaded machine
         // must not turn a late answer into a failed read.
-        app->link.settings.timeoutExtraMs = 400;
-        app->port.SelectComPort(1);
+        app->link.frames.settings.timeoutExtraMs = 400;
+        app->link.port.SelectComPort(1);
         ASSERT_TRUE(port.isOpen());
-        ASSERT_TRUE(app->errorLog.controls.List1.empty());
+        ASSERT_TRUE(app->link.errorLog.controls.List1.empty());
     }
     ~AcquisitionEndToEnd() override {
         app.reset();
@@ -74,13 +74,13 @@ protected:
     // Runs "Recibir" until `requests` requests went out, then "Detener".
     void receive(std::size_t requests) {
         recorder.onWrite = [this, requests](std::size_t count) {
-            if (count >= requests) app->acquisition.RequestStop();
+            if (count >= requests) app->link.acquisition.RequestStop();
         };
         QTimer guard;  // never hang a test run
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] { app->acquisition.RequestStop(); });
+        QObject::connect(&guard, &QTimer::timeout, [this] { app->link.acquisition.RequestStop(); });
         guard.start(20000);
-        app->acquisition.RunAcquisition();
+        app->link.acquisition.RunAcquisition();
     }
 
     ViewRefresh views;
@@ -109,10 +109,10 @@ TEST_F(AcquisitionEndToEnd, ReadsEachPanelWithItsOwnIdentifierAndBlock) {
     // The simulator fills blocks 0..43 with the low byte of each address, except block 1 which
     // holds a text naming the controller.
     EXPECT_EQ(app->panelData[1][0], 32);
-    EXPECT_EQ(app->window.panels[1].grDatos.at(1, 2), "32");
+    EXPECT_EQ(app->monitor.window.panels[1].grDatos.at(1, 2), "32");
     EXPECT_EQ(app->panelData[0][0], 'P');
     EXPECT_TRUE(desktop.messages.empty());
-    for (const auto& panel : app->window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    for (const auto& panel : app->monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {
@@ -121,14 +121,14 @@ TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {
     bool committed = false;
     recorder.onWrite = [&](std::size_t count) {
         if (count == 2 && !committed) {
-            app->editing.ToggleEdit(1);
+            app->monitor.editing.ToggleEdit(1);
             for (int k = 0; k < 16; ++k) app->panelData[1][k] = static_cast<std::int16_t>(0xB0 + k);
-            app->editing.ToggleEdit(1);
+            app->monitor.editing.ToggleEdit(1);
             committed = true;
         }
-        if (count >= 7) app->acquisition.RequestStop();
+        if (count >= 7) app->link.acquisition.RequestStop();
     };
-    app->acquisition.RunAcquisition();
+    app->link.acquisition.RunAcquisition();
     std::vector<int> panelTwo;
     for (const auto& f : recorder.sent)
         if (f[0] == 2) panelTwo.push_back(f[1]);
@@ -139,7 +139,7 @@ TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {
     EXPECT_EQ(app->panelData[1][0], 0xB0);
     EXPECT_EQ(app->panelData[1][15], 0xBF);
     EXPECT_EQ(app->settings.panelMode[1], MODE_IDLE);
-    EXPECT_FALSE(app->message.controls.window.visible);
+    EXPECT_FALSE(app->graphs.message.controls.window.visible);
 }
 
 TEST_F(AcquisitionEndToEnd, UnconfirmedWriteShowsTheMessageAndPanelReturnsToMonitoring) {
@@ -147,14 +147,14 @@ TEST_F(AcquisitionEndToEnd, UnconfirmedWriteShowsTheMessageAndPanelReturnsToMoni
     std::string shown;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (app->message.controls.window.visible) shown = app->message.controls.lbMsg;
+        if (app->graphs.message.controls.window.visible) shown = app->graphs.message.controls.lbMsg;
     });
     probe.start(100);
-    app->editing.ToggleEdit(0);
+    app->monitor.editing.ToggleEdit(0);
     app->panelData[0][0] = 0x77;
-    app->editing.ToggleEdit(0);  // the loop is idle: the write goes out at once
+    app->monitor.editing.ToggleEdit(0);  // the loop is idle: the write goes out at once
     EXPECT_EQ(shown, "Error: El envío falló");
-    EXPECT_FALSE(app->message.controls.window.visible);
+    EXPECT_FALSE(app->graphs.message.controls.window.visible);
     EXPECT_EQ(app->settings.panelMode[0], MODE_IDLE);
     receive(recorder.sent.size() + 3);  // panel 2, panel 3 (silent), panel 1 read back unchanged
     EXPECT_EQ(app->panelData[0][0], 'P');

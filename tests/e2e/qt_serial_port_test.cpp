@@ -1,7 +1,7 @@
 // QtSerialPort and QtEventLoop against a real pseudo-terminal: the test holds the master side, the
 // port opens the slave through VISOR_COM3, as the program does with the simulated controller.
 // Real time is used here, and kept short: a few waits of tens of milliseconds.
-#include "ui/qt_serial_port.h"
+#include "platform/qt/qt_serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,16 +10,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "plcsim_process.h"
 #include "qt_app.h"
-#include "ui/qt_event_loop.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/view_refresh.h"
 
 namespace visor::test {
 namespace {
@@ -383,6 +388,52 @@ TEST_F(QtEventLoopTest, SetIntervalRestartsZeroStopsAndATimerMayEndInItsOwnTick)
     EXPECT_EQ(selfEnding, nullptr);
     loop.processEvents();  // the deferred deletion of the ended timer runs here without harm
     EXPECT_GE(loop.nowMs(), 150);
+}
+
+// ---- Ending the program removes the lock file QSerialPort made for the device ----
+
+// Where QSerialPort 6 keeps the lock file of `device`: LCK.. and the name below /dev with its
+// slashes as underscores, in the first of its lock directories that holds it. Empty for none.
+std::string LockFileOf(const std::string& device) {
+    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* directory : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                  "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const std::string path = std::string(directory) + "/LCK.." + name;
+        if (::access(path.c_str(), F_OK) == 0) return path;
+    }
+    return "";
+}
+
+TEST(ProgramEnd, ShutdownRemovesThePortsLockFile) {
+    EnsureQtApplication();
+    Plcsim sim({});
+    ASSERT_FALSE(sim.path().empty());
+    setenv("VISOR_COM5", sim.path().c_str(), 1);
+    char pattern[] = "/tmp/visor-e2e-end-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+
+    QtSerialPort serial;
+    ViewRefresh views;
+    QtEventLoop events{views};
+    FakeDesktop desktop;  // its terminate throws instead of ending the test run
+    VisorApp app(serial, events, desktop, directory);
+    app.Start();
+    app.link.port.SelectComPort(5);
+    ASSERT_TRUE(serial.isOpen());
+    const std::string lock = LockFileOf(sim.path());
+    EXPECT_FALSE(lock.empty()) << "no lock file for " << sim.path();
+
+    EXPECT_THROW(app.Shutdown(), Terminated);
+    EXPECT_FALSE(serial.isOpen());
+    if (!lock.empty()) {
+        EXPECT_NE(::access(lock.c_str(), F_OK), 0) << lock << " is still there";
+    }
+    EXPECT_TRUE(std::filesystem::exists(directory + "/visor.ini"));
+
+    unsetenv("VISOR_COM5");
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <deque>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,18 @@ struct ShownMessage {
 
 struct InputRequest {
     std::string prompt, title, defaultAnswer;
+};
+
+struct QuestionAsked {
+    std::string text;
+    int style;
+    std::string title;
+    Answer defaultButton;
+};
+
+struct FileDialogShown {
+    bool save;
+    FileDialogRequest request;
 };
 
 // Not a std::exception: the acquisition loop's guard of its slots must not catch the program's end.
@@ -36,6 +48,21 @@ public:
         answers.pop_front();
         return a;
     }
+    // Scripted answers; without one the user presses the default button or cancels.
+    Answer questionBox(const std::string& text, int style, const std::string& title,
+                       Answer defaultButton) override {
+        questions.push_back({text, style, title, defaultButton});
+        if (questionAnswers.empty()) return defaultButton;
+        const Answer a = questionAnswers.front();
+        questionAnswers.pop_front();
+        return a;
+    }
+    std::optional<std::string> openFileDialog(const FileDialogRequest& request) override {
+        return fileDialog(false, request);
+    }
+    std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override {
+        return fileDialog(true, request);
+    }
     ScreenSize screenSize() const override { return screen; }
     void setBusyCursor(bool busy) override { busyCursorChanges.push_back(busy); }
     [[noreturn]] void terminate() override { throw Terminated(); }
@@ -43,8 +70,21 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<InputRequest> inputs;
     std::deque<std::string> answers;
+    std::vector<QuestionAsked> questions;
+    std::deque<Answer> questionAnswers;
+    std::vector<FileDialogShown> fileDialogs;
+    std::deque<std::optional<std::string>> fileAnswers;  // a path, or nullopt for a cancel
     std::vector<bool> busyCursorChanges;
     ScreenSize screen{1920 * 15, 1080 * 15};
+
+private:
+    std::optional<std::string> fileDialog(bool save, const FileDialogRequest& request) {
+        fileDialogs.push_back({save, request});
+        if (fileAnswers.empty()) return std::nullopt;
+        std::optional<std::string> a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
 };
 
 }  // namespace visor::test

@@ -19,7 +19,8 @@
 #include "link/frame_link.h"
 #include "link/port_control.h"
 #include "monitor/main_window_controls.h"
-#include "ui/view_refresh.h"
+#include "ui/program_fonts.h"
+#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 
@@ -27,6 +28,8 @@ class ComPlcWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does before it builds a window.
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
     void init();
     void cleanup();
 
@@ -62,7 +65,6 @@ private:
     ViewRefresh views;
     std::unique_ptr<FrameLink> link;
     std::unique_ptr<CommErrorLog> log;
-    std::unique_ptr<MainMenus> menus;
     std::unique_ptr<PortControl> port;
     std::unique_ptr<ComPlcWindow> window;
 };
@@ -73,8 +75,7 @@ void ComPlcWindowTest::init() {
     link = std::make_unique<FrameLink>(*serial, loop, desktop);
     link->settings = LinkSettings{2, 0, 4800, 2, 8, "e"};
     log = std::make_unique<CommErrorLog>();
-    menus = std::make_unique<MainMenus>();
-    port = std::make_unique<PortControl>(*link, *log, *menus, loop, desktop);
+    port = std::make_unique<PortControl>(*link, *log, loop, desktop);
     window = std::make_unique<ComPlcWindow>(*port, views);
 }
 

@@ -25,8 +25,9 @@
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
 #include "ui/bevel_panel.h"
+#include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 
@@ -39,7 +40,7 @@ struct Harness {
     QTemporaryDir directory;
     VisorApp app{port, loop, desktop, directory.path().toStdString()};
     ViewRefresh views;
-    MainWindow window{app, views};
+    MainWindow window{app.monitor, views};
 
     Harness() {
         app.Start();
@@ -75,6 +76,8 @@ private:
     }
 
 private slots:
+    // As the program does before it builds a window.
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
     void init() { h = std::make_unique<Harness>(); }
     void cleanup() { h.reset(); }
 
@@ -261,11 +264,11 @@ private slots:
 
     void menuItemsShowTheCoreCheckMarks() {
         must<QAction>(QStringLiteral("mnCom3"))->trigger();
-        QCOMPARE(h->app.link.settings.comPort, 3);
+        QCOMPARE(h->app.link.frames.settings.comPort, 3);
         must<QAction>(QStringLiteral("mnVincPnl_1"))->trigger();
-        QCOMPARE(h->app.graph.graphLink, 1);
+        QCOMPARE(h->app.graphs.graph.graphLink, 1);
         must<QAction>(QStringLiteral("mnVincPnl_3"))->trigger();
-        QCOMPARE(h->app.graph.graphLink, 3);
+        QCOMPARE(h->app.graphs.graph.graphLink, 3);
         for (int n = 1; n <= 6; ++n)
             QCOMPARE(must<QAction>(QStringLiteral("mnCom%1").arg(n))->isChecked(), n == 3);
         for (int j = 0; j < 4; ++j) QCOMPARE(must<QAction>(Name("mnVincPnl", j))->isChecked(), j == 3);
@@ -390,12 +393,11 @@ private slots:
         QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
         QMenu* popup = h->window.gridContextMenu();
         QVERIFY(popup->isVisible());
-        QVERIFY(!h->app.window.popupRequested);
-        QCOMPARE(h->app.addressing.popupRow, 5);
-        QCOMPARE(h->app.addressing.popupPanel, 2);
+        QCOMPARE(h->app.monitor.addressing.popupRow, 5);
+        QCOMPARE(h->app.monitor.addressing.popupPanel, 2);
         popup->actions()[0]->trigger();
         popup->hide();
-        QCOMPARE(h->app.rowMarked[5][2], 1);
+        QCOMPARE(h->app.monitor.rowMarked[5][2], 1);
     }
 
     void doubleClickStartsEditingAtTheCell() {
@@ -412,8 +414,8 @@ private slots:
         QCOMPARE(h->app.settings.panelMode[1], MODE_EDITING);
         QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("OK"));
         QVERIFY(must<QLineEdit>(Name("txtEditDato", 1))->isVisible());
-        QCOMPARE(h->app.editing.editRow[1], 2);
-        QCOMPARE(h->app.editing.editCol[1], 3);
+        QCOMPARE(h->app.monitor.editing.editRow[1], 2);
+        QCOMPARE(h->app.monitor.editing.editCol[1], 3);
     }
 
     void editorKeysReachTheCore() {
@@ -423,13 +425,13 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualItemRect(grid->item(3, 2)).center());
         QVERIFY(editor->isVisible());
-        QCOMPARE(h->app.editing.editRow[0], 3);
-        QCOMPARE(h->app.editing.editCol[0], 2);
+        QCOMPARE(h->app.monitor.editing.editRow[0], 3);
+        QCOMPARE(h->app.monitor.editing.editCol[0], 2);
         // The editor stands over its cell.
         QVERIFY(editor->geometry().intersects(grid->geometry()));
 
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(h->app.editing.editRow[0], 4);
+        QCOMPARE(h->app.monitor.editing.editRow[0], 4);
         QTest::keyClicks(editor, QStringLiteral("7"));
         QCOMPARE(h->app.panelData[0][3], 7);
         QTest::keyClick(editor, Qt::Key_Escape);

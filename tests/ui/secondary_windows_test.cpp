@@ -11,7 +11,8 @@
 #include "link/comm_error_log.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/message_window_view.h"
-#include "ui/view_refresh.h"
+#include "ui/program_fonts.h"
+#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 
@@ -19,6 +20,8 @@ class SecondaryWindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does before it builds a window.
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
     void errorLogShowsTheNewestLinesWithoutBlocking();
     void errorLogClosesByButtonAndByWindowCommand();
     void messageWindowShowsModallyAndClosesOnAClick();

@@ -1,6 +1,8 @@
 // The acquisition loop on the simulated clock: slot order, lamps, writes and their confirmation.
 #include "link/acquisition.h"
 
+#include <functional>
+
 #include <stdexcept>
 
 #include "app_fixture.h"
@@ -21,8 +23,8 @@ protected:
 
     // Runs the loop until `stopAtMs` of simulated time.
     void runUntil(long long stopAtMs) {
-        loop.schedule(stopAtMs, [this] { app.acquisition.RequestStop(); });
-        app.acquisition.RunAcquisition();
+        loop.schedule(stopAtMs, [this] { app.link.acquisition.RequestStop(); });
+        app.link.acquisition.RunAcquisition();
     }
 
     struct Request {
@@ -34,7 +36,14 @@ protected:
         return out;
     }
 
-    AcquisitionTasks& tasks() { return app.acquisition.tasks; }
+    // A slot task the test drives: it has work while `work` says so; `onServe` is what it does.
+    struct ScriptedTask : SlotTask {
+        std::function<bool()> work = [] { return true; };
+        std::function<void(ExchangeServices&)> onServe = [](ExchangeServices&) {};
+        bool hasWork() const override { return work(); }
+        void serve(ExchangeServices& exchange) override { onServe(exchange); }
+    };
+    void install(int slot, ScriptedTask& task) { app.link.acquisition.setSlotTask(slot, &task); }
 };
 
 TEST_F(AcquisitionTest, ReadsPanelTwoThenThreeThenOneWithNoExtraPause) {
@@ -56,12 +65,12 @@ TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
     controller.blocks[2 * 256 + 1][1] = 0x01;
     runUntil(100);
     EXPECT_EQ(app.panelData[1][0], 0x41);
-    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 2), "65");
-    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 3), "321");
+    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 2), "65");
+    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 3), "321");
 }
 
 TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
-    app.SetPanelEnabled(1, false);
+    app.monitor.SetPanelEnabled(1, false);
     app.settings.panelMode[2] = MODE_EDITING;
     runUntil(1000);
     // Only panel 1 is read, back to back: at 0, 240, 480, 720 and 960 ms.
@@ -77,8 +86,8 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     controller.silent[3] = true;
     std::vector<std::array<int, 3>> seen;
     auto snapshot = [this, &seen] {
-        seen.push_back({app.window.panels[0].lbRx.colour, app.window.panels[1].lbRx.colour,
-                        app.window.panels[2].lbRx.colour});
+        seen.push_back({app.monitor.window.panels[0].lbRx.colour, app.monitor.window.panels[1].lbRx.colour,
+                        app.monitor.window.panels[2].lbRx.colour});
     };
     loop.schedule(250, snapshot);  // panel 2 read, panel 3 waiting for its reply
     loop.schedule(541, snapshot);  // panel 3 timed out
@@ -90,16 +99,16 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     EXPECT_EQ(seen[1], (std::array<int, 3>{B, B, R}));
     EXPECT_EQ(seen[2], (std::array<int, 3>{G, B, B}));
     // After the loop ends every lamp returns to the background.
-    for (const auto& panel : app.window.panels) EXPECT_EQ(panel.lbRx.colour, B);
+    for (const auto& panel : app.monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, B);
 }
 
 TEST_F(AcquisitionTest, EditCommittedWhileRunningIsWrittenOnTheNextTurnThenReadBack) {
     // Panel 2 (index 1) is edited at 100 ms and committed at 300 ms.
-    loop.schedule(100, [this] { app.editing.ToggleEdit(1); });
+    loop.schedule(100, [this] { app.monitor.editing.ToggleEdit(1); });
     loop.schedule(300, [this] {
         app.panelData[1][0] = 0x12;
         app.panelData[1][15] = 0x34;
-        app.editing.ToggleEdit(1);
+        app.monitor.editing.ToggleEdit(1);
     });
     runUntil(240 * 20);
     std::vector<int> panelTwo;
@@ -127,49 +136,49 @@ TEST_F(AcquisitionTest, UnconfirmedWriteShowsTheMessageWindowAndReturnsToMonitor
     bool shown = false;
     std::string text;
     loop.schedule(240 + 1000, [&] {
-        shown = app.message.controls.window.visible;
-        text = app.message.controls.lbMsg;
+        shown = app.graphs.message.controls.window.visible;
+        text = app.graphs.message.controls.lbMsg;
     });
     runUntil(240 + 2000 + 240 * 2);
     EXPECT_TRUE(shown);
     EXPECT_EQ(text, "Error: El envío falló");
-    EXPECT_FALSE(app.message.controls.window.visible);
+    EXPECT_FALSE(app.graphs.message.controls.window.visible);
     EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
     // The edited byte stays until the next read of the panel replaces it.
     EXPECT_EQ(app.panelData[1][3], 99);
 }
 
 TEST_F(AcquisitionTest, CommitWhileIdleWritesAtOnceAndCannotNestTheLoop) {
-    app.editing.ToggleEdit(0);
+    app.monitor.editing.ToggleEdit(0);
     app.panelData[0][0] = 7;
     // "Recibir" pressed while the immediate write waits for its reply.
-    loop.scheduleIn(10, [this] { app.acquisition.RunAcquisition(); });
-    app.editing.ToggleEdit(0);
+    loop.scheduleIn(10, [this] { app.link.acquisition.RunAcquisition(); });
+    app.monitor.editing.ToggleEdit(0);
     ASSERT_EQ(port.sent.size(), 1u);
     EXPECT_EQ(port.sent[0].bytes[1], CMD_WRITE_BLOCK);
     EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 7);
     EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
-    EXPECT_TRUE(app.acquisition.isIdle());
+    EXPECT_TRUE(app.link.acquisition.isIdle());
 }
 
 TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
     app.settings.panelMode[1] = MODE_WRITE_PENDING;
-    loop.schedule(10, [this] { app.editing.ToggleEdit(1); });  // "Enviar" while the write waits
+    loop.schedule(10, [this] { app.monitor.editing.ToggleEdit(1); });  // "Enviar" while the write waits
     runUntil(200);
     EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
     EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
-    EXPECT_EQ(app.window.panels[1].cmdEnvio.caption, "OK");
+    EXPECT_EQ(app.monitor.window.panels[1].cmdEnvio.caption, "OK");
 }
 
 // "Enviar", an edit and "OK" while the loop's write of the same panel waits for its reply.
 TEST_F(AcquisitionTest, CommitDuringTheLoopsWriteIsSentOnTheNextTurn) {
-    app.editing.ToggleEdit(1);
+    app.monitor.editing.ToggleEdit(1);
     app.panelData[1][0] = 0x11;
-    loop.schedule(0, [this] { app.editing.ToggleEdit(1); });  // committed as the loop starts
+    loop.schedule(0, [this] { app.monitor.editing.ToggleEdit(1); });  // committed as the loop starts
     loop.schedule(10, [this] {
-        app.editing.ToggleEdit(1);
+        app.monitor.editing.ToggleEdit(1);
         app.panelData[1][0] = 0x55;
-        app.editing.ToggleEdit(1);
+        app.monitor.editing.ToggleEdit(1);
     });
     runUntil(240 * 6 - 1);
     const auto writes = sentWith(CMD_WRITE_BLOCK);
@@ -191,14 +200,14 @@ TEST_F(AcquisitionTest, CommitsDuringAnImmediateWriteAreSentRightAfterIt) {
     for (const Case& c : {Case{"same panel", 0}, Case{"other panel", 2}}) {
         SCOPED_TRACE(c.name);
         port.sent.clear();
-        app.editing.ToggleEdit(0);
+        app.monitor.editing.ToggleEdit(0);
         app.panelData[0][0] = 7;
         loop.scheduleIn(10, [this, c] {
-            app.editing.ToggleEdit(c.secondPanel);  // "Enviar": into edit mode
+            app.monitor.editing.ToggleEdit(c.secondPanel);  // "Enviar": into edit mode
             app.panelData[c.secondPanel][0] = 9;
-            app.editing.ToggleEdit(c.secondPanel);
+            app.monitor.editing.ToggleEdit(c.secondPanel);
         });
-        app.editing.ToggleEdit(0);
+        app.monitor.editing.ToggleEdit(0);
         const auto writes = sentWith(CMD_WRITE_BLOCK);
         ASSERT_EQ(writes.size(), 2u);
         EXPECT_EQ(writes[0].bytes[0], 1);
@@ -206,14 +215,14 @@ TEST_F(AcquisitionTest, CommitsDuringAnImmediateWriteAreSentRightAfterIt) {
         EXPECT_EQ(writes[1].bytes[3], 9);
         EXPECT_EQ(controller.blocks[(c.secondPanel + 1) * 256 + 16 * c.secondPanel / 16][0], 9);
         for (int p = 0; p < 3; ++p) EXPECT_EQ(app.settings.panelMode[p], MODE_IDLE) << p;
-        EXPECT_TRUE(app.acquisition.isIdle());
+        EXPECT_TRUE(app.link.acquisition.isIdle());
     }
 }
 
 TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit) {
     controller.blocks[2 * 256 + 1][0] = 0x11;
     loop.schedule(10, [this] {  // panel 2's read is on the line
-        app.editing.ToggleEdit(1);
+        app.monitor.editing.ToggleEdit(1);
         app.panelData[1][0] = 0x99;
     });
     runUntil(100);
@@ -223,35 +232,36 @@ TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit)
 
 TEST_F(AcquisitionTest, SinglePassServesEverySlotOnceAndEnds) {
     std::vector<int> served;
-    tasks().searchActive = [] { return true; };
-    tasks().searchStep = [&] { served.push_back(SLOT_SEARCH); };
-    tasks().memFillRequested = [] { return true; };
-    tasks().fillMemory = [&] { served.push_back(SLOT_MEMORY_FILL); };
-    app.acquisition.RunSinglePass();
+    ScriptedTask search, fill;
+    search.onServe = [&](ExchangeServices& e) { served.push_back(e.currentSlot()); };
+    fill.onServe = search.onServe;
+    install(SLOT_SEARCH, search);
+    install(SLOT_MEMORY_FILL, fill);
+    app.link.acquisition.RunSinglePass();
     const auto r = requests();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].id, 2);
     EXPECT_EQ(r[1].id, 3);
     EXPECT_EQ(r[2].id, 1);
     EXPECT_EQ(served, (std::vector<int>{SLOT_SEARCH, SLOT_MEMORY_FILL}));
-    EXPECT_TRUE(app.acquisition.isIdle());
-    EXPECT_FALSE(app.acquisition.singlePass);
-    EXPECT_FALSE(app.window.cmdDetener.enabled);
-    for (const auto& panel : app.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    EXPECT_TRUE(app.link.acquisition.isIdle());
+    EXPECT_FALSE(app.link.acquisition.singlePass);
+    EXPECT_FALSE(app.monitor.window.cmdDetener.enabled);
+    for (const auto& panel : app.monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionTest, SinglePassChosenWhileRunningStartsNoSecondLoop) {
-    loop.schedule(100, [this] { app.acquisition.RunSinglePass(); });
+    loop.schedule(100, [this] { app.link.acquisition.RunSinglePass(); });
     runUntil(1000);
-    EXPECT_FALSE(app.acquisition.singlePass);
+    EXPECT_FALSE(app.link.acquisition.singlePass);
     for (size_t i = 1; i < port.sent.size(); ++i) EXPECT_EQ(port.sent[i].atMs - port.sent[i - 1].atMs, 240);
 }
 
 TEST_F(AcquisitionTest, SinglePassStoppedEarlyLeavesTheNextRunContinuous) {
-    loop.schedule(100, [this] { app.acquisition.RequestStop(); });
-    app.acquisition.RunSinglePass();
-    EXPECT_FALSE(app.acquisition.singlePass);
-    EXPECT_TRUE(app.acquisition.isIdle());
+    loop.schedule(100, [this] { app.link.acquisition.RequestStop(); });
+    app.link.acquisition.RunSinglePass();
+    EXPECT_FALSE(app.link.acquisition.singlePass);
+    EXPECT_TRUE(app.link.acquisition.isIdle());
     port.sent.clear();
     // Well beyond one pass (three exchanges of 240 ms): the loop keeps going until stopped.
     runUntil(loop.nowMs() + 10 * 240);
@@ -261,15 +271,15 @@ TEST_F(AcquisitionTest, SinglePassStoppedEarlyLeavesTheNextRunContinuous) {
 TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     bool recibirWhileRunning = true, detenerWhileRunning = false;
     loop.schedule(50, [&] {
-        recibirWhileRunning = app.window.cmdRecibir.enabled || app.window.menus.mnRecibir.enabled;
-        detenerWhileRunning = app.window.cmdDetener.enabled && app.window.menus.mnDetener.enabled;
+        recibirWhileRunning = app.monitor.window.cmdRecibir.enabled || app.monitor.window.menus.mnRecibir.enabled;
+        detenerWhileRunning = app.monitor.window.cmdDetener.enabled && app.monitor.window.menus.mnDetener.enabled;
     });
     runUntil(100);
     EXPECT_FALSE(recibirWhileRunning);
     EXPECT_TRUE(detenerWhileRunning);
-    EXPECT_TRUE(app.window.cmdRecibir.enabled);
-    EXPECT_FALSE(app.window.menus.mnDetener.enabled);
-    EXPECT_FALSE(app.acquisition.stopRequested);
+    EXPECT_TRUE(app.monitor.window.cmdRecibir.enabled);
+    EXPECT_FALSE(app.monitor.window.menus.mnDetener.enabled);
+    EXPECT_FALSE(app.link.acquisition.stopRequested);
 }
 
 TEST_F(AcquisitionTest, RecibirAfterDetenerStartsAgainWithPanelTwo) {
@@ -283,38 +293,42 @@ TEST_F(AcquisitionTest, RecibirAfterDetenerStartsAgainWithPanelTwo) {
 
 TEST_F(AcquisitionTest, ATaskThatFailsIsLoggedAndTheLoopGoesOn) {
     int failures = 0;
-    tasks().memFillRequested = [&] { return failures == 0; };
-    tasks().fillMemory = [&] {
+    ScriptedTask fill;
+    fill.work = [&] { return failures == 0; };
+    fill.onServe = [&](ExchangeServices&) {
         ++failures;
         throw std::runtime_error("disco lleno");
     };
+    install(SLOT_MEMORY_FILL, fill);
     runUntil(240 * 6 - 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(port.sent.size(), 6u);  // the panels kept their turns
-    ASSERT_EQ(app.errorLog.controls.List1.size(), 1u);
-    EXPECT_NE(app.errorLog.controls.List1[0].find("disco lleno"), std::string::npos);
-    EXPECT_TRUE(app.acquisition.isIdle());
-    EXPECT_FALSE(app.window.cmdDetener.enabled);
+    ASSERT_EQ(app.link.errorLog.controls.List1.size(), 1u);
+    EXPECT_NE(app.link.errorLog.controls.List1[0].find("disco lleno"), std::string::npos);
+    EXPECT_TRUE(app.link.acquisition.isIdle());
+    EXPECT_FALSE(app.monitor.window.cmdDetener.enabled);
 }
 
 TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {
     bool requested = true;
-    tasks().memSaveRequested = [&] { return requested; };
-    tasks().saveMemory = [&] {
+    ScriptedTask save;
+    save.work = [&] { return requested; };
+    save.onServe = [&](ExchangeServices&) {
         loop.runUntil(loop.nowMs() + 5000);  // a long task; "Detener" pressed inside it
         requested = false;
     };
-    app.SetPanelEnabled(0, false);
-    app.SetPanelEnabled(1, false);
-    app.SetPanelEnabled(2, false);
-    loop.schedule(10, [this] { app.acquisition.RequestStop(); });
-    app.acquisition.RunAcquisition();
+    install(SLOT_MEMORY_SAVE, save);
+    app.monitor.SetPanelEnabled(0, false);
+    app.monitor.SetPanelEnabled(1, false);
+    app.monitor.SetPanelEnabled(2, false);
+    loop.schedule(10, [this] { app.link.acquisition.RequestStop(); });
+    app.link.acquisition.RunAcquisition();
     EXPECT_FALSE(requested);
     EXPECT_GE(loop.nowMs(), 5000);
 }
 
 TEST_F(AcquisitionTest, NothingToServeSleepsInsteadOfSpinning) {
-    for (int p = 0; p < 3; ++p) app.SetPanelEnabled(p, false);
+    for (int p = 0; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);
     runUntil(10000);  // only the graph timer ticks, once a second
     EXPECT_TRUE(port.sent.empty());
     EXPECT_LE(loop.waitCount(), 12);
@@ -322,12 +336,12 @@ TEST_F(AcquisitionTest, NothingToServeSleepsInsteadOfSpinning) {
 }
 
 TEST_F(AcquisitionTest, GraphOwnChannelAndPeripheralStatusUsePanelOnesController) {
-    app.addressing.LinkGraph(GRAPH_OWN_SOURCE);
-    tasks().peripheralRequested = [] { return true; };
-    for (int p = 1; p < 3; ++p) app.SetPanelEnabled(p, false);
-    app.SetPanelEnabled(0, false);
+    app.monitor.addressing.LinkGraph(GRAPH_OWN_SOURCE);
+    app.files.peripheral.chkGetMirax = true;
+    for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);
+    app.monitor.SetPanelEnabled(0, false);
     controller.blocks[1 * 256 + 0x80][6] = 0xAA;
-    app.acquisition.RunSinglePass();
+    app.link.acquisition.RunSinglePass();
     const auto r = requests();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].command, CMD_GRAPH_CHANNEL);

@@ -209,8 +209,12 @@ TEST_F(FrameExchange, ClosedPortShowsTheTxMessageAndSendsNothing) {
 }
 
 TEST_F(FrameExchange, UnavailableDeviceReopensThePortInsteadOfAMessage) {
-    int reopened = 0;
-    link.onPortUnavailable = [&] { ++reopened; };
+    struct Reopener : FrameLinkListener {
+        void portUnavailable() override { ++reopened; }
+        int reopened = 0;
+    } reopener;
+    link.listeners.add(reopener);
+    const int& reopened = reopener.reopened;
     port.writeFailure = {ERR_PORT_UNAVAILABLE, "gone"};
     link.SendFrame();
     EXPECT_EQ(reopened, 1);

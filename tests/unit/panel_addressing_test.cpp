@@ -11,15 +11,21 @@ namespace {
 
 class PanelAddressingTest : public PanelFixture {
   protected:
-    PanelAddressingTest() {
-        addressing.refreshBindingLists = [this](int p) { bindingRefreshes.push_back(p); };
-    }
+    PanelAddressingTest() { addressing.listeners.add(bindingLists); }
+
+    // The graph settings window's side: it rebuilds its curve lists for the panel.
+    struct BindingLists : PanelAddressListener {
+        explicit BindingLists(std::vector<int>& r) : refreshes(r) {}
+        void panelAddressChanged(int p) override { refreshes.push_back(p); }
+        std::vector<int>& refreshes;
+    };
     void setBase(int p, int base) {
         addressing.SetAddressText(p, std::to_string(base));
         ASSERT_EQ(settings.panelBase[p], base);
         bindingRefreshes.clear();
     }
     std::vector<int> bindingRefreshes;
+    BindingLists bindingLists{bindingRefreshes};
 };
 
 struct AddressAnswer {
@@ -79,7 +85,7 @@ TEST_F(PanelAddressingTest, AnAddressChangeRedrawsAddressAndNamesOnce) {
 
     addressing.SetAddressText(2, "96");  // same text: nothing runs
     EXPECT_EQ(bindingRefreshes, std::vector<int>{2});
-    addressing.refreshBindingLists = nullptr;
+    addressing.listeners.remove(bindingLists);
     addressing.SetAddressText(2, "112");
     EXPECT_EQ(settings.panelBase[2], 112);
 }
@@ -191,12 +197,13 @@ TEST_F(PanelAddressingTest, RightButtonMarksTheCurrentRowAtTheNextRefresh) {
     setBytes(1, {5, 6, 7});
     view.RefreshSource(1);
     grid(1).row = 2;
-    addressing.GridMouseDown(1, MOUSE_LEFT);
-    EXPECT_FALSE(window.popupRequested);
+    addressing.GridMouseDown(1, MOUSE_LEFT, 4, 1);
+    EXPECT_EQ(window.popupRequests, 0u);
     EXPECT_EQ(addressing.popupRow, 0);
+    EXPECT_EQ(grid(1).row, 2);
 
-    addressing.GridMouseDown(1, MOUSE_RIGHT);
-    EXPECT_TRUE(window.popupRequested);
+    addressing.GridMouseDown(1, MOUSE_RIGHT, -1, -1);  // not on a cell: the current row
+    EXPECT_EQ(window.popupRequests, 1u);
     EXPECT_EQ(addressing.popupRow, 2);
     EXPECT_EQ(addressing.popupPanel, 1);
     grid(1).row = 9;  // "Marcar" acts on the row of the press

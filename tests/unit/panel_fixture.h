@@ -12,11 +12,14 @@
 
 #include "fake_desktop.h"
 #include "files/app_settings.h"
+#include "files/equ_names.h"
 #include "graphs/graph_link.h"
+#include "link/panel_data.h"
+#include "link/panel_writer.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_addressing.h"
-#include "monitor/panel_data.h"
 #include "monitor/panel_editing.h"
+#include "monitor/panel_layout.h"
 #include "monitor/panel_view.h"
 
 namespace visor::test {
@@ -31,15 +34,43 @@ class PanelFixture : public ::testing::Test {
             settings.panelFrameKind[p] = 1;
         }
         view.InitGrids();
-        // The loop's part of a commit: written at once when idle, left pending when running.
-        editing.panelCommitted = [this](int p) {
-            if (!acquisitionIdle) return;
-            writes.push_back(p);
-            settings.panelMode[p] = MODE_IDLE;
-        };
-        editing.renameEqu = [this](int p) { renames.push_back(p); };
-        graph.recordGraphSample = [this](int k, int v) { samples.emplace_back(k, v); };
+        editing.nameCellListeners.add(nameCells);
+        view.listeners.add(graphFeed);
+        view.listeners.add(peripheralView);
     }
+
+    // The loop's part of a commit: written at once when idle, left pending when running.
+    struct Writer : PanelWriter {
+        explicit Writer(PanelFixture& f) : fixture(f) {}
+        void PanelCommitted(int p) override {
+            if (!fixture.acquisitionIdle) return;
+            fixture.writes.push_back(p);
+            fixture.settings.panelMode[p] = MODE_IDLE;
+        }
+        PanelFixture& fixture;
+    };
+    struct NameCells : NameCellListener {
+        explicit NameCells(std::vector<int>& r) : renames(r) {}
+        void nameCellClicked(int p) override { renames.push_back(p); }
+        std::vector<int>& renames;
+    };
+    // The graph's side of a refresh: the values of the unmarked rows of the panel it is bound to.
+    struct GraphFeed : PanelListener {
+        explicit GraphFeed(std::vector<std::pair<int, int>>& s) : samples(s) {}
+        void sourceRefreshed(int, const PanelValues& values) override {
+            if (!values.graphLinked) return;
+            for (int k = 0; k < 16; ++k)
+                if (!values.marked[k]) samples.emplace_back(k, values.value[k]);
+        }
+        std::vector<std::pair<int, int>>& samples;
+    };
+    struct PeripheralView : PanelListener {
+        explicit PeripheralView(std::vector<int>& s) : sources(s) {}
+        void sourceRefreshed(int source, const PanelValues&) override {
+            if (source >= PANEL_COUNT) sources.push_back(source);
+        }
+        std::vector<int>& sources;
+    };
 
     PanelControls& panel(int p) { return window.panels[p]; }
     PanelGrid& grid(int p) { return window.panels[p].grDatos; }
@@ -66,14 +97,19 @@ class PanelFixture : public ::testing::Test {
     GraphLinkState graph;
     MainWindowControls window;
     FakeDesktop desktop;
-    PanelView view{settings, panelData, rowMarked, window, equNames, graph};
-    PanelEditing editing{settings, panelData, window, view, desktop};
-    PanelAddressing addressing{settings, window, view, rowMarked, graph, desktop};
-
     bool acquisitionIdle = true;
     std::vector<int> writes;
     std::vector<int> renames;
     std::vector<std::pair<int, int>> samples;  // (k, value) as the graph received them
+    std::vector<int> refreshedSources;         // refreshes of sources other than the panels
+
+    Writer writer{*this};
+    NameCells nameCells{renames};
+    GraphFeed graphFeed{samples};
+    PeripheralView peripheralView{refreshedSources};
+    PanelView view{settings, panelData, rowMarked, window, equNames};
+    PanelEditing editing{settings, panelData, window, view, writer, desktop};
+    PanelAddressing addressing{settings, window, view, rowMarked, graph, desktop};
 };
 
 }  // namespace visor::test

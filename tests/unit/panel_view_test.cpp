@@ -123,17 +123,15 @@ TEST_F(PanelViewTest, MarkedRowsShowStarsUntilUnmarked) {
 TEST_F(PanelViewTest, OtherSourcesChangeNoPanel) {
     setBytes(0, {9, 9, 9});
     const MainWindowControls before = window;
-    int peripheralRefreshes = 0;
-    view.refreshPeripheralStatus = [&] { ++peripheralRefreshes; };
     for (int source : {-1, 3, 4, 6, 7, 8, 9}) view.RefreshSource(source);
-    EXPECT_EQ(peripheralRefreshes, 0);
-    view.RefreshSource(5);
-    EXPECT_EQ(peripheralRefreshes, 1);
+    EXPECT_TRUE(refreshedSources.empty());
+    view.RefreshSource(5);  // the peripheral status is announced, no panel changes
+    EXPECT_EQ(refreshedSources, std::vector<int>{5});
     for (int p = 0; p < 3; ++p) EXPECT_EQ(grid(p).cells, before.panels[p].grDatos.cells);
     EXPECT_TRUE(samples.empty());
 
-    view.refreshPeripheralStatus = nullptr;
-    view.RefreshSource(5);  // nothing installed: nothing happens
+    view.listeners.remove(peripheralView);
+    view.RefreshSource(5);  // nobody listening: nothing happens
 }
 
 TEST_F(PanelViewTest, OptionsTakeEffectAtTheNextRefreshAndTheCurrentCellStays) {
@@ -259,8 +257,7 @@ TEST_F(PanelViewTest, OnlyThePanelWithTheCheckMarkFeedsTheGraph) {
     view.RefreshSource(2);
     EXPECT_EQ(samples.size(), 16u);
 
-    graph.recordGraphSample = nullptr;
-    view.RefreshSource(2);  // no graph installed: the grid is still drawn
+    view.RefreshSource(2);  // no graph listening: the grid is still drawn
     EXPECT_EQ(cell(2, 1, 2), "0");
 }
 

@@ -30,9 +30,18 @@ int SelectedIndex(const std::array<OptionButton, N>& group) {
     return found;
 }
 
+// The port menu items as the main window ticks them.
+struct PortMenus : PortListener {
+    void portSelected(int n) override {
+        for (int k = 0; k < 6; ++k) mnCom[k].checked = k + 1 == n;
+    }
+    std::array<MenuItem, 6> mnCom;
+};
+
 class PortControlTest : public ::testing::Test {
 protected:
-    PortControlTest() : port(loop), link(port, loop, desktop), control(link, log, menus, loop, desktop) {
+    PortControlTest() : port(loop), link(port, loop, desktop), control(link, log, loop, desktop) {
+        control.listeners.add(menus);
         LinkSettings& s = link.settings;
         s.comPort = 2;
         s.baudRate = 4800;
@@ -59,8 +68,8 @@ protected:
     FakeDesktop desktop;
     FrameLink link;
     CommErrorLog log;
-    MainMenus menus;
     PortControl control;
+    PortMenus menus;
 };
 
 TEST_F(PortControlTest, OpeningRunsTheStepsInOrderAndReopensAnOpenPort) {

@@ -2,11 +2,14 @@
 // damaged files, and a save that fails.
 #include "app/visor_app.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "app_fixture.h"
 #include "files/settings_file.h"
+#include "unprivileged.h"
 
 namespace visor::test {
 namespace {
@@ -32,7 +35,7 @@ protected:
 
 TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
     app.Start();
-    const LinkSettings& ls = app.link.settings;
+    const LinkSettings& ls = app.link.frames.settings;
     EXPECT_EQ(ls.comPort, 2);
     EXPECT_EQ(ls.baudRate, 4800);
     EXPECT_EQ(ls.dataBits, 8);
@@ -41,32 +44,32 @@ TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
     EXPECT_EQ(ls.dtrEnable, 0);
     EXPECT_EQ(ls.delayExtraMs, 0);
     EXPECT_EQ(ls.timeoutExtraMs, 0);
-    EXPECT_EQ(app.link.frame.frameFormat, 1);
-    EXPECT_EQ(app.link.frame.plcId, 1);
+    EXPECT_EQ(app.link.frames.frame.frameFormat, 1);
+    EXPECT_EQ(app.link.frames.frame.plcId, 1);
     EXPECT_TRUE(port.calls.empty());
     EXPECT_FALSE(port.isOpen());
-    for (const auto& item : app.window.menus.mnCom) EXPECT_FALSE(item.checked);
+    for (const auto& item : app.monitor.window.menus.mnCom) EXPECT_FALSE(item.checked);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(app.settings.panelEnabled[p], -1);
-        EXPECT_TRUE(app.window.chkPanelEnabled[p].checked);
-        EXPECT_TRUE(app.window.frPanel1[p].enabled);
-        EXPECT_EQ(app.window.panels[p].lbId.caption, "1");
-        EXPECT_EQ(app.window.panels[p].txtDireccion.text, "0");
-        EXPECT_EQ(app.window.panels[p].grDatos.at(1, 0), "0");
-        EXPECT_EQ(app.window.panels[p].grDatos.at(16, 0), "15");
-        EXPECT_EQ(app.window.panels[p].grDatos.at(0, 3), "Word");
+        EXPECT_TRUE(app.monitor.window.chkPanelEnabled[p].checked);
+        EXPECT_TRUE(app.monitor.window.frPanel1[p].enabled);
+        EXPECT_EQ(app.monitor.window.panels[p].lbId.caption, "1");
+        EXPECT_EQ(app.monitor.window.panels[p].txtDireccion.text, "0");
+        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(1, 0), "0");
+        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(16, 0), "15");
+        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(0, 3), "Word");
     }
-    EXPECT_EQ(app.tmrAdq().interval(), 1000);
+    EXPECT_EQ(app.graphs.tmrAdq().interval(), 1000);
 }
 
 TEST_F(StartupTest, WindowIsCentredSlightlyAboveTheMiddle) {
     desktop.screen = {1920 * 15, 1080 * 15};
     app.Start();
-    EXPECT_EQ(app.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
-    EXPECT_EQ(app.window.rect.left, 28800 / 2 - 10230 / 2);
+    EXPECT_EQ(app.monitor.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
+    EXPECT_EQ(app.monitor.window.rect.left, 28800 / 2 - 10230 / 2);
     desktop.screen = {600 * 15, 400 * 15};  // smaller than the window: negative edges, not clamped
     app.Start();
-    EXPECT_LT(app.window.rect.left, 0);
+    EXPECT_LT(app.monitor.window.rect.left, 0);
 }
 
 TEST_F(StartupTest, ShutdownWritesTheDefaultRecord) {
@@ -100,35 +103,35 @@ TEST_F(StartupTest, ShutdownWritesTheDefaultRecord) {
 
 TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
     app.Start();
-    app.link.settings.comPort = 5;
-    app.link.settings.baudRate = 9600;
-    app.link.settings.stopBits = 1;
-    app.link.settings.parity = "n";
-    app.link.settings.delayExtraMs = -20;
-    app.link.settings.timeoutExtraMs = 400;
-    app.addressing.SetAddressText(1, "96");
+    app.link.frames.settings.comPort = 5;
+    app.link.frames.settings.baudRate = 9600;
+    app.link.frames.settings.stopBits = 1;
+    app.link.frames.settings.parity = "n";
+    app.link.frames.settings.delayExtraMs = -20;
+    app.link.frames.settings.timeoutExtraMs = 400;
+    app.monitor.addressing.SetAddressText(1, "96");
     app.settings.panelStation[2] = 7;
-    app.SetPanelEnabled(0, false);
+    app.monitor.SetPanelEnabled(0, false);
     shutdown();
 
     FakeSerialPort port2(loop);
     FakeDesktop desktop2;
     VisorApp second(port2, loop, desktop2, directory);
     second.Start();
-    EXPECT_EQ(second.link.settings.comPort, 5);
-    EXPECT_EQ(second.link.settings.baudRate, 9600);
-    EXPECT_EQ(second.link.settings.delayExtraMs, -20);
-    EXPECT_EQ(second.link.settings.timeoutExtraMs, 400);
+    EXPECT_EQ(second.link.frames.settings.comPort, 5);
+    EXPECT_EQ(second.link.frames.settings.baudRate, 9600);
+    EXPECT_EQ(second.link.frames.settings.delayExtraMs, -20);
+    EXPECT_EQ(second.link.frames.settings.timeoutExtraMs, 400);
     EXPECT_EQ(port2.settingsText, "9600,n,8,1");
     EXPECT_TRUE(port2.isOpen());
     EXPECT_EQ(port2.portNumber, 5);
-    EXPECT_TRUE(second.window.menus.mnCom[4].checked);
+    EXPECT_TRUE(second.monitor.window.menus.mnCom[4].checked);
     EXPECT_EQ(second.settings.panelBase[1], 96);
-    EXPECT_EQ(second.window.panels[1].txtDireccion.text, "96");
-    EXPECT_EQ(second.window.panels[1].grDatos.at(1, 0), "96");
-    EXPECT_EQ(second.window.panels[2].lbId.caption, "7");
-    EXPECT_FALSE(second.window.chkPanelEnabled[0].checked);
-    EXPECT_FALSE(second.window.frPanel1[0].enabled);
+    EXPECT_EQ(second.monitor.window.panels[1].txtDireccion.text, "96");
+    EXPECT_EQ(second.monitor.window.panels[1].grDatos.at(1, 0), "96");
+    EXPECT_EQ(second.monitor.window.panels[2].lbId.caption, "7");
+    EXPECT_FALSE(second.monitor.window.chkPanelEnabled[0].checked);
+    EXPECT_FALSE(second.monitor.window.frPanel1[0].enabled);
     EXPECT_EQ(second.settings.panelEnabled[0], 0);
     EXPECT_EQ(second.settings.panelEnabled[1], -1);
     EXPECT_TRUE(port2.sent.empty());  // nothing is polled until "Recibir"
@@ -150,18 +153,18 @@ TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
     s.parity = "e";
     writeIni(EncodeSettings(s));
     app.Start();
-    EXPECT_EQ(app.window.panels[1].grDatos.at(1, 0), "520");
-    EXPECT_EQ(app.window.panels[1].grDatos.at(2, 0), "");
+    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 0), "520");
+    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(2, 0), "");
     EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
     EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
 }
 
 TEST_F(StartupTest, SalirInTheMiddleOfAnExchangeSavesAndEndsAtOnce) {
     app.Start();
-    app.port.SelectComPort(3);
+    app.link.port.SelectComPort(3);
     port.responder = nullptr;  // the controller is silent: the exchange waits for its timeout
     loop.schedule(100, [this] { app.Shutdown(); });
-    EXPECT_THROW(app.acquisition.RunAcquisition(), Terminated);
+    EXPECT_THROW(app.link.acquisition.RunAcquisition(), Terminated);
     EXPECT_EQ(loop.nowMs(), 100);
     const Bytes b = readIni();
     ASSERT_EQ(b.size(), 565u);
@@ -181,7 +184,7 @@ TEST_F(StartupTest, DamagedFileCountsAsMissing) {
         FakeDesktop d;
         VisorApp fresh(p, loop, d, directory);
         fresh.Start();
-        EXPECT_EQ(fresh.link.settings.comPort, 2);
+        EXPECT_EQ(fresh.link.frames.settings.comPort, 2);
         EXPECT_EQ(fresh.settings.panelEnabled[0], -1);
         EXPECT_EQ(fresh.settings.lastFileName, "*.equ");
         EXPECT_TRUE(p.calls.empty()) << "the port stays closed";
@@ -211,7 +214,7 @@ TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
     writeIni(EncodeSettings(s));
     port.missingPorts = {4};
     app.Start();
-    const auto& log = app.errorLog.controls;
+    const auto& log = app.link.errorLog.controls;
     EXPECT_TRUE(log.window.visible);
     ASSERT_EQ(log.List1.size(), 2u);
     EXPECT_EQ(log.List1[0], "El puerto 4 está ocupado o no existe.");
@@ -219,10 +222,10 @@ TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
     EXPECT_EQ(log.selected, 1);
     EXPECT_TRUE(desktop.messages.empty());
     // The window is usable: the stored port is ticked, the panels move, reception can start.
-    EXPECT_TRUE(app.window.menus.mnCom[3].checked);
-    app.addressing.SpinUp(0);
-    EXPECT_EQ(app.window.panels[0].grDatos.at(1, 0), "16");
-    EXPECT_TRUE(app.window.cmdRecibir.enabled);
+    EXPECT_TRUE(app.monitor.window.menus.mnCom[3].checked);
+    app.monitor.addressing.SpinUp(0);
+    EXPECT_EQ(app.monitor.window.panels[0].grDatos.at(1, 0), "16");
+    EXPECT_TRUE(app.monitor.window.cmdRecibir.enabled);
 }
 
 TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
@@ -248,11 +251,11 @@ TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
         VisorApp fresh(p, loop, d, directory);
         fresh.Start();
         EXPECT_EQ(fresh.settings.panelStation[0], c.wantStation);
-        EXPECT_EQ(fresh.window.panels[0].lbId.caption, std::to_string(c.wantStation));
+        EXPECT_EQ(fresh.monitor.window.panels[0].lbId.caption, std::to_string(c.wantStation));
         EXPECT_EQ(fresh.settings.panelBase[0], c.wantBase);
-        EXPECT_EQ(fresh.window.panels[0].txtDireccion.text, std::to_string(c.wantBase));
-        EXPECT_EQ(fresh.link.settings.delayExtraMs, c.wantDelay);
-        EXPECT_EQ(fresh.link.settings.timeoutExtraMs, c.wantTimeout);
+        EXPECT_EQ(fresh.monitor.window.panels[0].txtDireccion.text, std::to_string(c.wantBase));
+        EXPECT_EQ(fresh.link.frames.settings.delayExtraMs, c.wantDelay);
+        EXPECT_EQ(fresh.link.frames.settings.timeoutExtraMs, c.wantTimeout);
         EXPECT_TRUE(d.messages.empty());
     }
 }
@@ -264,6 +267,69 @@ TEST_F(StartupTest, FailedSaveIsReportedOnStandardError) {
     EXPECT_FALSE(elsewhere.SaveSettings());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("missing-dir/visor.ini"), std::string::npos) << said;
+}
+
+// ---- Ending: the port is closed, and visor.ini written in place where only the file is writable ----
+
+TEST_F(StartupTest, ShutdownClosesTheOpenPortAlsoInsideAnExchange) {
+    for (bool inExchange : {false, true}) {
+        SCOPED_TRACE(inExchange ? "inside an exchange" : "idle");
+        FakeSerialPort p(loop);
+        FakeDesktop d;
+        VisorApp a(p, loop, d, directory);
+        a.Start();
+        a.link.port.SelectComPort(3);
+        ASSERT_TRUE(p.isOpen());
+        if (inExchange) {
+            p.responder = nullptr;  // silent: the exchange waits for its timeout
+            const long long endAt = loop.nowMs() + 100;
+            loop.schedule(endAt, [&a] { a.Shutdown(); });
+            EXPECT_THROW(a.link.acquisition.RunAcquisition(), Terminated);
+            EXPECT_EQ(loop.nowMs(), endAt);
+        } else {
+            EXPECT_THROW(a.Shutdown(), Terminated);
+        }
+        EXPECT_FALSE(p.isOpen());
+        EXPECT_EQ(p.calls.back(), "close");
+        EXPECT_EQ(word(readIni(), 548), 3);  // saved before
+    }
+}
+
+TEST_F(StartupTest, SaveIntoAReadOnlyDirectoryWritesTheFileInPlace) {
+    RunUnprivileged([this] {
+        char pattern[] = "/tmp/visor-shared-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const std::string shared = pattern;
+        const std::string ini = shared + "/visor.ini";
+        const Bytes old(600, 0x55);
+        {
+            std::ofstream out(ini, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+        }
+        ASSERT_EQ(::chmod(ini.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+
+        VisorApp installed(port, loop, desktop, shared);
+        testing::internal::CaptureStderr();
+        const bool saved = installed.SaveSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(saved) << said;
+
+        struct stat after {};
+        EXPECT_EQ(::stat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        std::ifstream in(ini, std::ios::binary);
+        const Bytes written{std::istreambuf_iterator<char>(in), {}};
+        Bytes expected = EncodeSettings(installed.settings);
+        expected.insert(expected.end(), old.begin() + static_cast<std::ptrdiff_t>(expected.size()),
+                        old.end());
+        EXPECT_EQ(written, expected);
+
+        ::chmod(shared.c_str(), 0700);
+        std::filesystem::remove_all(shared);
+    });
 }
 
 }  // namespace

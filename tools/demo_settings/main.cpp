@@ -22,25 +22,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    visor::AppSettings settings;
-    for (int i = 0; i < visor::PANEL_COUNT; ++i) {
-        settings.panelEnabled[i] = -1;
-        settings.panelMode[i] = 1;  // MODE_IDLE
-        settings.panelStation[i] = 1;
-        settings.panelSpare[i] = 0;
-        settings.panelFrameKind[i] = 1;  // long frames
-        settings.panelBase[i] = static_cast<std::int16_t>(16 * i);
-    }
-    settings.lastFileName = "*.equ";
-    settings.lastDirectory = directory.string() + "/";
-    settings.comPort = 2;
-    settings.baudRate = 4800;
-    settings.stopBits = 2;
-    settings.dataBits = 8;
-    settings.parity = "e";
-    settings.showCoordinates = 0;
-    settings.delayExtraMs = 0;
-    settings.timeoutExtraMs = 0;
+    visor::AppSettings settings = visor::DefaultSettings(directory.string());
+    for (int i = 0; i < visor::PANEL_COUNT; ++i) settings.panelBase[i] = static_cast<std::int16_t>(16 * i);
 
     std::string error;
     if (!visor::WriteRecordReplacing(path.string(), visor::EncodeSettings(settings), error)) {

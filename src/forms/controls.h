@@ -1,7 +1,7 @@
-// Plain state of window controls. Core operations change these records; the Qt windows in ui/
-// copy them into their widgets after every event, so the whole behaviour of a window can be
-// checked without a display. Geometry is in twips (15 to a pixel); a frame's children are placed
-// relative to the frame.
+// Plain state of window controls, shared by every window. Core operations change these records;
+// the Qt windows in ui/ copy them into their widgets after every event, so the whole behaviour of
+// a window can be checked without a display. Geometry is in twips (15 to a pixel); a frame's
+// children are placed relative to the frame. Depends on nothing else of the program.
 #pragma once
 
 #include <array>
@@ -14,30 +14,44 @@ constexpr int TWIPS_PER_PIXEL = 15;
 constexpr int TwipsToPixels(int twips) { return (twips + TWIPS_PER_PIXEL / 2) / TWIPS_PER_PIXEL; }
 
 // Colour numbers of the sixteen-colour palette; COLOUR_BACKGROUND is the window background.
-constexpr int COLOUR_BACKGROUND = -1;
-constexpr int COLOUR_LIGHT_GREEN = 10;
-constexpr int COLOUR_LIGHT_RED = 12;
+enum ColourNumber : int {
+    COLOUR_BACKGROUND = -1,
+    COLOUR_BLACK = 0,
+    COLOUR_LIGHT_GREY = 7,
+    COLOUR_DARK_GREY = 8,
+    COLOUR_LIGHT_BLUE = 9,
+    COLOUR_LIGHT_GREEN = 10,
+    COLOUR_LIGHT_CYAN = 11,
+    COLOUR_LIGHT_RED = 12,
+    COLOUR_LIGHT_MAGENTA = 13,
+    COLOUR_YELLOW = 14,
+    COLOUR_WHITE = 15,
+};
 unsigned PaletteRgb(int colourNumber);  // 0xRRGGBB
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
 };
 
 struct Button {
     std::string caption;
     bool enabled = true;
     bool visible = true;
+    bool operator==(const Button&) const = default;
 };
 
 struct CheckBox {
     std::string caption;
     bool checked = false;
     bool enabled = true;
+    bool operator==(const CheckBox&) const = default;
 };
 
 struct OptionButton {
     std::string caption;
     bool selected = false;
+    bool operator==(const OptionButton&) const = default;
 };
 
 struct TextBox {
@@ -45,17 +59,20 @@ struct TextBox {
     bool enabled = true;
     bool visible = true;
     Rect rect{};  // for controls the program moves (the cell editor)
-    bool focusRequested = false;  // set by the core when it gives the box the focus; the view clears it
+    unsigned focusRequests = 0;  // counted up each time the core gives the box the focus
+    bool operator==(const TextBox&) const = default;
 };
 
 struct Label {
     std::string caption;
     int colour = COLOUR_BACKGROUND;
+    bool operator==(const Label&) const = default;
 };
 
 struct BevelPanel {
     std::string caption;
     bool pressed = false;  // inset bevel while the mouse button is down
+    bool operator==(const BevelPanel&) const = default;
 };
 
 struct MenuItem {
@@ -63,11 +80,13 @@ struct MenuItem {
     bool enabled = true;
     bool checked = false;
     bool visible = true;
+    bool operator==(const MenuItem&) const = default;
 };
 
 struct Frame {
     std::string caption;
     bool enabled = true;
+    bool operator==(const Frame&) const = default;
 };
 
 constexpr int ALIGN_LEFT = 0;
@@ -86,6 +105,13 @@ struct Grid {
     int col = 0;
     std::string& at(int r, int c) { return cells[r][c]; }
     const std::string& at(int r, int c) const { return cells[r][c]; }
+    bool operator==(const Grid&) const = default;
+};
+
+// A horizontal scroll bar's range, steps and position.
+struct ScrollBar {
+    int minimum = 0, maximum = 100, largeStep = 10, smallStep = 1, value = 0;
+    bool operator==(const ScrollBar&) const = default;
 };
 
 // Key codes the program reacts to (the platform maps its own keys onto these).
@@ -102,6 +128,7 @@ struct WindowState {
     bool visible = false;
     bool modal = false;
     Rect rect;  // outer geometry in twips
+    bool operator==(const WindowState&) const = default;
 };
 
 }  // namespace visor

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 
 #include "platform/event_loop.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
 
 namespace visor {
 

@@ -1,4 +1,4 @@
-#include "ui/qt_event_loop.h"
+#include "platform/qt/qt_event_loop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "monitor/controls.h"
+#include "forms/controls.h"
 
 namespace visor {
 

@@ -2,9 +2,14 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "ui/view_refresh.h"
+#include "platform/qt/view_refresh.h"
+
+class QString;
 
 namespace visor {
+
+// A filter of description/pattern pairs ("Texto|*.txt|Todos|*.*") as Qt's name filters.
+QString QtNameFilters(const std::string& filter);
 
 class QtDesktop : public Desktop {
 public:
@@ -13,11 +18,16 @@ public:
     void messageBox(const std::string& text, int style, const std::string& title) override;
     std::string inputBox(const std::string& prompt, const std::string& title,
                          const std::string& defaultAnswer) override;
+    Answer questionBox(const std::string& text, int style, const std::string& title, Answer defaultButton) override;
+    std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
     ScreenSize screenSize() const override;
     void setBusyCursor(bool busy) override;
     [[noreturn]] void terminate() override;
 
 private:
+    std::optional<std::string> fileDialog(const FileDialogRequest& request, bool save);
+
     ViewRefresh& views_;
     bool busy_ = false;
 };

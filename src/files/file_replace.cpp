@@ -1,0 +1,266 @@
+// Replacing a stored file. The path is first followed through its symbolic links to the file that
+// is really meant; that file is looked at with lstat before anything opens it, so a named pipe or
+// a device is refused without ever being opened. An existing file is then opened for writing
+// (which changes nothing yet) to learn whether this user may write it at all; the new content
+// goes to a temporary file beside it that is renamed over it, or, where that rename would change
+// the file into another one, over the old bytes in place.
+#include "files/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace visor {
+
+namespace {
+
+// The kernel's own limit for a chain of links.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+std::string Described(const std::string& what, const std::string& path, int error) {
+    return what + " " + path + ": " + std::strerror(error);
+}
+
+std::string NotRegular(const std::string& path) { return path + " no es un archivo común"; }
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now, for the errors a delayed write reports only at the close.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
+    std::uint8_t chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.insert(content.end(), chunk, chunk + got);
+    }
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool ReadLink(const std::string& path, std::string& link) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return false;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            link.assign(buffer.data(), static_cast<std::size_t>(length));
+            if (!link.empty()) return true;
+            errno = ENOENT;
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The file `path` stands for: the end of its chain of symbolic links, looked at with lstat.
+// `exists` is false when nothing is there yet (also the missing target of a link).
+bool ResolveLinks(const std::string& path, std::string& target, struct stat& info, bool& exists,
+                  std::string& error) {
+    target = path;
+    for (int followed = 0;; ++followed) {
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                error = Described("no se puede examinar", target, errno);
+                return false;
+            }
+            exists = false;
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            exists = true;
+            return true;
+        }
+        if (followed == MAX_LINKS_FOLLOWED) {
+            error = Described("no se puede seguir el enlace", path, ELOOP);
+            return false;
+        }
+        std::string link;
+        if (!ReadLink(target, link)) {
+            error = Described("no se puede leer el enlace", target, errno);
+            return false;
+        }
+        // A relative link is relative to the directory that holds it.
+        target = link.front() == '/' ? link : DirectoryOf(target) + "/" + link;
+    }
+}
+
+// Creates a fresh temporary file next to `path`; invalid with errno set on failure.
+FileDescriptor CreateTemporary(const std::string& path, std::string& tempPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+    }
+    errno = EEXIST;
+    return FileDescriptor(-1);
+}
+
+enum class Beside { Written, Failed, WouldChangeTheFile };
+
+// Writes `content` to a temporary file beside `target` and renames it over `target`. `old` is the
+// file there (nullptr for none): the new one must get its owner, group and mode, or the old file
+// stays untouched and the answer is WouldChangeTheFile, as it is when the directory refuses the
+// temporary file.
+Beside WriteBeside(const std::string& target, const std::vector<std::uint8_t>& content,
+                   const struct stat* old, std::string& error) {
+    std::string tempPath;
+    FileDescriptor fd = CreateTemporary(target, tempPath);
+    if (!fd.valid()) {
+        if (old && (errno == EACCES || errno == EPERM || errno == EROFS)) return Beside::WouldChangeTheFile;
+        error = Described("no se puede crear", tempPath, errno);
+        return Beside::Failed;
+    }
+    // The owner first: a change of owner or group clears the set-id bits that the mode then restores.
+    if (old && (::fchown(fd.get(), old->st_uid, old->st_gid) != 0 ||
+                ::fchmod(fd.get(), old->st_mode & 07777) != 0)) {
+        fd.close();
+        ::unlink(tempPath.c_str());
+        return Beside::WouldChangeTheFile;
+    }
+    bool ok = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    int failure = errno;
+    if (!fd.close() && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        error = Described("no se puede escribir", tempPath, failure);
+        ::unlink(tempPath.c_str());
+        return Beside::Failed;
+    }
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+        error = Described("no se puede reemplazar", target, errno);
+        ::unlink(tempPath.c_str());
+        return Beside::Failed;
+    }
+    // Make the rename itself durable; the new content is in place either way.
+    FileDescriptor directory(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) ::fsync(directory.get());
+    return Beside::Written;
+}
+
+bool WriteInPlace(FileDescriptor& fd, const std::string& target, const std::vector<std::uint8_t>& content,
+                  bool keepOldTail, std::string& error) {
+    bool ok = WriteAll(fd.get(), content) &&
+              (keepOldTail || ::ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0) &&
+              ::fsync(fd.get()) == 0;
+    int failure = errno;
+    if (!fd.close() && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) error = Described("no se puede escribir", target, failure);
+    return ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>& content, bool keepOldTail,
+                        std::string& error) {
+    if (path.empty()) {
+        error = Described("no se puede crear", "\"\"", ENOENT);
+        return false;
+    }
+    std::string target;
+    struct stat old {};
+    bool exists = false;
+    if (!ResolveLinks(path, target, old, exists, error)) return false;
+    if (!exists) return WriteBeside(target, content, nullptr, error) == Beside::Written;
+    if (!S_ISREG(old.st_mode)) {
+        error = NotRegular(target);
+        return false;
+    }
+
+    // Whether this user may write the file at all: its mode, a read-only file system, an
+    // immutable file. Nothing is truncated, so a refusal here leaves the file as it was.
+    FileDescriptor writer(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!writer.valid()) {
+        error = Described("no se puede escribir", target, errno);
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(writer.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, old)) {
+        error = NotRegular(target);  // something else took its place meanwhile
+        return false;
+    }
+
+    // A rename would part the file from its other hard links.
+    bool renaming = old.st_nlink == 1;
+    std::vector<std::uint8_t> full = content;
+    if (renaming && keepOldTail) {
+        FileDescriptor reader(
+            ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::uint8_t> oldContent;
+        if (!reader.valid() && errno == EACCES) {
+            renaming = false;  // written in place the tail stays without being read
+        } else if (!reader.valid() || !ReadAll(reader.get(), oldContent)) {
+            error = Described("no se puede leer", target, errno);
+            return false;
+        } else if (oldContent.size() > content.size()) {
+            std::copy(content.begin(), content.end(), oldContent.begin());
+            full = std::move(oldContent);
+        }
+    }
+    if (renaming) {
+        switch (WriteBeside(target, full, &old, error)) {
+            case Beside::Written:
+                return true;
+            case Beside::Failed:
+                return false;
+            case Beside::WouldChangeTheFile:
+                break;
+        }
+    }
+    return WriteInPlace(writer, target, content, keepOldTail, error);
+}
+
+}  // namespace visor

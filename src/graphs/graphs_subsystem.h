@@ -1,0 +1,32 @@
+// The graphs and displays as one object: the graph's feed, the acquisition timer that makes its
+// samples due, the graph's own channel for the acquisition loop, and the message window.
+#pragma once
+
+#include <memory>
+
+#include "files/app_settings.h"
+#include "graphs/graph_channel.h"
+#include "graphs/graph_link.h"
+#include "graphs/message_window.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+
+namespace visor {
+
+constexpr int GRAPH_TIMER_START_MS = 1000;
+
+struct GraphsSubsystem {
+    GraphsSubsystem(EventLoop& events, Desktop& desktop, const AppSettings& settings)
+        : message(events, desktop),
+          channel(graph, settings),
+          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })) {}
+
+    Timer& tmrAdq() { return *acquisitionTimer; }
+
+    GraphLinkState graph;
+    MessageWindow message;
+    GraphChannelTask channel;
+    std::unique_ptr<Timer> acquisitionTimer;
+};
+
+}  // namespace visor

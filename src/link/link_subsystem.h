@@ -1,0 +1,31 @@
+// The controller link as one object: the frame exchange, the error log, the port control with its
+// dialog and the acquisition loop, wired to each other.
+#pragma once
+
+#include "files/app_settings.h"
+#include "graphs/message_window.h"
+#include "link/acquisition.h"
+#include "link/comm_error_log.h"
+#include "link/frame_link.h"
+#include "link/panel_data.h"
+#include "link/port_control.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+#include "platform/serial_port.h"
+
+namespace visor {
+
+struct LinkSubsystem {
+    LinkSubsystem(SerialPort& serialPort, EventLoop& events, Desktop& desktop, AppSettings& settings,
+                  PanelData& panelData, MessageWindow& message)
+        : frames(serialPort, events, desktop),
+          port(frames, errorLog, events, desktop),
+          acquisition(frames, settings, panelData, message, errorLog, events) {}
+
+    FrameLink frames;
+    CommErrorLog errorLog;
+    PortControl port;
+    Acquisition acquisition;
+};
+
+}  // namespace visor

@@ -1,0 +1,78 @@
+// The main window's subsystem: the window state, the three panels' view, editing and addressing,
+// and one named operation for every user action in the main window. It listens to the
+// acquisition (lamps, the reception controls, redrawing what was received) and to the port
+// control (the port menu items), so neither of them knows the window.
+#pragma once
+
+#include <string>
+
+#include "files/app_settings.h"
+#include "files/equ_names.h"
+#include "graphs/graph_link.h"
+#include "link/acquisition.h"
+#include "link/panel_data.h"
+#include "link/port_control.h"
+#include "monitor/main_window_controls.h"
+#include "monitor/panel_addressing.h"
+#include "monitor/panel_editing.h"
+#include "monitor/panel_layout.h"
+#include "monitor/panel_view.h"
+#include "platform/desktop.h"
+
+namespace visor {
+
+// How the program ends: closing the main window or "&Salir".
+class ProgramEnd {
+public:
+    virtual ~ProgramEnd() = default;
+    virtual void Shutdown() = 0;  // does not return
+};
+
+class Monitor : private AcquisitionListener, private PortListener {
+public:
+    Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
+            Acquisition& acquisition, PortControl& port, ProgramEnd& end, Desktop& desktop);
+    ~Monitor() override;
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    // The main window's user actions.
+    void Recibir() { acquisition_.RunAcquisition(); }
+    void Detener() { acquisition_.RequestStop(); }
+    void RecibirUnaSolaVez() { acquisition_.RunSinglePass(); }
+    void Seteos() { port_.ShowSettingsDialog(); }
+    void PuertoA() { port_.SelectProfileA(); }
+    void PuertoB() { port_.SelectProfileB(); }
+    void SelectCom(int n) { port_.SelectComPort(n); }
+    void Salir() { end_.Shutdown(); }
+    // "Activado" clicked or set by the loader.
+    void SetPanelEnabled(int panel, bool checked);
+    void SetDisplayOption(int panel, DisplayOption option, bool checked) {
+        view.SetDisplayOption(panel, option, checked);
+    }
+    void GridClicked(int panel, int row, int col);
+    void GridDoubleClicked(int panel, int row, int col);
+    void GridRightButtonDown(int panel, int row, int col) {
+        addressing.GridMouseDown(panel, MOUSE_RIGHT, row, col);
+    }
+
+    MainWindowControls window;
+    RowMarks rowMarked{};
+    PanelView view;
+    PanelEditing editing;
+    PanelAddressing addressing;
+
+private:
+    void acquisitionStateChanged(const AcquisitionState& state) override;
+    void blockExchanged(int source, bool valid) override;
+    void sourceReceived(int source) override { view.RefreshSource(source); }
+    void portSelected(int n) override;
+
+    AppSettings& settings_;
+    Acquisition& acquisition_;
+    PortControl& port_;
+    ProgramEnd& end_;
+    bool loopRunning_ = false;
+};
+
+}  // namespace visor

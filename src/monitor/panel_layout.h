@@ -1,0 +1,14 @@
+// Where a panel's 16 bytes come from and how its rows are marked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace visor {
+
+constexpr int WORD_REGION_BASE = 576;  // bases from here show 14-bit words 512..575
+constexpr int MAX_PANEL_BASE = 688;
+
+using RowMarks = std::array<std::array<std::int16_t, 4>, 17>;  // rowMarked[row][panel]
+
+}  // namespace visor

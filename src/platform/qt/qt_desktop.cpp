@@ -1,0 +1,132 @@
+#include "platform/qt/qt_desktop.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+#include "forms/controls.h"
+
+namespace visor {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QMessageBox::Icon IconForStyle(int style) {
+    switch (style & 0x70) {
+        case MB_ICON_STOP:
+            return QMessageBox::Critical;
+        case MB_ICON_QUESTION:
+            return QMessageBox::Question;
+        case MB_ICON_EXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICON_INFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+// "Archivos EQU (*.equ)|*.equ|Todos|*.*" -> "Archivos EQU (*.equ);;Todos (*.*)": Qt reads the
+// patterns from the parentheses, so a description without them gets its pattern appended.
+QString QtNameFilters(const std::string& filter) {
+    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        filters << (description.contains(QLatin1Char('(')) ? description
+                                                           : QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QtDesktop::QtDesktop(ViewRefresh& views) : views_(views) {}
+
+void QtDesktop::messageBox(const std::string& text, int style, const std::string& title) {
+    // The windows beneath show what the core did before it asked.
+    views_.refreshAll();
+    QMessageBox box(IconForStyle(style), Q(title), Q(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    views_.refreshAll();
+}
+
+std::string QtDesktop::inputBox(const std::string& prompt, const std::string& title,
+                                const std::string& defaultAnswer) {
+    views_.refreshAll();
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), Q(title), Q(prompt),
+                                                 QLineEdit::Normal, Q(defaultAnswer), &accepted);
+    views_.refreshAll();
+    return accepted ? answer.toStdString() : std::string();
+}
+
+Answer QtDesktop::questionBox(const std::string& text, int style, const std::string& title,
+                             Answer defaultButton) {
+    views_.refreshAll();
+    QMessageBox box(IconForStyle(style), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    // Closing the box without a button counts as the safe answer.
+    box.setEscapeButton(QMessageBox::No);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    views_.refreshAll();
+    return yes ? Answer::Yes : Answer::No;
+}
+
+std::optional<std::string> QtDesktop::openFileDialog(const FileDialogRequest& request) {
+    return fileDialog(request, false);
+}
+
+std::optional<std::string> QtDesktop::saveFileDialog(const FileDialogRequest& request) {
+    return fileDialog(request, true);
+}
+
+std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& request, bool save) {
+    views_.refreshAll();
+    QFileDialog dialog(QApplication::activeWindow(), Q(request.title), Q(request.directory),
+                       QtNameFilters(request.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks its own question before replacing a file.
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A preset name with wildcards ("*.equ") is a pattern to show, not a file to choose.
+    if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
+        dialog.selectFile(Q(request.fileName));
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    views_.refreshAll();
+    if (!accepted) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+ScreenSize QtDesktop::screenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect pixels = screen->geometry();
+    return {pixels.width() * TWIPS_PER_PIXEL, pixels.height() * TWIPS_PER_PIXEL};
+}
+
+void QtDesktop::setBusyCursor(bool busy) {
+    // Override cursors stack: keep exactly one of ours at most.
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtDesktop::terminate() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+}  // namespace visor

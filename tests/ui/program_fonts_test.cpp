@@ -1,0 +1,120 @@
+// The faces Visor carries: they load from the executable itself, and every window the program shows
+// by itself draws with them, so its look does not hang on the fonts of the machine. Run it also with
+// a font configuration that holds no Liberation face to see that nothing comes from the system.
+#include "ui/program_fonts.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "fake_event_loop.h"
+#include "fake_serial_port.h"
+#include "ui/com_plc_window.h"
+#include "ui/comm_error_log_window.h"
+#include "ui/geometry.h"
+#include "ui/main_window.h"
+#include "ui/message_window_view.h"
+#include "platform/qt/view_refresh.h"
+
+using namespace visor;
+
+namespace {
+
+// The program's windows over the fakes, built as main.cpp builds them.
+struct Program {
+    test::FakeEventLoop loop;
+    test::FakeSerialPort port{loop};
+    test::FakeDesktop desktop;
+    QTemporaryDir directory;
+    VisorApp app{port, loop, desktop, directory.path().toStdString()};
+    ViewRefresh views;
+    ComPlcWindow comPlc{app.link.port, views};
+    CommErrorLogWindow errorLog{app.link.errorLog, views};
+    MessageWindowView message{app.graphs.message, views};
+    MainWindow window{app.monitor, views};
+};
+
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+}  // namespace
+
+class ProgramFontsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
+
+    void theCarriedFacesAreFoundByName() {
+        const QFontInfo sans(SansFont());
+        QCOMPARE(sans.family(), QLatin1String(SANS_FAMILY));
+        QVERIFY(sans.exactMatch());
+        QVERIFY(!sans.fixedPitch());
+        const QFontInfo mono(MonoFont(13));
+        QCOMPARE(mono.family(), QLatin1String(MONO_FAMILY));
+        QVERIFY(mono.exactMatch());
+        QVERIFY(mono.fixedPitch());
+    }
+
+    // The menu bar and the desktop's own boxes keep the desktop's font; the controls do not.
+    void everyControlDrawsWithTheCarriedSans() {
+        Program p;
+        auto* lbMsg = p.message.findChild<QLabel*>(QStringLiteral("lbMsg"));
+        QVERIFY(lbMsg);
+        QStringList strangers;
+        for (QWidget* root : {p.window.centralWidget(), static_cast<QWidget*>(&p.comPlc),
+                              static_cast<QWidget*>(&p.errorLog), static_cast<QWidget*>(lbMsg)}) {
+            QList<QWidget*> widgets = root->findChildren<QWidget*>();
+            widgets.prepend(root);
+            for (QWidget* w : widgets) {
+                const QString family = QFontInfo(w->font()).family();
+                if (family != QLatin1String(SANS_FAMILY))
+                    strangers << QStringLiteral("%1 (%2): %3")
+                                     .arg(w->objectName(), QLatin1String(w->metaObject()->className()),
+                                          family);
+            }
+        }
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral("; "))));
+    }
+
+    // The settings dialog has the narrowest boxes of all.
+    void everyCaptionOfTheSettingsDialogFits() {
+        Program p;
+        QStringList cut;
+        auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
+            if (need > room)
+                cut << QStringLiteral("%1 \"%2\": %3 px in %4 px")
+                           .arg(w->objectName(), text)
+                           .arg(need)
+                           .arg(room);
+        };
+        for (auto* o : p.comPlc.findChildren<QRadioButton*>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(o);
+            opt.text = o->text();
+            const QRect contents = o->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, o);
+            check(o, o->text(), o->fontMetrics().horizontalAdvance(WithoutMnemonic(o->text())),
+                  contents.width());
+        }
+        for (auto* l : p.comPlc.findChildren<QLabel*>())
+            check(l, l->text(), l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+        for (auto* b : p.comPlc.findChildren<QPushButton*>()) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            check(b, b->text(), b->fontMetrics().horizontalAdvance(WithoutMnemonic(b->text())),
+                  contents.width());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(ProgramFontsTest)
+#include "program_fonts_test.moc"

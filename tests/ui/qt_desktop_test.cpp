@@ -1,0 +1,77 @@
+// The standard dialogs over Qt: filters as the program writes them become Qt's name filters, a
+// question returns the button pressed (Enter the default), a file dialog returns the path chosen
+// or nothing for a cancel.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/program_fonts.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/view_refresh.h"
+
+using namespace visor;
+
+namespace {
+
+// Runs `user` on the modal dialog once it is up.
+template <class Dialog, class F>
+void WhenShown(F user) {
+    QTimer::singleShot(0, [user] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "no modal dialog of the expected kind");
+        user(dialog);
+    });
+}
+
+}  // namespace
+
+class QtDesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
+
+    void filtersBecomeQtNameFilters() {
+        QCOMPARE(QtNameFilters("Archivos EQU (*.equ)|*.equ|Todos los archivos (*.*)|*.*"),
+                 QStringLiteral("Archivos EQU (*.equ);;Todos los archivos (*.*)"));
+        QCOMPARE(QtNameFilters("Programas|*.prg;*.PRG"), QStringLiteral("Programas (*.prg *.PRG)"));
+        QCOMPARE(QtNameFilters(""), QString());
+    }
+
+    void questionReturnsTheButtonPressed() {
+        ViewRefresh views;
+        QtDesktop desktop(views);
+        for (Answer preset : {Answer::Yes, Answer::No}) {
+            WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+            QCOMPARE(desktop.questionBox("Reemplazar?", 32, "Error", preset), preset);
+        }
+        WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        QCOMPARE(desktop.questionBox("Reemplazar?", 32, "Error", Answer::No), Answer::Yes);
+    }
+
+    void fileDialogReturnsThePathOrNothing() {
+        ViewRefresh views;
+        QtDesktop desktop(views);
+        QTemporaryDir dir;
+        const FileDialogRequest request{"Salvar como...", "Imagen (*.mpl)|*.mpl", dir.path().toStdString(),
+                                        "memoria.mpl"};
+        WhenShown<QFileDialog>([](QFileDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Salvar como..."));
+            dialog->reject();
+        });
+        QVERIFY(!desktop.saveFileDialog(request).has_value());
+
+        WhenShown<QFileDialog>([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        const auto chosen = desktop.saveFileDialog(request);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("memoria.mpl")));
+    }
+};
+
+QTEST_MAIN(QtDesktopTest)
+#include "qt_desktop_test.moc"
