@@ -23,15 +23,15 @@ int main(int argc, char** argv) {
     visor::QtDesktop desktop(views);
     visor::VisorApp app(port, events, desktop, QCoreApplication::applicationDirPath().toStdString());
 
-    // The windows the application shows by itself; each stays hidden until its state says so.
+    // The windows the application shows by itself; each stays hidden until its state says so. The
+    // main window first: windows come up in this order, so an error log that the start-up
+    // brought up stays in front of it.
+    visor::MainWindow window(app.monitor, views);
     visor::ComPlcWindow comPlc(app.link.port, views);
     visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
     visor::MessageWindowView message(app.graphs.message, views);
-    visor::MainWindow window(app.monitor, views);
 
     app.Start();
-    // The main window first, so that an error log the start-up brought up stays in front of it.
-    window.show();
     views.refreshAll();
     return qtApp.exec();
 }

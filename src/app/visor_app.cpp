@@ -23,12 +23,13 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
 std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }
 
 void VisorApp::Start() {
-    CenterForm(monitor.window.rect, desktop_);
+    CenterForm(monitor.controls.window.rect, desktop_);
     LoadSettings();
     monitor.view.InitGrids();
     // The grid set-up writes byte addresses; a panel restored in the word region shows its word
     // numbers instead.
     for (int p = 0; p < PANEL_COUNT; ++p) monitor.view.FillAddressColumn(p);
+    monitor.controls.window.visible = true;
 }
 
 void VisorApp::Shutdown() {
@@ -89,9 +90,9 @@ void VisorApp::LoadSettings() {
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
         monitor.addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
-        monitor.window.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
+        monitor.controls.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
         const bool enabled = settings.panelEnabled[p] != 0;
-        if (monitor.window.chkPanelEnabled[p].checked != enabled) monitor.SetPanelEnabled(p, enabled);
+        if (monitor.controls.chkPanelEnabled[p].checked != enabled) monitor.SetPanelEnabled(p, enabled);
     }
 }
 
@@ -102,9 +103,9 @@ void VisorApp::SetDefaultSettings() {
     for (int p = 0; p < PANEL_COUNT; ++p) {
         settings.panelEnabled[p] = defaults.panelEnabled[p];
         settings.panelMode[p] = defaults.panelMode[p];
-        if (!monitor.window.chkPanelEnabled[p].checked) monitor.SetPanelEnabled(p, true);
+        if (!monitor.controls.chkPanelEnabled[p].checked) monitor.SetPanelEnabled(p, true);
         settings.panelStation[p] = defaults.panelStation[p];
-        monitor.window.panels[p].lbId.caption = Decimal(defaults.panelStation[p]);
+        monitor.controls.panels[p].lbId.caption = Decimal(defaults.panelStation[p]);
         settings.panelSpare[p] = defaults.panelSpare[p];
         settings.panelFrameKind[p] = defaults.panelFrameKind[p];
         settings.panelBase[p] = defaults.panelBase[p];

@@ -16,6 +16,7 @@ constexpr int MESSAGE_WINDOW_MS = 2000;
 struct MessageWindowControls {
     WindowState window{false, false, true, Rect{0, 0, 4980, 1635}};
     std::string lbMsg;
+    bool operator==(const MessageWindowControls&) const = default;
 };
 
 class MessageWindow {

@@ -17,6 +17,7 @@ struct CommErrorLogControls {
     std::vector<std::string> List1;
     int selected = -1;  // index into List1, -1 = none
     Button cmdCancel{"&Cerrar"};
+    bool operator==(const CommErrorLogControls&) const = default;
 };
 
 class CommErrorLog {

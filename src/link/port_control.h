@@ -36,6 +36,7 @@ struct ComPlcControls {
     Label lbTimeOut{"000"};
     ScrollBar adjTimeOut = TIMING_SCROLL_BAR;
     Button cmdAceptar{"&Aceptar"};
+    bool operator==(const ComPlcControls&) const = default;
 };
 
 // The About box shown on a double click of the credits label.

@@ -35,6 +35,7 @@ struct PanelControls {
     TextBox txtFillByte{"0"};
     Button cmdFillWord{"Fill"};
     TextBox txtFillWord{"0"};
+    bool operator==(const PanelControls&) const = default;
 };
 
 struct MainMenus {
@@ -67,11 +68,13 @@ struct MainMenus {
     MenuItem mnMemoria{"&Memoria"};
     MenuItem mnPopup1{"PopUp1", true, false, false};
     MenuItem mnMarcar{"Marcar"};
+    bool operator==(const MainMenus&) const = default;
 };
 
 struct MainWindowControls {
     std::string caption = "Visor para Windows";
-    Rect rect{1260, 1755, 10230, 6570};
+    // Shown once the start-up is done.
+    WindowState window{true, false, false, Rect{1260, 1755, 10230, 6570}};
     Button cmdRecibir{"Recibir"};
     Button cmdDetener{"Detener", false};
     // Ticked by design: the defaults keep panelEnabled at -1 because ticking them changes nothing.
@@ -82,6 +85,7 @@ struct MainWindowControls {
     MainMenus menus;
     // Counted up each time the context menu of a grid must pop up at the pointer.
     unsigned popupRequests = 0;
+    bool operator==(const MainWindowControls&) const = default;
 };
 
 }  // namespace visor

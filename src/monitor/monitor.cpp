@@ -4,9 +4,9 @@ namespace visor {
 
 Monitor::Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
                  Acquisition& acquisition, PortControl& port, ProgramEnd& end, Desktop& desktop)
-    : view(settings, panelData, rowMarked, window, equNames),
-      editing(settings, panelData, window, view, acquisition, desktop),
-      addressing(settings, window, view, rowMarked, graph, desktop),
+    : view(settings, panelData, rowMarked, controls, equNames),
+      editing(settings, panelData, controls, view, acquisition, desktop),
+      addressing(settings, controls, view, rowMarked, graph, desktop),
       settings_(settings),
       acquisition_(acquisition),
       port_(port),
@@ -21,8 +21,8 @@ Monitor::~Monitor() {
 }
 
 void Monitor::SetPanelEnabled(int panel, bool checked) {
-    window.chkPanelEnabled[panel].checked = checked;
-    window.frPanel1[panel].enabled = checked;
+    controls.chkPanelEnabled[panel].checked = checked;
+    controls.frPanel1[panel].enabled = checked;
     settings_.panelEnabled[panel] = checked ? 1 : 0;
 }
 
@@ -41,24 +41,24 @@ void Monitor::acquisitionStateChanged(const AcquisitionState& state) {
     // The lamps go back to the background when a loop ends.
     const bool loopEnded = loopRunning_ && !state.running;
     loopRunning_ = state.running;
-    window.menus.mnRecibir.enabled = recibir;
-    window.cmdRecibir.enabled = recibir;
-    window.menus.mnDetener.enabled = state.running;
-    window.cmdDetener.enabled = state.running;
+    controls.menus.mnRecibir.enabled = recibir;
+    controls.cmdRecibir.enabled = recibir;
+    controls.menus.mnDetener.enabled = state.running;
+    controls.cmdDetener.enabled = state.running;
     if (loopEnded)
-        for (auto& panel : window.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+        for (auto& panel : controls.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
 }
 
 // Only the panel exchanged last has its lamp lit.
 void Monitor::blockExchanged(int source, bool valid) {
     if (source < 0 || source >= PANEL_COUNT) return;
-    for (auto& panel : window.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
-    window.panels[source].lbRx.colour = valid ? COLOUR_LIGHT_GREEN : COLOUR_LIGHT_RED;
+    for (auto& panel : controls.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+    controls.panels[source].lbRx.colour = valid ? COLOUR_LIGHT_GREEN : COLOUR_LIGHT_RED;
 }
 
 void Monitor::portSelected(int n) {
-    for (std::size_t k = 0; k < window.menus.mnCom.size(); ++k)
-        window.menus.mnCom[k].checked = static_cast<int>(k) + 1 == n;
+    for (std::size_t k = 0; k < controls.menus.mnCom.size(); ++k)
+        controls.menus.mnCom[k].checked = static_cast<int>(k) + 1 == n;
 }
 
 }  // namespace visor

@@ -1,7 +1,7 @@
 // The main window's subsystem: the window state, the three panels' view, editing and addressing,
-// and one named operation for every user action in the main window. It listens to the
+// and one named operation for every user action in the main controls. It listens to the
 // acquisition (lamps, the reception controls, redrawing what was received) and to the port
-// control (the port menu items), so neither of them knows the window.
+// control (the port menu items), so neither of them knows the controls.
 #pragma once
 
 #include <string>
@@ -56,7 +56,7 @@ public:
         addressing.GridMouseDown(panel, MOUSE_RIGHT, row, col);
     }
 
-    MainWindowControls window;
+    MainWindowControls controls;
     RowMarks rowMarked{};
     PanelView view;
     PanelEditing editing;

@@ -1,6 +1,6 @@
 // The serial settings dialog "Comunicación Serie". Every widget event goes to one PortControl
-// operation; refresh() copies port.controls back into the widgets and shows the dialog modally
-// while the core says it is visible. Closing the window only hides it.
+// operation; the window base copies port.controls back into the widgets and shows the dialog
+// modally while the core says it is visible. Its close command goes to the port control.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +8,7 @@
 
 #include "link/port_control.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/window_base.h"
 
 class QGroupBox;
 class QLabel;
@@ -17,26 +18,25 @@ class QScrollBar;
 
 namespace visor {
 
-class ComPlcWindow : public QWidget {
+class ComPlcWindow : public WindowBase<QWidget, ComPlcControls> {
     Q_OBJECT
 public:
     ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* parent = nullptr);
-    ~ComPlcWindow() override;
-
-    void refresh();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <std::size_t N>
     using Options = std::array<QRadioButton*, N>;
 
+    void refreshWidgets() override;
+    void closeCommand() override { port_.WindowClosed(); }
+    template <std::size_t N>
+    void makeOptions(Options<N>& buttons, const std::array<OptionButton, N>& model, QWidget* frame,
+                     const char* name, const std::array<QRect, N>& rects, void (PortControl::*handler)(int));
+
     PortControl& port_;
-    ViewRefresh& views_;
-    int viewId_ = 0;
-    Rect placed_{-1, -1, -1, -1};
 
     Options<6> opComm_{};
     Options<4> opBaudios_{};

@@ -1,34 +1,29 @@
-// The self-closing message window: a red panel with one line, no title and no window buttons.
-// It shows application-modal while the core's MessageWindow says it is visible; a click on the
-// text closes it.
+// The self-closing message window "frmMsg" over the core's MessageWindow: one line on a red
+// panel. A click on the text closes it; it has no close command of its own.
 #pragma once
 
 #include <QWidget>
 
 #include "graphs/message_window.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/window_base.h"
 
 class QLabel;
 
 namespace visor {
 
-class MessageWindowView : public QWidget {
+class MessageWindowView : public WindowBase<QWidget, MessageWindowControls> {
     Q_OBJECT
 public:
     MessageWindowView(MessageWindow& message, ViewRefresh& views, QWidget* parent = nullptr);
-    ~MessageWindowView() override;
-
-    void refresh();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refreshWidgets() override;
+
     MessageWindow& message_;
-    ViewRefresh& views_;
-    int viewId_ = 0;
-    Rect placed_{-1, -1, -1, -1};
     QLabel* lbMsg_ = nullptr;
 };
 

@@ -109,10 +109,10 @@ TEST_F(AcquisitionEndToEnd, ReadsEachPanelWithItsOwnIdentifierAndBlock) {
     // The simulator fills blocks 0..43 with the low byte of each address, except block 1 which
     // holds a text naming the controller.
     EXPECT_EQ(app->panelData[1][0], 32);
-    EXPECT_EQ(app->monitor.window.panels[1].grDatos.at(1, 2), "32");
+    EXPECT_EQ(app->monitor.controls.panels[1].grDatos.at(1, 2), "32");
     EXPECT_EQ(app->panelData[0][0], 'P');
     EXPECT_TRUE(desktop.messages.empty());
-    for (const auto& panel : app->monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    for (const auto& panel : app->monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {

@@ -65,8 +65,8 @@ TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
     controller.blocks[2 * 256 + 1][1] = 0x01;
     runUntil(100);
     EXPECT_EQ(app.panelData[1][0], 0x41);
-    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 2), "65");
-    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 3), "321");
+    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 2), "65");
+    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 3), "321");
 }
 
 TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
@@ -86,8 +86,8 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     controller.silent[3] = true;
     std::vector<std::array<int, 3>> seen;
     auto snapshot = [this, &seen] {
-        seen.push_back({app.monitor.window.panels[0].lbRx.colour, app.monitor.window.panels[1].lbRx.colour,
-                        app.monitor.window.panels[2].lbRx.colour});
+        seen.push_back({app.monitor.controls.panels[0].lbRx.colour, app.monitor.controls.panels[1].lbRx.colour,
+                        app.monitor.controls.panels[2].lbRx.colour});
     };
     loop.schedule(250, snapshot);  // panel 2 read, panel 3 waiting for its reply
     loop.schedule(541, snapshot);  // panel 3 timed out
@@ -99,7 +99,7 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     EXPECT_EQ(seen[1], (std::array<int, 3>{B, B, R}));
     EXPECT_EQ(seen[2], (std::array<int, 3>{G, B, B}));
     // After the loop ends every lamp returns to the background.
-    for (const auto& panel : app.monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, B);
+    for (const auto& panel : app.monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, B);
 }
 
 TEST_F(AcquisitionTest, EditCommittedWhileRunningIsWrittenOnTheNextTurnThenReadBack) {
@@ -167,7 +167,7 @@ TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
     runUntil(200);
     EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
     EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
-    EXPECT_EQ(app.monitor.window.panels[1].cmdEnvio.caption, "OK");
+    EXPECT_EQ(app.monitor.controls.panels[1].cmdEnvio.caption, "OK");
 }
 
 // "Enviar", an edit and "OK" while the loop's write of the same panel waits for its reply.
@@ -246,8 +246,8 @@ TEST_F(AcquisitionTest, SinglePassServesEverySlotOnceAndEnds) {
     EXPECT_EQ(served, (std::vector<int>{SLOT_SEARCH, SLOT_MEMORY_FILL}));
     EXPECT_TRUE(app.link.acquisition.isIdle());
     EXPECT_FALSE(app.link.acquisition.singlePass);
-    EXPECT_FALSE(app.monitor.window.cmdDetener.enabled);
-    for (const auto& panel : app.monitor.window.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    EXPECT_FALSE(app.monitor.controls.cmdDetener.enabled);
+    for (const auto& panel : app.monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionTest, SinglePassChosenWhileRunningStartsNoSecondLoop) {
@@ -271,14 +271,14 @@ TEST_F(AcquisitionTest, SinglePassStoppedEarlyLeavesTheNextRunContinuous) {
 TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     bool recibirWhileRunning = true, detenerWhileRunning = false;
     loop.schedule(50, [&] {
-        recibirWhileRunning = app.monitor.window.cmdRecibir.enabled || app.monitor.window.menus.mnRecibir.enabled;
-        detenerWhileRunning = app.monitor.window.cmdDetener.enabled && app.monitor.window.menus.mnDetener.enabled;
+        recibirWhileRunning = app.monitor.controls.cmdRecibir.enabled || app.monitor.controls.menus.mnRecibir.enabled;
+        detenerWhileRunning = app.monitor.controls.cmdDetener.enabled && app.monitor.controls.menus.mnDetener.enabled;
     });
     runUntil(100);
     EXPECT_FALSE(recibirWhileRunning);
     EXPECT_TRUE(detenerWhileRunning);
-    EXPECT_TRUE(app.monitor.window.cmdRecibir.enabled);
-    EXPECT_FALSE(app.monitor.window.menus.mnDetener.enabled);
+    EXPECT_TRUE(app.monitor.controls.cmdRecibir.enabled);
+    EXPECT_FALSE(app.monitor.controls.menus.mnDetener.enabled);
     EXPECT_FALSE(app.link.acquisition.stopRequested);
 }
 
@@ -306,7 +306,7 @@ TEST_F(AcquisitionTest, ATaskThatFailsIsLoggedAndTheLoopGoesOn) {
     ASSERT_EQ(app.link.errorLog.controls.List1.size(), 1u);
     EXPECT_NE(app.link.errorLog.controls.List1[0].find("disco lleno"), std::string::npos);
     EXPECT_TRUE(app.link.acquisition.isIdle());
-    EXPECT_FALSE(app.monitor.window.cmdDetener.enabled);
+    EXPECT_FALSE(app.monitor.controls.cmdDetener.enabled);
 }
 
 TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {

@@ -48,16 +48,16 @@ TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
     EXPECT_EQ(app.link.frames.frame.plcId, 1);
     EXPECT_TRUE(port.calls.empty());
     EXPECT_FALSE(port.isOpen());
-    for (const auto& item : app.monitor.window.menus.mnCom) EXPECT_FALSE(item.checked);
+    for (const auto& item : app.monitor.controls.menus.mnCom) EXPECT_FALSE(item.checked);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(app.settings.panelEnabled[p], -1);
-        EXPECT_TRUE(app.monitor.window.chkPanelEnabled[p].checked);
-        EXPECT_TRUE(app.monitor.window.frPanel1[p].enabled);
-        EXPECT_EQ(app.monitor.window.panels[p].lbId.caption, "1");
-        EXPECT_EQ(app.monitor.window.panels[p].txtDireccion.text, "0");
-        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(1, 0), "0");
-        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(16, 0), "15");
-        EXPECT_EQ(app.monitor.window.panels[p].grDatos.at(0, 3), "Word");
+        EXPECT_TRUE(app.monitor.controls.chkPanelEnabled[p].checked);
+        EXPECT_TRUE(app.monitor.controls.frPanel1[p].enabled);
+        EXPECT_EQ(app.monitor.controls.panels[p].lbId.caption, "1");
+        EXPECT_EQ(app.monitor.controls.panels[p].txtDireccion.text, "0");
+        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(1, 0), "0");
+        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(16, 0), "15");
+        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(0, 3), "Word");
     }
     EXPECT_EQ(app.graphs.tmrAdq().interval(), 1000);
 }
@@ -65,11 +65,11 @@ TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
 TEST_F(StartupTest, WindowIsCentredSlightlyAboveTheMiddle) {
     desktop.screen = {1920 * 15, 1080 * 15};
     app.Start();
-    EXPECT_EQ(app.monitor.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
-    EXPECT_EQ(app.monitor.window.rect.left, 28800 / 2 - 10230 / 2);
+    EXPECT_EQ(app.monitor.controls.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
+    EXPECT_EQ(app.monitor.controls.window.rect.left, 28800 / 2 - 10230 / 2);
     desktop.screen = {600 * 15, 400 * 15};  // smaller than the window: negative edges, not clamped
     app.Start();
-    EXPECT_LT(app.monitor.window.rect.left, 0);
+    EXPECT_LT(app.monitor.controls.window.rect.left, 0);
 }
 
 TEST_F(StartupTest, ShutdownWritesTheDefaultRecord) {
@@ -125,13 +125,13 @@ TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
     EXPECT_EQ(port2.settingsText, "9600,n,8,1");
     EXPECT_TRUE(port2.isOpen());
     EXPECT_EQ(port2.portNumber, 5);
-    EXPECT_TRUE(second.monitor.window.menus.mnCom[4].checked);
+    EXPECT_TRUE(second.monitor.controls.menus.mnCom[4].checked);
     EXPECT_EQ(second.settings.panelBase[1], 96);
-    EXPECT_EQ(second.monitor.window.panels[1].txtDireccion.text, "96");
-    EXPECT_EQ(second.monitor.window.panels[1].grDatos.at(1, 0), "96");
-    EXPECT_EQ(second.monitor.window.panels[2].lbId.caption, "7");
-    EXPECT_FALSE(second.monitor.window.chkPanelEnabled[0].checked);
-    EXPECT_FALSE(second.monitor.window.frPanel1[0].enabled);
+    EXPECT_EQ(second.monitor.controls.panels[1].txtDireccion.text, "96");
+    EXPECT_EQ(second.monitor.controls.panels[1].grDatos.at(1, 0), "96");
+    EXPECT_EQ(second.monitor.controls.panels[2].lbId.caption, "7");
+    EXPECT_FALSE(second.monitor.controls.chkPanelEnabled[0].checked);
+    EXPECT_FALSE(second.monitor.controls.frPanel1[0].enabled);
     EXPECT_EQ(second.settings.panelEnabled[0], 0);
     EXPECT_EQ(second.settings.panelEnabled[1], -1);
     EXPECT_TRUE(port2.sent.empty());  // nothing is polled until "Recibir"
@@ -153,8 +153,8 @@ TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
     s.parity = "e";
     writeIni(EncodeSettings(s));
     app.Start();
-    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(1, 0), "520");
-    EXPECT_EQ(app.monitor.window.panels[1].grDatos.at(2, 0), "");
+    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 0), "520");
+    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(2, 0), "");
     EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
     EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
 }
@@ -222,10 +222,10 @@ TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
     EXPECT_EQ(log.selected, 1);
     EXPECT_TRUE(desktop.messages.empty());
     // The window is usable: the stored port is ticked, the panels move, reception can start.
-    EXPECT_TRUE(app.monitor.window.menus.mnCom[3].checked);
+    EXPECT_TRUE(app.monitor.controls.menus.mnCom[3].checked);
     app.monitor.addressing.SpinUp(0);
-    EXPECT_EQ(app.monitor.window.panels[0].grDatos.at(1, 0), "16");
-    EXPECT_TRUE(app.monitor.window.cmdRecibir.enabled);
+    EXPECT_EQ(app.monitor.controls.panels[0].grDatos.at(1, 0), "16");
+    EXPECT_TRUE(app.monitor.controls.cmdRecibir.enabled);
 }
 
 TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
@@ -251,9 +251,9 @@ TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
         VisorApp fresh(p, loop, d, directory);
         fresh.Start();
         EXPECT_EQ(fresh.settings.panelStation[0], c.wantStation);
-        EXPECT_EQ(fresh.monitor.window.panels[0].lbId.caption, std::to_string(c.wantStation));
+        EXPECT_EQ(fresh.monitor.controls.panels[0].lbId.caption, std::to_string(c.wantStation));
         EXPECT_EQ(fresh.settings.panelBase[0], c.wantBase);
-        EXPECT_EQ(fresh.monitor.window.panels[0].txtDireccion.text, std::to_string(c.wantBase));
+        EXPECT_EQ(fresh.monitor.controls.panels[0].txtDireccion.text, std::to_string(c.wantBase));
         EXPECT_EQ(fresh.link.frames.settings.delayExtraMs, c.wantDelay);
         EXPECT_EQ(fresh.link.frames.settings.timeoutExtraMs, c.wantTimeout);
         EXPECT_TRUE(d.messages.empty());

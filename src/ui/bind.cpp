@@ -1,0 +1,163 @@
+#include "ui/bind.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVariant>
+
+#include "ui/geometry.h"
+
+namespace visor {
+
+QString Indexed(const char* name, std::size_t index) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
+}
+
+namespace {
+template <class W>
+void SetText(W* w, const std::string& text) {
+    const QString q = Q(text);
+    if (w->text() != q) w->setText(q);
+}
+}  // namespace
+
+void Apply(QPushButton* w, const Button& s) {
+    SetText(w, s.caption);
+    w->setEnabled(s.enabled);
+    w->setVisible(s.visible);
+}
+
+void Apply(QCheckBox* w, const CheckBox& s) {
+    SetText(w, s.caption);
+    w->setChecked(s.checked);
+    w->setEnabled(s.enabled);
+}
+
+void Apply(QLineEdit* w, const TextBox& s) {
+    if (s.rect.width > 0 && s.rect.height > 0) {
+        const QRect r = PixelRect(s.rect);
+        if (w->geometry() != r) w->setGeometry(r);
+    }
+    SetText(w, s.text);
+    w->setEnabled(s.enabled);
+    w->setVisible(s.visible);
+    // The widget remembers which of the core's focus requests it has carried out.
+    const QVariant done = w->property("focusRequestsDone");
+    if (done.isValid() && done.toUInt() != s.focusRequests) {
+        w->setFocus(Qt::OtherFocusReason);
+        w->selectAll();
+    }
+    w->setProperty("focusRequestsDone", s.focusRequests);
+}
+
+void Apply(QLabel* w, const Label& s) {
+    SetText(w, s.caption);
+    if (s.colour != COLOUR_BACKGROUND || w->autoFillBackground()) ApplyColour(w, s.colour);
+}
+
+void Apply(QGroupBox* w, const Frame& s) {
+    const QString title = Q(s.caption);
+    if (w->title() != title) w->setTitle(title);
+    w->setEnabled(s.enabled);
+}
+
+void Apply(QAction* a, const MenuItem& s) {
+    SetText(a, s.caption);
+    a->setEnabled(s.enabled);
+    a->setVisible(s.visible);
+    if (s.checked) a->setCheckable(true);
+    a->setChecked(s.checked);
+    if (!s.checked) a->setCheckable(false);
+}
+
+void Apply(QScrollBar* w, const ScrollBar& s) {
+    // Only the user's moves reach the core.
+    const QSignalBlocker blocker(w);
+    if (w->minimum() != s.minimum || w->maximum() != s.maximum) w->setRange(s.minimum, s.maximum);
+    if (w->pageStep() != s.largeStep) w->setPageStep(s.largeStep);
+    if (w->singleStep() != s.smallStep) w->setSingleStep(s.smallStep);
+    if (w->value() != s.value) w->setValue(s.value);
+}
+
+bool Apply(QListWidget* w, const std::vector<std::string>& lines, int selected) {
+    bool changed = w->count() != static_cast<int>(lines.size());
+    for (int i = 0; !changed && i < w->count(); ++i) changed = w->item(i)->text() != Q(lines[i]);
+    if (changed) {
+        w->clear();
+        for (const std::string& line : lines) w->addItem(Q(line));
+    }
+    const int row = selected >= 0 && selected < w->count() ? selected : -1;
+    if (w->currentRow() != row || (row >= 0 && !w->item(row)->isSelected())) w->setCurrentRow(row);
+    return changed;
+}
+
+void ApplyColour(QWidget* w, int colourNumber) {
+    const unsigned rgb = PaletteRgb(colourNumber);
+    const QColor colour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    QPalette pal = w->palette();
+    if (w->autoFillBackground() && pal.color(QPalette::Window) == colour) return;
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+void ApplyOptions(QRadioButton* const* buttons, const OptionButton* options, std::size_t count) {
+    int selected = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        SetText(buttons[i], options[i].caption);
+        if (options[i].selected && selected < 0) selected = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        QRadioButton* button = buttons[i];
+        const bool checked = static_cast<int>(i) == selected;
+        if (button->isChecked() == checked) continue;
+        const QSignalBlocker blocker(button);
+        if (checked) {
+            button->setChecked(true);  // unchecks the others of the group
+        } else {
+            // An exclusive group cannot be emptied by unchecking its checked button.
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
+        }
+    }
+}
+
+void ApplyColumnWidth(QTableWidget* grid, int col, int widthTwips) {
+    const int width = TwipsToPixels(widthTwips);
+    if (width > 0 && grid->columnWidth(col) != width) grid->setColumnWidth(col, width);
+}
+
+void ApplyRowHeight(QTableWidget* grid, int row, int heightTwips) {
+    // The core's row height leaves out the grid line (its editor placement allows for it); a Qt
+    // row includes it.
+    const int height = TwipsToPixels(heightTwips) + 1;
+    if (heightTwips > 0 && grid->rowHeight(row) != height) grid->setRowHeight(row, height);
+}
+
+void ApplyCell(QTableWidget* grid, int row, int col, const std::string& text, int align) {
+    QTableWidgetItem* item = grid->item(row, col);
+    if (!item) return;
+    const QString q = Q(text);
+    if (item->text() != q) item->setText(q);
+    const Qt::Alignment alignment = Qt::AlignVCenter | (align == ALIGN_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    if (item->textAlignment() != static_cast<int>(alignment.toInt())) item->setTextAlignment(alignment);
+}
+
+void ApplyCurrentCell(QTableWidget* grid, int row, int col, int rows, int cols) {
+    if (row < 0 || row >= rows || col < 0 || col >= cols) return;
+    if (grid->currentRow() == row && grid->currentColumn() == col) return;
+    const QSignalBlocker blocker(grid);
+    grid->setCurrentCell(row, col);
+}
+
+}  // namespace visor

@@ -1,0 +1,70 @@
+// The one way a window copies its core state into its widgets: Apply(widget, record) for every
+// kind of control record, each touching the widget only where it differs, so a refresh is cheap
+// and never fights the user. Widgets are named after their controls, with the element index for
+// control arrays (cmdEnvio_0).
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTableWidget;
+class QWidget;
+
+namespace visor {
+
+// "cmdEnvio", 1 -> "cmdEnvio_1".
+QString Indexed(const char* name, std::size_t index);
+
+void Apply(QPushButton* w, const Button& s);
+void Apply(QCheckBox* w, const CheckBox& s);
+// Also the place of a box the program moves, and the focus each time the core asks for it.
+void Apply(QLineEdit* w, const TextBox& s);
+void Apply(QLabel* w, const Label& s);
+void Apply(QGroupBox* w, const Frame& s);
+// Only ticked items show the check column, as in the classic menus.
+void Apply(QAction* a, const MenuItem& s);
+void Apply(QScrollBar* w, const ScrollBar& s);
+// The lines of a list and its selected line (-1: none); true when the lines changed.
+bool Apply(QListWidget* w, const std::vector<std::string>& lines, int selected);
+// Caption and background colour number of a label.
+void ApplyColour(QWidget* w, int colourNumber);
+
+// An option group: the first selected option checked, the others cleared (none when none is).
+void ApplyOptions(QRadioButton* const* buttons, const OptionButton* options, std::size_t count);
+template <std::size_t N>
+void Apply(const std::array<QRadioButton*, N>& buttons, const std::array<OptionButton, N>& options) {
+    ApplyOptions(buttons.data(), options.data(), N);
+}
+
+// The parts of a grid, for the Apply below.
+void ApplyColumnWidth(QTableWidget* w, int col, int widthTwips);
+void ApplyRowHeight(QTableWidget* w, int row, int heightTwips);
+void ApplyCell(QTableWidget* w, int row, int col, const std::string& text, int align);
+void ApplyCurrentCell(QTableWidget* w, int row, int col, int rows, int cols);
+
+// Cell texts, column widths, row heights, alignment and the current cell of a grid; the grid's
+// own signals stay quiet, so only the user's moves reach the core.
+template <int ROWS, int COLS>
+void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s) {
+    for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
+    for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, s.rowHeight[r]);
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) ApplyCell(w, r, c, s.cells[r][c], s.colAlign[c]);
+    ApplyCurrentCell(w, s.row, s.col, ROWS, COLS);
+}
+
+}  // namespace visor

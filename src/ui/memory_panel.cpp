@@ -1,0 +1,290 @@
+#include "ui/memory_panel.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "ui/bevel_panel.h"
+#include "ui/bind.h"
+#include "ui/etched_frame.h"
+#include "ui/geometry.h"
+#include "ui/up_down_button.h"
+
+namespace visor {
+
+namespace {
+
+const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
+
+// Grid cells with a one-pixel text margin: the narrow columns ("bit" is 17 pixels wide) have no
+// room for the style's usual padding.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QPalette::ColorGroup group =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        const QPalette::ColorRole role =
+            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, role));
+        painter->drawText(opt.rect.adjusted(1, 0, -1, 0), static_cast<int>(opt.displayAlignment), text);
+        painter->restore();
+    }
+};
+
+template <class W>
+W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+    w->setObjectName(name);
+    w->setGeometry(PixelRect(left, top, width, height));
+    return w;
+}
+
+}  // namespace
+
+MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup, Run run)
+    : QObject(central), p_(p), monitor_(monitor), popup_(popup), run_(std::move(run)) {
+    auto* frame =
+        Place(new EtchedFrame(central), Indexed("frPanel1", p_), PANEL_PITCH_TWIPS * p_, 360, 3375, 6195);
+    w_.frPanel1 = frame;
+
+    w_.cmdNewDir = Place(new QPushButton(frame), Indexed("cmdNewDir", p_), 60, 360, 795, 255);
+    w_.cmdEnvio = Place(new QPushButton(frame), Indexed("cmdEnvio", p_), 60, 660, 795, 255);
+    w_.cmdCancelarEnvio = Place(new QPushButton(frame), Indexed("cmdCancelarEnvio", p_), 60, 960, 795, 255);
+    QObject::connect(w_.cmdNewDir, &QPushButton::clicked, this,
+            [this] { run_([this] { monitor_.addressing.NewAddressDialog(p_); }); });
+    QObject::connect(w_.cmdEnvio, &QPushButton::clicked, this,
+            [this] { run_([this] { monitor_.editing.ToggleEdit(p_); }); });
+    QObject::connect(w_.cmdCancelarEnvio, &QPushButton::clicked, this,
+            [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
+
+    w_.lbRx = Place(new QLabel(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
+    w_.lbRx->setAutoFillBackground(true);
+
+    w_.txtDireccion = Place(new QLineEdit(frame), Indexed("txtDireccion", p_), 900, 300, 435, 435);
+    w_.txtDireccion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    w_.Spin = Place(new UpDownButton(frame), Indexed("Spin", p_), 1380, 300, 255, 435);
+    w_.Spin_x3 = Place(new UpDownButton(frame), Indexed("Spin_x3", p_), 1680, 300, 255, 435);
+    QObject::connect(w_.Spin, &UpDownButton::down, this,
+            [this] { run_([this] { monitor_.addressing.SpinDown(p_); }); });
+    QObject::connect(w_.Spin, &UpDownButton::up, this, [this] { run_([this] { monitor_.addressing.SpinUp(p_); }); });
+    QObject::connect(w_.Spin_x3, &UpDownButton::down, this,
+            [this] { run_([this] { monitor_.addressing.SpinX3Down(p_); }); });
+    QObject::connect(w_.Spin_x3, &UpDownButton::up, this,
+            [this] { run_([this] { monitor_.addressing.SpinX3Up(p_); }); });
+
+    // The identifier display: a rounded frame around its "Id" caption and the identifier button.
+    w_.Shape1 = Place(new QFrame(frame), Indexed("Shape1", p_), 2400, 180, 915, 615);
+    w_.Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    w_.Shape1->setStyleSheet(
+        QStringLiteral("QFrame { border: 1px solid black; border-radius: 7px; background: transparent; }"));
+    w_.Panel3D1 = Place(new BevelLabel(frame), Indexed("Panel3D1", p_ + 3), 2760, 240, 135, 255);
+    w_.Panel3D1->setBevelled(false);
+    w_.Panel3D1->setText(QStringLiteral("Id"));
+    w_.lbId = Place(new BevelLabel(frame), Indexed("lbId", p_), 2520, 480, 435, 255);
+    QObject::connect(w_.lbId, &BevelLabel::mousePressed, this,
+            [this] { run_([this] { monitor_.addressing.IdMouseDown(p_); }); });
+    QObject::connect(w_.lbId, &BevelLabel::mouseReleased, this,
+            [this] { run_([this] { monitor_.addressing.IdMouseUp(p_); }); });
+    w_.Spin_id = Place(new UpDownButton(frame), Indexed("Spin_id", p_), 3000, 300, 255, 435);
+    QObject::connect(w_.Spin_id, &UpDownButton::down, this,
+            [this] { run_([this] { monitor_.addressing.SpinIdDown(p_); }); });
+    QObject::connect(w_.Spin_id, &UpDownButton::up, this,
+            [this] { run_([this] { monitor_.addressing.SpinIdUp(p_); }); });
+
+    // Display options take effect at the panel's next refresh, so they only record the choice.
+    auto displayOption = [this, frame, checkBoxStyle](const char* name, DisplayOption option, int left, int top,
+                                   int width, int height) {
+        auto* chk = Place(new QCheckBox(frame), Indexed(name, p_), left, top, width, height);
+        chk->setStyle(checkBoxStyle);
+        QObject::connect(chk, &QCheckBox::clicked, this, [this, option](bool checked) {
+            run_([this, option, checked] { monitor_.SetDisplayOption(p_, option, checked); });
+        });
+        return chk;
+    };
+    w_.chkAscii = displayOption("chkAscii", OPTION_ASCII, 900, 780, 735, 255);
+    w_.chkSigno = displayOption("chkSigno", OPTION_SIGNED, 1620, 840, 435, 195);
+    w_.chkHex = displayOption("chkHex", OPTION_BYTE_HEX, 900, 1020, 615, 255);
+    w_.chkHexW = displayOption("chkHexW", OPTION_WORD_HEX, 1620, 1020, 555, 255);
+
+    auto* grid = Place(new QTableWidget(PanelGrid::rows, PanelGrid::cols, frame), Indexed("grDatos", p_),
+                       GRID_RECT.left, GRID_RECT.top, GRID_RECT.width, GRID_RECT.height);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(TwipsToPixels(GRID_ROW_HEIGHT) + 1);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setAutoScroll(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The current cell is the core's; a highlight would sit on the title row at start.
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setWordWrap(false);
+    grid->setTabKeyNavigation(false);
+    grid->setContextMenuPolicy(Qt::PreventContextMenu);
+    grid->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    grid->setItemDelegate(new CellDelegate(grid));
+    for (int r = 0; r < PanelGrid::rows; ++r)
+        for (int c = 0; c < PanelGrid::cols; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            // Row 0 holds the column titles and is drawn like a header.
+            if (r == 0) item->setBackground(BACKGROUND);
+            grid->setItem(r, c, item);
+        }
+    grid->viewport()->installEventFilter(this);
+    QObject::connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        // Keyboard moves change the current cell too; the core reads it from its state.
+        if (row < 0 || col < 0) return;
+        monitor_.editing.SelectCell(p_, row, col);
+    });
+    QObject::connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        run_([this, row, col] { monitor_.GridClicked(p_, row, col); });
+    });
+    QObject::connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        run_([this, row, col] { monitor_.GridDoubleClicked(p_, row, col); });
+    });
+    w_.grDatos = grid;
+
+    // The cell editor floats over the grid; the core gives its place in the frame.
+    w_.txtEditDato = new QLineEdit(frame);
+    w_.txtEditDato->setObjectName(Indexed("txtEditDato", p));
+    w_.txtEditDato->setGeometry(PixelRect(GRID_RECT.left, GRID_RECT.top, 400, EDITOR_HEIGHT));
+    {
+        QPalette pal = w_.txtEditDato->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        w_.txtEditDato->setPalette(pal);
+    }
+    w_.txtEditDato->installEventFilter(this);
+    QObject::connect(w_.txtEditDato, &QLineEdit::textEdited, this, [this](const QString& text) {
+        run_([this, text] { monitor_.editing.EditorTextChanged(p_, text.toStdString()); });
+    });
+
+    w_.cmdFillByte = Place(new QPushButton(frame), Indexed("cmdFillByte", p_), 780, 5400, 435, 195);
+    w_.txtFillByte = Place(new QLineEdit(frame), Indexed("txtFillByte", p_), 780, 5580, 435, 285);
+    w_.cmdFillWord = Place(new QPushButton(frame), Indexed("cmdFillWord", p_), 1260, 5400, 555, 195);
+    w_.txtFillWord = Place(new QLineEdit(frame), Indexed("txtFillWord", p_), 1260, 5580, 555, 285);
+    w_.txtFillByte->installEventFilter(this);
+    w_.txtFillWord->installEventFilter(this);
+    QObject::connect(w_.cmdFillByte, &QPushButton::clicked, this,
+            [this] { run_([this] { monitor_.editing.FillBytes(p_); }); });
+    QObject::connect(w_.cmdFillWord, &QPushButton::clicked, this,
+            [this] { run_([this] { monitor_.editing.FillWords(p_); }); });
+    QObject::connect(w_.txtFillByte, &QLineEdit::textEdited, this, [this](const QString& text) {
+        run_([this, text] { monitor_.editing.FillByteTextChanged(p_, text.toStdString()); });
+    });
+    QObject::connect(w_.txtFillWord, &QLineEdit::textEdited, this, [this](const QString& text) {
+        run_([this, text] { monitor_.editing.FillWordTextChanged(p_, text.toStdString()); });
+    });
+    // Above everything else in the frame, wherever the core moves it.
+    w_.txtEditDato->raise();
+}
+
+void MemoryPanel::refresh(const PanelControls& s, const Frame& frame) {
+    Apply(w_.frPanel1, frame);
+    Apply(w_.cmdNewDir, s.cmdNewDir);
+    Apply(w_.cmdEnvio, s.cmdEnvio);
+    Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
+    Apply(w_.lbRx, s.lbRx);
+    Apply(w_.txtDireccion, s.txtDireccion);
+    const QString id = Q(s.lbId.caption);
+    if (w_.lbId->text() != id) w_.lbId->setText(id);
+    w_.lbId->setPressed(s.lbId.pressed);
+    Apply(w_.chkAscii, s.chkAscii);
+    Apply(w_.chkSigno, s.chkSigno);
+    Apply(w_.chkHex, s.chkHex);
+    Apply(w_.chkHexW, s.chkHexW);
+    Apply(w_.grDatos, s.grDatos);
+    Apply(w_.cmdFillByte, s.cmdFillByte);
+    Apply(w_.txtFillByte, s.txtFillByte);
+    Apply(w_.cmdFillWord, s.cmdFillWord);
+    Apply(w_.txtFillWord, s.txtFillWord);
+    Apply(w_.txtEditDato, s.txtEditDato);
+}
+
+bool MemoryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // Select after the focus change has settled: a mouse press would otherwise place the
+        // cursor and drop the selection.
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched == w_.txtEditDato)
+        return editorKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress && w_.grDatos && watched == w_.grDatos->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            gridRightButtonDown(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MemoryPanel::editorKey(QKeyEvent* event) {
+    int key = 0;
+    bool consumed = true;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            key = KEY_UP;
+            break;
+        case Qt::Key_Down:
+            key = KEY_DOWN;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = KEY_RETURN;
+            break;
+        case Qt::Key_Escape:
+            key = KEY_ESCAPE;
+            break;
+        // The editor keeps its own cursor movement for these.
+        case Qt::Key_Left:
+            key = KEY_LEFT;
+            consumed = false;
+            break;
+        case Qt::Key_Right:
+            key = KEY_RIGHT;
+            consumed = false;
+            break;
+        default:
+            return false;
+    }
+    run_([this, key] { monitor_.editing.MoveEditor(p_, key); });
+    return consumed;
+}
+
+void MemoryPanel::gridRightButtonDown(const QPoint& position, const QPoint& globalPosition) {
+    const QModelIndex index = w_.grDatos->indexAt(position);
+    const int row = index.isValid() ? index.row() : -1;
+    const int col = index.isValid() ? index.column() : -1;
+    const unsigned popupsBefore = monitor_.controls.popupRequests;
+    run_([this, row, col] { monitor_.GridRightButtonDown(p_, row, col); });
+    if (monitor_.controls.popupRequests != popupsBefore) popup_->popup(globalPosition);
+}
+
+}  // namespace visor

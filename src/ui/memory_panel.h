@@ -1,0 +1,82 @@
+// One of the main window's three memory panels: its frame with the address, identifier, option,
+// grid, editor and fill controls. Every widget event goes through the window's run() to one
+// operation of the Monitor; refresh() copies the panel's controls record into the widgets.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "monitor/monitor.h"
+
+class QCheckBox;
+class QEvent;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QStyle;
+class QTableWidget;
+class QWidget;
+
+namespace visor {
+
+class BevelLabel;
+class UpDownButton;
+
+constexpr int PANEL_PITCH_TWIPS = 3420;
+
+class MemoryPanel : public QObject {
+    Q_OBJECT
+public:
+    using Run = std::function<void(const std::function<void()>&)>;
+
+    // Builds panel p inside `central`; `popup` is the grids' context menu.
+    MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup, Run run);
+
+    void refresh(const PanelControls& s, const Frame& frame);
+    QGroupBox* frame() const { return w_.frPanel1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Widgets {
+        QGroupBox* frPanel1 = nullptr;
+        QPushButton* cmdNewDir = nullptr;
+        QPushButton* cmdEnvio = nullptr;
+        QPushButton* cmdCancelarEnvio = nullptr;
+        QLabel* lbRx = nullptr;
+        QLineEdit* txtDireccion = nullptr;
+        UpDownButton* Spin = nullptr;
+        UpDownButton* Spin_x3 = nullptr;
+        QFrame* Shape1 = nullptr;
+        BevelLabel* Panel3D1 = nullptr;
+        BevelLabel* lbId = nullptr;
+        UpDownButton* Spin_id = nullptr;
+        QCheckBox* chkAscii = nullptr;
+        QCheckBox* chkSigno = nullptr;
+        QCheckBox* chkHex = nullptr;
+        QCheckBox* chkHexW = nullptr;
+        QTableWidget* grDatos = nullptr;
+        QLineEdit* txtEditDato = nullptr;
+        QPushButton* cmdFillByte = nullptr;
+        QLineEdit* txtFillByte = nullptr;
+        QPushButton* cmdFillWord = nullptr;
+        QLineEdit* txtFillWord = nullptr;
+    };
+
+    bool editorKey(QKeyEvent* event);
+    void gridRightButtonDown(const QPoint& position, const QPoint& globalPosition);
+
+    const int p_;
+    Monitor& monitor_;
+    QMenu* popup_;
+    Run run_;
+    Widgets w_;
+};
+
+}  // namespace visor

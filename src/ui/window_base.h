@@ -1,0 +1,101 @@
+// What every window shares, whatever it shows: it registers with the refresh of all windows,
+// copies its core state into its widgets only when that state changed since it last did, and
+// places, shows and hides itself from the core's WindowState by one rule: a window is moved to
+// the core's left and top when it comes up and whenever the core moves it, shown (modally when
+// the state says so) while the state is visible and hidden when not. The window's close command
+// goes to the core, which decides what closing means; the window itself never closes.
+//
+// A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, builds its
+// widgets, connects each widget event through run() to one core operation, writes
+// refreshWidgets() with the Apply helpers of ui/bind.h, and calls startRefreshing() at the end
+// of its constructor.
+#pragma once
+
+#include <QCloseEvent>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "forms/controls.h"
+#include "platform/qt/view_refresh.h"
+#include "ui/geometry.h"
+
+namespace visor {
+
+template <class QtWindow, class State>
+class WindowBase : public QtWindow {
+public:
+    // `state`: the window's controls record; `window`: its WindowState (usually inside `state`).
+    WindowBase(ViewRefresh& views, const State& state, const WindowState& window, QWidget* parent,
+               Qt::WindowFlags flags)
+        : QtWindow(parent, flags), views_(views), state_(state), window_(window) {}
+    ~WindowBase() override {
+        if (viewId_) views_.remove(viewId_);
+    }
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
+
+    // Brings the widgets and the window's place and visibility up to the core's state.
+    void refresh() {
+        if (!shown_ || !(*shown_ == state_)) {
+            refreshWidgets();
+            shown_ = state_;
+        }
+        applyWindowState();
+    }
+
+protected:
+    // Copies the state into the window's own widgets.
+    virtual void refreshWidgets() = 0;
+    // The window's close command (title bar, Alt+F4); nothing by default.
+    virtual void closeCommand() {}
+
+    // Called at the end of the derived constructor, once the widgets exist.
+    void startRefreshing() {
+        viewId_ = views_.add([this] { refresh(); });
+        refresh();
+    }
+
+    // A widget event: one core operation, then every window catches up with what it changed.
+    // This window refreshes its widgets whatever the comparison says, so a widget the user
+    // changed is set back when the core did not take the change.
+    void run(const std::function<void()>& operation) {
+        operation();
+        shown_.reset();
+        views_.refreshAll();
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        run([this] { closeCommand(); });
+    }
+
+    ViewRefresh& views() { return views_; }
+
+private:
+    void applyWindowState() {
+        if (!window_.visible) {
+            if (this->isVisible()) this->hide();
+            return;
+        }
+        const bool comingUp = !this->isVisible();
+        if (comingUp || window_.rect.left != placed_.left || window_.rect.top != placed_.top) {
+            this->move(TwipsToPixels(window_.rect.left), TwipsToPixels(window_.rect.top));
+            placed_ = window_.rect;
+        }
+        if (comingUp) {
+            this->setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
+            this->show();
+            this->activateWindow();
+        }
+    }
+
+    ViewRefresh& views_;
+    const State& state_;
+    const WindowState& window_;
+    std::optional<State> shown_;
+    Rect placed_;
+    int viewId_ = 0;
+};
+
+}  // namespace visor
