@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
@@ -18,7 +21,10 @@
 namespace visor::test {
 namespace {
 
-// Records every request the program writes, to check which panel went out when.
+using Bytes = std::vector<std::uint8_t>;
+
+// Records every request the program writes and every reply it reads, to check which panel went
+// out when and what the controller answered.
 class RecordingPort : public SerialPort {
 public:
     explicit RecordingPort(SerialPort& inner) : inner_(inner) {}
@@ -30,18 +36,41 @@ public:
     bool isOpen() const override { return inner_.isOpen(); }
     PortStatus discardInput() override { return inner_.discardInput(); }
     int bytesWaiting() const override { return inner_.bytesWaiting(); }
-    PortStatus readAll(std::vector<std::uint8_t>& out) override { return inner_.readAll(out); }
+    PortStatus readAll(std::vector<std::uint8_t>& out) override {
+        const PortStatus status = inner_.readAll(out);
+        if (!out.empty()) replies.push_back(out);
+        return status;
+    }
     PortStatus write(const std::vector<std::uint8_t>& bytes) override {
         sent.push_back(bytes);
         if (onWrite) onWrite(sent.size());
         return inner_.write(bytes);
     }
-    std::vector<std::vector<std::uint8_t>> sent;
+    std::vector<Bytes> sent;
+    std::vector<Bytes> replies;
     std::function<void(std::size_t)> onWrite;
 
 private:
     SerialPort& inner_;
 };
+
+// The long frames of controller `id` with `command`, in the order they went over the line.
+std::vector<Bytes> FramesOf(const std::vector<Bytes>& frames, int id, int command) {
+    std::vector<Bytes> found;
+    for (const auto& f : frames)
+        if (f.size() >= LONG_FRAME_LENGTH && f[0] == id && f[1] == command) found.push_back(f);
+    return found;
+}
+
+// Data bytes 0..15 of a long frame.
+Bytes DataOf(const Bytes& frame) { return Bytes(frame.begin() + 3, frame.begin() + 19); }
+
+// 16 bytes counting up from `first`.
+Bytes Counting(int first) {
+    Bytes bytes;
+    for (int k = 0; k < 16; ++k) bytes.push_back(static_cast<std::uint8_t>(first + k));
+    return bytes;
+}
 
 class AcquisitionEndToEnd : public ::testing::Test {
 protected:
@@ -83,6 +112,42 @@ protected:
         app->link.acquisition.RunAcquisition();
     }
 
+    // The user's edit of panel p: "Enviar", the new bytes, "OK".
+    void editAndCommit(int p, const Bytes& bytes) {
+        app->monitor.editing.ToggleEdit(p);
+        setBytes(p, bytes);
+        app->monitor.editing.ToggleEdit(p);
+    }
+    void setBytes(int p, const Bytes& bytes) {
+        for (int k = 0; k < 16; ++k) app->panelData[p][k] = bytes[k];
+    }
+
+    // Runs `action` `ms` from now in the event loop; a timer still waiting when the test ends dies with it.
+    void after(int ms, std::function<void()> action) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
+        timer->start(ms);
+        timers.push_back(std::move(timer));
+    }
+
+    // Runs the user's steps STEP_MS apart, starting now, each noting whether it came while the
+    // exchange of request number `onLine` still held the line (no later request, reply or pause
+    // not over).
+    void duringExchange(std::size_t onLine, const std::vector<std::function<void()>>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            after(static_cast<int>(i) * STEP_MS, [this, onLine, step = steps[i]] {
+                stepsOnLine.push_back(recorder.sent.size() == onLine && app->link.frames.settings.busy);
+                step();
+            });
+        }
+    }
+    // Well inside the 290 ms of a write and its pause at 4800 bit/s; timers expire in order, so a
+    // step is never held up behind the end of that pause however loaded the machine.
+    static constexpr int STEP_MS = 30;
+    std::vector<bool> stepsOnLine;
+
     ViewRefresh views;
     QtEventLoop events{views};
     QtSerialPort qtPort;
@@ -92,6 +157,7 @@ protected:
     std::unique_ptr<Plcsim> sim;
     std::string directory;
     std::unique_ptr<VisorApp> app;
+    std::vector<std::unique_ptr<QTimer>> timers;
 };
 
 TEST_F(AcquisitionEndToEnd, ReadsEachPanelWithItsOwnIdentifierAndBlock) {
@@ -158,6 +224,98 @@ TEST_F(AcquisitionEndToEnd, UnconfirmedWriteShowsTheMessageAndPanelReturnsToMoni
     EXPECT_EQ(app->settings.panelMode[0], MODE_IDLE);
     receive(recorder.sent.size() + 3);  // panel 2, panel 3 (silent), panel 1 read back unchanged
     EXPECT_EQ(app->panelData[0][0], 'P');
+}
+
+// The loop runs; panel 2 is committed and, while its write waits for the reply, the user presses
+// "Enviar", changes one byte and presses "OK". The panel stays pending and its next turn writes the
+// new bytes: the controller ends up holding the second edit.
+TEST_F(AcquisitionEndToEnd, CommitDuringThePanelsWriteIsWrittenOnItsNextTurn) {
+    start({"--plc", "1@4800", "--plc", "2@4800", "--plc", "7@4800"});
+    const Bytes first = Counting(0xB0);
+    Bytes second = first;
+    second[5] = 0x5A;
+    int pendingAfterFirstWrite = -1;
+    std::size_t writes = 0;
+    recorder.onWrite = [&](std::size_t count) {
+        const Bytes& f = recorder.sent.back();
+        if (writes == 1 && pendingAfterFirstWrite < 0) pendingAfterFirstWrite = app->settings.panelMode[1];
+        if (f[0] != 2) return;
+        if (f[1] == CMD_WRITE_BLOCK && ++writes == 1) {
+            duringExchange(count, {[&] { app->monitor.editing.ToggleEdit(1); },  // "Enviar"
+                                   [&] { app->panelData[1][5] = 0x5A; },
+                                   [&] { app->monitor.editing.ToggleEdit(1); }});  // "OK"
+        }
+        // Panel 2's read after the second write reads back what the controller holds; then "Detener".
+        if (f[1] == CMD_READ_BLOCK && writes == 2) app->link.acquisition.RequestStop();
+    };
+    after(0, [&] { editAndCommit(1, first); });                    // once the loop runs
+    after(8000, [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
+    app->link.acquisition.RunAcquisition();
+
+    EXPECT_EQ(stepsOnLine, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(pendingAfterFirstWrite, MODE_WRITE_PENDING);
+    const auto sentWrites = FramesOf(recorder.sent, 2, CMD_WRITE_BLOCK);
+    ASSERT_EQ(sentWrites.size(), 2u);
+    EXPECT_EQ(sentWrites[0][2], 2);  // block 2, addresses 32..47
+    EXPECT_EQ(DataOf(sentWrites[0]), first);
+    EXPECT_EQ(DataOf(sentWrites[1]), second);
+    // Both confirmed, and the read after them returns the second edit from the controller's memory.
+    const auto confirmations = FramesOf(recorder.replies, 2, CMD_WRITE_BLOCK);
+    ASSERT_EQ(confirmations.size(), 2u);
+    for (const auto& c : confirmations) EXPECT_EQ(c[3], WRITE_CONFIRMATION);
+    ASSERT_FALSE(recorder.replies.empty());
+    const Bytes& last = recorder.replies.back();
+    ASSERT_EQ(FramesOf({last}, 2, CMD_READ_BLOCK).size(), 1u);
+    EXPECT_EQ(DataOf(last), second);
+    EXPECT_EQ(app->settings.panelMode[1], MODE_IDLE);
+    EXPECT_FALSE(app->graphs.message.controls.window.visible);
+}
+
+// The loop is idle: panel 1's commit writes at once, and panel 3, edited and committed while that
+// write waits for its reply, is written right after it, both without "Recibir".
+TEST_F(AcquisitionEndToEnd, CommitDuringAnImmediateWriteIsWrittenRightAfterIt) {
+    start({"--plc", "1@4800", "--plc", "2@4800", "--plc", "7@4800"});
+    const Bytes panelOne = Counting(0xC0);
+    const Bytes panelThree = Counting(0xD0);
+    bool immediateDuringSteps = true;
+    recorder.onWrite = [&](std::size_t count) {
+        if (count != 1) return;
+        duringExchange(count, {[&] { app->monitor.editing.ToggleEdit(2); },  // "Enviar"
+                               [&] { setBytes(2, panelThree); },
+                               [&] {
+                                   immediateDuringSteps = app->link.acquisition.state().immediateWrite &&
+                                                          !app->link.acquisition.state().running;
+                                   app->monitor.editing.ToggleEdit(2);  // "OK"
+                               }});
+    };
+    app->monitor.editing.ToggleEdit(0);
+    setBytes(0, panelOne);
+    app->monitor.editing.ToggleEdit(0);  // "OK": written before this returns, and what follows it too
+
+    EXPECT_EQ(stepsOnLine, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(immediateDuringSteps);
+    ASSERT_EQ(recorder.sent.size(), 2u);  // the two writes and nothing else
+    const Bytes expectedHeads[] = {{1, CMD_WRITE_BLOCK, 1}, {7, CMD_WRITE_BLOCK, 3}};
+    const Bytes* expectedData[] = {&panelOne, &panelThree};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Bytes(recorder.sent[i].begin(), recorder.sent[i].begin() + 3), expectedHeads[i]) << i;
+        EXPECT_EQ(DataOf(recorder.sent[i]), *expectedData[i]) << i;
+    }
+    ASSERT_EQ(recorder.replies.size(), 2u);
+    for (const auto& r : recorder.replies) EXPECT_EQ(r[3], WRITE_CONFIRMATION);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(app->settings.panelMode[p], MODE_IDLE) << p;
+    EXPECT_TRUE(app->link.acquisition.isIdle());
+    EXPECT_FALSE(app->graphs.message.controls.window.visible);
+
+    // What the controller holds now, read back with one pass.
+    recorder.onWrite = nullptr;
+    app->link.acquisition.RunSinglePass();
+    const auto panelOneReads = FramesOf(recorder.replies, 1, CMD_READ_BLOCK);
+    const auto panelThreeReads = FramesOf(recorder.replies, 7, CMD_READ_BLOCK);
+    ASSERT_EQ(panelOneReads.size(), 1u);
+    ASSERT_EQ(panelThreeReads.size(), 1u);
+    EXPECT_EQ(DataOf(panelOneReads[0]), panelOne);
+    EXPECT_EQ(DataOf(panelThreeReads[0]), panelThree);
 }
 
 }  // namespace

@@ -172,13 +172,13 @@ TEST_F(FrameExchange, RequestAndReplyOnTheLine) {
          "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"},
         {"short reply changes only the first four data elements", 0,
          "64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73",  //
-         "01 0B  64 65 66 67  0A",                             //
-         "01 0B  01 02 03 04  0E", 10, true, 10 + 200,         //
+         "01 0B  64 65 66 67  0A",                           //
+         "01 0B  01 02 03 04  0E", 10, true, 10 + 200,       //
          "01 02 03 04 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73"},
         {"short reply with a wrong check byte changes nothing", 0,
          "64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73",  //
-         "01 0B  64 65 66 67  0A",                             //
-         "01 0B  01 02 03 04  0F", 10, false, 10 + 200,        //
+         "01 0B  64 65 66 67  0A",                           //
+         "01 0B  01 02 03 04  0F", 10, false, 10 + 200,      //
          "64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73"},
     };
     for (const auto& c : cases) {
@@ -195,11 +195,11 @@ TEST_F(FrameExchange, RequestAndReplyOnTheLine) {
         EXPECT_EQ(Text(DataOf(link.frame)), Canonical(c.dataAfter));
         EXPECT_FALSE(link.settings.busy);
         // The frame's own bytes are kept as received; whatever came after them is gone.
-        const Bytes reply = Hex(c.reply);
         const std::size_t length = c.format == 0 ? 7 : 20;
         Bytes received;
-        for (std::size_t pos = 1; pos <= length; ++pos) received.push_back(static_cast<std::uint8_t>(link.rxBytes[pos]));
-        EXPECT_EQ(Text(received), Text(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(length))));
+        for (std::size_t pos = 1; pos <= length; ++pos)
+            received.push_back(static_cast<std::uint8_t>(link.rxBytes[pos]));
+        EXPECT_EQ(Text(received), Canonical(c.reply).substr(0, 3 * length - 1));
         EXPECT_EQ(port.bytesWaiting(), 0);
     }
 }
@@ -211,7 +211,8 @@ TEST_F(FrameExchange, NextReadCarriesTheDataOfTheLastReply) {
     ASSERT_TRUE(ok);
     link.SendFrame();
     ASSERT_EQ(port.sent.size(), 2u);
-    EXPECT_EQ(Text(port.sent[1].bytes), Canonical("01 0B 00  A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF  0A"));
+    EXPECT_EQ(Text(port.sent[1].bytes),
+              Canonical("01 0B 00  A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF  0A"));
 }
 
 TEST_F(FrameExchange, SilenceTimesOutWithoutPause) {

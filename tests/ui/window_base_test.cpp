@@ -1,0 +1,114 @@
+// The rule every window follows, checked once on a small window of its own: where and when it
+// comes up, when it follows the core's moves, what its close command does, and that a refresh
+// leaves its widgets alone while its state has not changed.
+#include <QPushButton>
+#include <QtTest>
+
+#include "forms/controls.h"
+#include "platform/qt/view_refresh.h"
+#include "ui/bind.h"
+#include "ui/window_base.h"
+
+using namespace visor;
+
+namespace {
+
+struct SampleControls {
+    WindowState window{false, false, false, Rect{1500, 3000, 3000, 1500}};
+    Button cmdOk{"OK"};
+    int closeCommands = 0;
+    bool operator==(const SampleControls&) const = default;
+};
+
+class SampleWindow : public WindowBase<QWidget, SampleControls> {
+public:
+    SampleWindow(SampleControls& state, ViewRefresh& views)
+        : WindowBase(views, state, state.window, nullptr, Qt::Dialog), state_(state) {
+        resize(200, 100);
+        button = new QPushButton(this);
+        connect(button, &QPushButton::clicked, this, [this] { run([] {}); });
+        startRefreshing();
+    }
+    QPushButton* button = nullptr;
+    int widgetRefreshes = 0;
+
+private:
+    void refreshWidgets() override {
+        ++widgetRefreshes;
+        Apply(button, state_.cmdOk);
+    }
+    void closeCommand() override {
+        ++state_.closeCommands;
+        state_.window.visible = false;
+    }
+    SampleControls& state_;
+};
+
+}  // namespace
+
+class WindowBaseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placementFollowsTheCoreAndKeepsTheUsersMove() {
+        SampleControls state;
+        ViewRefresh views;
+        SampleWindow window(state, views);
+        QVERIFY(!window.isVisible());  // hidden until the core shows it
+
+        state.window.visible = true;
+        views.refreshAll();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.pos(), QPoint(100, 200));  // twips / 15
+
+        window.move(40, 50);  // the user moves it; the core did not: it stays
+        views.refreshAll();
+        QCOMPARE(window.pos(), QPoint(40, 50));
+
+        state.window.rect.left = 3000;  // the core moves it
+        views.refreshAll();
+        QCOMPARE(window.pos(), QPoint(200, 200));
+
+        window.move(40, 50);
+        state.window.visible = false;
+        views.refreshAll();
+        QVERIFY(!window.isVisible());
+        state.window.visible = true;  // coming up again: at the core's place
+        views.refreshAll();
+        QCOMPARE(window.pos(), QPoint(200, 200));
+        QVERIFY(window.windowModality() == Qt::NonModal);
+    }
+
+    void closeCommandGoesToTheCore() {
+        SampleControls state;
+        state.window.visible = true;
+        ViewRefresh views;
+        SampleWindow window(state, views);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.close());  // never closes by itself
+        QCOMPARE(state.closeCommands, 1);
+        QVERIFY(!window.isVisible());  // the core hid it
+    }
+
+    void widgetsAreTouchedOnlyWhenTheStateChanged() {
+        SampleControls state;
+        ViewRefresh views;
+        SampleWindow window(state, views);
+        const int atStart = window.widgetRefreshes;
+        views.refreshAll();
+        views.refreshAll();
+        QCOMPARE(window.widgetRefreshes, atStart);
+
+        state.cmdOk.caption = "Listo";
+        views.refreshAll();
+        QCOMPARE(window.widgetRefreshes, atStart + 1);
+        QCOMPARE(window.button->text(), QStringLiteral("Listo"));
+
+        // An event of the window itself refreshes it even when the core changed nothing.
+        window.button->click();
+        QCOMPARE(window.widgetRefreshes, atStart + 2);
+    }
+};
+
+QTEST_MAIN(WindowBaseTest)
+#include "window_base_test.moc"
