@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <functional>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +32,9 @@ public:
         std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
     }
     std::string inputBox(const std::string&, const std::string&, const std::string&) override { return ""; }
-    visor::Answer questionBox(const std::string&, int, const std::string&, visor::Answer d) override { return d; }
+    visor::Answer questionBox(const std::string&, int, const std::string&, visor::Answer d) override {
+        return d;
+    }
     std::optional<std::string> openFileDialog(const visor::FileDialogRequest&) override { return {}; }
     std::optional<std::string> saveFileDialog(const visor::FileDialogRequest&) override { return {}; }
     visor::ScreenSize screenSize() const override { return {1920 * 15, 1080 * 15}; }
@@ -111,9 +113,11 @@ struct Figures {
 };
 
 void print(const char* what, const Figures& f, double expectedMs, double cpu, double wall) {
-    std::printf("%-34s n=%3d  expected %6.1f ms  min %6.1f  mean %6.1f  max %6.1f  (mean over %+5.1f ms)  CPU %4.1f %%\n",
-                what, f.count, expectedMs, f.minMs, f.sumMs / f.count, f.maxMs, f.sumMs / f.count - expectedMs,
-                100.0 * cpu / wall);
+    std::printf(
+        "%-34s n=%3d  expected %6.1f ms  min %6.1f  mean %6.1f  max %6.1f  (mean over %+5.1f ms)  CPU %4.1f "
+        "%%\n",
+        what, f.count, expectedMs, f.minMs, f.sumMs / f.count, f.maxMs, f.sumMs / f.count - expectedMs,
+        100.0 * cpu / wall);
 }
 
 // Line time of a 20-byte frame at 4800 bit/s as the simulator counts it on a pseudo-terminal:
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
     Figures slotTimes;
     for (std::size_t i = 1; i < requests.size(); ++i)
         slotTimes.add(std::chrono::duration<double, std::milli>(requests[i] - requests[i - 1]).count());
-    print("acquisition slot (line + 200 ms)", slotTimes, 2 * FRAME_LINE_MS + visor::BASE_PAUSE_MS, cpuSeconds() - cpu0,
-          wall);
+    print("acquisition slot (line + 200 ms)", slotTimes, 2 * FRAME_LINE_MS + visor::BASE_PAUSE_MS,
+          cpuSeconds() - cpu0, wall);
     return 0;
 }

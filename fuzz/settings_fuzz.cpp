@@ -8,12 +8,13 @@
 
 namespace {
 bool same(const visor::AppSettings& a, const visor::AppSettings& b) {
-    return a.panelEnabled == b.panelEnabled && a.panelMode == b.panelMode && a.panelStation == b.panelStation &&
-           a.panelSpare == b.panelSpare && a.panelFrameKind == b.panelFrameKind && a.panelBase == b.panelBase &&
+    return a.panelEnabled == b.panelEnabled && a.panelMode == b.panelMode &&
+           a.panelStation == b.panelStation && a.panelSpare == b.panelSpare &&
+           a.panelFrameKind == b.panelFrameKind && a.panelBase == b.panelBase &&
            a.lastFileName == b.lastFileName && a.lastDirectory == b.lastDirectory && a.comPort == b.comPort &&
            a.baudRate == b.baudRate && a.stopBits == b.stopBits && a.dataBits == b.dataBits &&
-           a.parity == b.parity && a.showCoordinates == b.showCoordinates && a.delayExtraMs == b.delayExtraMs &&
-           a.timeoutExtraMs == b.timeoutExtraMs;
+           a.parity == b.parity && a.showCoordinates == b.showCoordinates &&
+           a.delayExtraMs == b.delayExtraMs && a.timeoutExtraMs == b.timeoutExtraMs;
 }
 }  // namespace
 

@@ -3,15 +3,15 @@
 #include <QApplication>
 
 #include "app/visor_app.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
-#include "platform/qt/qt_desktop.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_serial_port.h"
-#include "platform/qt/view_refresh.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);

@@ -69,7 +69,8 @@ void VisorApp::LoadSettings() {
     std::optional<AppSettings> loaded;
     if (FileExists(path)) {
         if (auto bytes = ReadWholeFile(path)) loaded = DecodeSettings(*bytes);
-        if (!loaded) std::fprintf(stderr, "visor: %s está dañado; se usan los valores por defecto\n", path.c_str());
+        if (!loaded)
+            std::fprintf(stderr, "visor: %s está dañado; se usan los valores por defecto\n", path.c_str());
     }
     if (!loaded) {
         SetDefaultSettings();

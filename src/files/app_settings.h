@@ -31,7 +31,7 @@ struct AppSettings {
     std::int16_t baudRate = 0;
     std::int16_t stopBits = 0;
     std::int16_t dataBits = 0;
-    std::string parity;           // stored length-prefixed
+    std::string parity;  // stored length-prefixed
     std::int16_t showCoordinates = 0;
     std::int16_t delayExtraMs = 0;
     std::int16_t timeoutExtraMs = 0;

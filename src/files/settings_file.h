@@ -26,6 +26,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 // it, by ReplaceFileContent (files/file_replace.h): through a symbolic link, by a temporary file
 // renamed over the old one or else in place, never into a read-only file or one that is not a
 // regular file. On failure returns false and describes the cause in `error`.
-bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record, std::string& error);
+bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record,
+                          std::string& error);
 
 }  // namespace visor

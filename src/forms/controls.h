@@ -58,7 +58,7 @@ struct TextBox {
     std::string text;
     bool enabled = true;
     bool visible = true;
-    Rect rect{};  // for controls the program moves (the cell editor)
+    Rect rect{};                 // for controls the program moves (the cell editor)
     unsigned focusRequests = 0;  // counted up each time the core gives the box the focus
     bool operator==(const TextBox&) const = default;
 };

@@ -14,7 +14,9 @@ public:
     void add(Listener& listener) {
         if (std::find(list_.begin(), list_.end(), &listener) == list_.end()) list_.push_back(&listener);
     }
-    void remove(Listener& listener) { list_.erase(std::remove(list_.begin(), list_.end(), &listener), list_.end()); }
+    void remove(Listener& listener) {
+        list_.erase(std::remove(list_.begin(), list_.end(), &listener), list_.end());
+    }
 
     // Calls `event`(listener) for each listener; one may add or remove listeners meanwhile.
     template <class Event>

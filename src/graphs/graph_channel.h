@@ -10,7 +10,8 @@ namespace visor {
 
 class GraphChannelTask : public SlotTask {
 public:
-    GraphChannelTask(const GraphLinkState& graph, const AppSettings& settings) : graph_(graph), settings_(settings) {}
+    GraphChannelTask(const GraphLinkState& graph, const AppSettings& settings)
+        : graph_(graph), settings_(settings) {}
 
     bool hasWork() const override { return graph_.graphLink == GRAPH_OWN_SOURCE; }
     void serve(ExchangeServices& exchange) override {

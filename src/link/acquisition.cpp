@@ -183,7 +183,8 @@ void Acquisition::WritePanelBlock(int p) {
     }
     // Back to monitoring only when no new commit came while this one was on the line: a new edit
     // stays in edit mode, a new commit stays pending and is sent as its bytes then are.
-    if (settings_.panelMode[p] == MODE_WRITE_PENDING && commits_[p] == commit) settings_.panelMode[p] = MODE_IDLE;
+    if (settings_.panelMode[p] == MODE_WRITE_PENDING && commits_[p] == commit)
+        settings_.panelMode[p] = MODE_IDLE;
 }
 
 }  // namespace visor

@@ -9,21 +9,21 @@
 namespace visor {
 
 struct FrameBuffer {
-    std::int16_t frameFormat = 0;  // 0 = short 7-byte frame, otherwise long 20-byte frame
-    std::int16_t plcId = 0;        // frame byte 1
-    std::int16_t block = 0;        // frame byte 3, long frames only
+    std::int16_t frameFormat = 0;         // 0 = short 7-byte frame, otherwise long 20-byte frame
+    std::int16_t plcId = 0;               // frame byte 1
+    std::int16_t block = 0;               // frame byte 3, long frames only
     std::array<std::int16_t, 21> data{};  // long frames carry 0..15, short frames 0..3
-    std::int16_t command = 0;      // frame byte 2
+    std::int16_t command = 0;             // frame byte 2
 };
 
 struct LinkSettings {
-    std::int16_t comPort = 0;     // 1..6
-    std::int16_t dtrEnable = 0;   // 0/1, never stored
-    std::int16_t baudRate = 0;    // 1200, 2400, 4800, 9600
-    std::int16_t stopBits = 0;    // 1/2
-    std::int16_t dataBits = 0;    // 7/8
-    std::string parity;           // "e", "o", "n", "m"
-    bool busy = false;            // true while ReceiveFrame runs; left true after a timeout
+    std::int16_t comPort = 0;         // 1..6
+    std::int16_t dtrEnable = 0;       // 0/1, never stored
+    std::int16_t baudRate = 0;        // 1200, 2400, 4800, 9600
+    std::int16_t stopBits = 0;        // 1/2
+    std::int16_t dataBits = 0;        // 7/8
+    std::string parity;               // "e", "o", "n", "m"
+    bool busy = false;                // true while ReceiveFrame runs; left true after a timeout
     std::int16_t delayExtraMs = 0;    // -150..400, added to the 200 ms pause
     std::int16_t timeoutExtraMs = 0;  // -150..400, added to the 300 ms reply timeout
 };

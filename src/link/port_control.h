@@ -23,7 +23,7 @@ struct ComPlcControls {
     std::string caption = "Comunicación Serie";
     WindowState window{false, false, true, Rect{0, 0, 4515, 2970}};
     std::array<OptionButton, 6> opComm{OptionButton{"1"}, OptionButton{"2", true}, OptionButton{"3"},
-                                       OptionButton{"4"}, OptionButton{"5"}, OptionButton{"6"}};
+                                       OptionButton{"4"}, OptionButton{"5"},       OptionButton{"6"}};
     std::array<OptionButton, 4> opBaudios{OptionButton{"1200"}, OptionButton{"2400"},
                                           OptionButton{"4800", true}, OptionButton{"9600"}};
     std::array<OptionButton, 2> opPalabra{OptionButton{"7"}, OptionButton{"8", true}};

@@ -236,7 +236,11 @@ void PanelEditing::FillWords(int p) {
     }
 }
 
-void PanelEditing::FillByteTextChanged(int p, const std::string& text) { window_.panels[p].txtFillByte.text = text; }
-void PanelEditing::FillWordTextChanged(int p, const std::string& text) { window_.panels[p].txtFillWord.text = text; }
+void PanelEditing::FillByteTextChanged(int p, const std::string& text) {
+    window_.panels[p].txtFillByte.text = text;
+}
+void PanelEditing::FillWordTextChanged(int p, const std::string& text) {
+    window_.panels[p].txtFillWord.text = text;
+}
 
 }  // namespace visor

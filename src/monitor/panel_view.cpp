@@ -26,7 +26,11 @@ std::string Character(long long value) {
 
 PanelView::PanelView(AppSettings& settings, PanelData& panelData, RowMarks& rowMarked,
                      MainWindowControls& window, const EquNames& equNames)
-    : settings_(settings), panelData_(panelData), rowMarked_(rowMarked), window_(window), equNames_(equNames) {}
+    : settings_(settings),
+      panelData_(panelData),
+      rowMarked_(rowMarked),
+      window_(window),
+      equNames_(equNames) {}
 
 void PanelView::InitGrids() {
     for (int p = 0; p < PANEL_COUNT; ++p) {

@@ -149,7 +149,8 @@ void ApplyCell(QTableWidget* grid, int row, int col, const std::string& text, in
     if (!item) return;
     const QString q = Q(text);
     if (item->text() != q) item->setText(q);
-    const Qt::Alignment alignment = Qt::AlignVCenter | (align == ALIGN_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment alignment =
+        Qt::AlignVCenter | (align == ALIGN_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
     if (item->textAlignment() != static_cast<int>(alignment.toInt())) item->setTextAlignment(alignment);
 }
 

@@ -66,9 +66,9 @@ QScrollBar* MakeScrollBar(QWidget* parent, const char* name, const ScrollBar& mo
 
 // One option group: element i of `name` inside `frame`, its click forwarded to `handler`(i).
 template <std::size_t N>
-void ComPlcWindow::makeOptions(std::array<QRadioButton*, N>& buttons, const std::array<OptionButton, N>& model,
-                               QWidget* frame, const char* name, const std::array<QRect, N>& rects,
-                               void (PortControl::*handler)(int)) {
+void ComPlcWindow::makeOptions(std::array<QRadioButton*, N>& buttons,
+                               const std::array<OptionButton, N>& model, QWidget* frame, const char* name,
+                               const std::array<QRect, N>& rects, void (PortControl::*handler)(int)) {
     for (std::size_t i = 0; i < N; ++i) {
         auto* button = new QRadioButton(Q(model[i].caption), frame);
         button->setObjectName(Indexed(name, i));
@@ -82,7 +82,8 @@ void ComPlcWindow::makeOptions(std::array<QRadioButton*, N>& buttons, const std:
 }
 
 ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, port.controls, port.controls.window, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : WindowBase(views, port.controls, port.controls.window, parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       port_(port) {
     const ComPlcControls& c = port_.controls;
     setObjectName(QStringLiteral("ComPLC"));
@@ -99,8 +100,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     QGroupBox* frame1 = MakeFrame(this, "Frame1", "Puerto", PixelRect(60, 0, 915, 1815));
     std::array<QRect, 6> commRects;
     for (int i = 0; i < 6; ++i) commRects[i] = PixelRect(120, 240 + 240 * i, i == 2 ? 375 : 495, 240);
-    makeOptions(opComm_, c.opComm, frame1, "opComm", commRects,
-                &PortControl::OptionClicked_opComm);
+    makeOptions(opComm_, c.opComm, frame1, "opComm", commRects, &PortControl::OptionClicked_opComm);
 
     QGroupBox* frame2 = MakeFrame(this, "Frame2", "Baudios", PixelRect(60, 1860, 1755, 735));
     makeOptions(opBaudios_, c.opBaudios, frame2, "opBaudios",
@@ -116,9 +116,8 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     makeOptions(opStopBit_, c.opStopBit,
                 MakeFrame(advanced, "Frame7", "Stop bit", PixelRect(1200, 240, 1095, 615)), "opStopBit",
                 pairRects, &PortControl::OptionClicked_opStopBit);
-    makeOptions(opDTR_, c.opDTR,
-                MakeFrame(advanced, "Frame4", "DTR", PixelRect(2340, 240, 1035, 615)), "opDTR", pairRects,
-                &PortControl::OptionClicked_opDTR);
+    makeOptions(opDTR_, c.opDTR, MakeFrame(advanced, "Frame4", "DTR", PixelRect(2340, 240, 1035, 615)),
+                "opDTR", pairRects, &PortControl::OptionClicked_opDTR);
     makeOptions(opParidad_, c.opParidad,
                 MakeFrame(advanced, "Frame6", "Paridad", PixelRect(60, 900, 1095, 840)), "opParidad",
                 {PixelRect(120, 240, 375, 240), PixelRect(120, 480, 375, 240), PixelRect(600, 240, 375, 240),

@@ -9,7 +9,8 @@
 namespace visor {
 
 CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, log.controls, log.controls.window, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : WindowBase(views, log.controls, log.controls.window, parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       log_(log) {
     const CommErrorLogControls& c = log_.controls;
     setObjectName(QStringLiteral("frmErrComm"));

@@ -82,10 +82,8 @@ void MainWindow::buildWindow() {
 
     cmdRecibir_ = Place(new QPushButton(central), QStringLiteral("cmdRecibir"), 0, 60, 795, 255);
     cmdDetener_ = Place(new QPushButton(central), QStringLiteral("cmdDetener"), 840, 60, 795, 255);
-    connect(cmdRecibir_, &QPushButton::clicked, this,
-            [this] { run([this] { monitor_.Recibir(); }); });
-    connect(cmdDetener_, &QPushButton::clicked, this,
-            [this] { run([this] { monitor_.Detener(); }); });
+    connect(cmdRecibir_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Recibir(); }); });
+    connect(cmdDetener_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Detener(); }); });
 
     for (int p = 0; p < PANEL_COUNT; ++p)
         panels_[p] = new MemoryPanel(p, central, monitor_, checkBoxStyle_, popup_,
@@ -98,8 +96,9 @@ void MainWindow::buildWindow() {
         chk->setAutoFillBackground(true);
         chk->setStyle(checkBoxStyle_);
         chk->raise();
-        connect(chk, &QCheckBox::clicked, this,
-                [this, p](bool checked) { run([this, p, checked] { monitor_.SetPanelEnabled(p, checked); }); });
+        connect(chk, &QCheckBox::clicked, this, [this, p](bool checked) {
+            run([this, p, checked] { monitor_.SetPanelEnabled(p, checked); });
+        });
         chkPanelEnabled_[p] = chk;
     }
 }
@@ -147,8 +146,7 @@ void MainWindow::buildMenus() {
     addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { monitor_.PuertoB(); });
     addSeparator(com, "zz4");
     for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n)
-        addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n),
-                [this, n] { monitor_.SelectCom(n); });
+        addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n), [this, n] { monitor_.SelectCom(n); });
     addSeparator(com, "zz3");
     addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { openPendingWindow("mnAuto"); });
 

@@ -62,7 +62,8 @@ W* Place(W* w, const QString& name, int left, int top, int width, int height) {
 
 }  // namespace
 
-MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup, Run run)
+MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,
+                         Run run)
     : QObject(central), p_(p), monitor_(monitor), popup_(popup), run_(std::move(run)) {
     auto* frame =
         Place(new EtchedFrame(central), Indexed("frPanel1", p_), PANEL_PITCH_TWIPS * p_, 360, 3375, 6195);
@@ -72,11 +73,11 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.cmdEnvio = Place(new QPushButton(frame), Indexed("cmdEnvio", p_), 60, 660, 795, 255);
     w_.cmdCancelarEnvio = Place(new QPushButton(frame), Indexed("cmdCancelarEnvio", p_), 60, 960, 795, 255);
     QObject::connect(w_.cmdNewDir, &QPushButton::clicked, this,
-            [this] { run_([this] { monitor_.addressing.NewAddressDialog(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.NewAddressDialog(p_); }); });
     QObject::connect(w_.cmdEnvio, &QPushButton::clicked, this,
-            [this] { run_([this] { monitor_.editing.ToggleEdit(p_); }); });
+                     [this] { run_([this] { monitor_.editing.ToggleEdit(p_); }); });
     QObject::connect(w_.cmdCancelarEnvio, &QPushButton::clicked, this,
-            [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
+                     [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
 
     w_.lbRx = Place(new QLabel(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
     w_.lbRx->setAutoFillBackground(true);
@@ -87,12 +88,13 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.Spin = Place(new UpDownButton(frame), Indexed("Spin", p_), 1380, 300, 255, 435);
     w_.Spin_x3 = Place(new UpDownButton(frame), Indexed("Spin_x3", p_), 1680, 300, 255, 435);
     QObject::connect(w_.Spin, &UpDownButton::down, this,
-            [this] { run_([this] { monitor_.addressing.SpinDown(p_); }); });
-    QObject::connect(w_.Spin, &UpDownButton::up, this, [this] { run_([this] { monitor_.addressing.SpinUp(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.SpinDown(p_); }); });
+    QObject::connect(w_.Spin, &UpDownButton::up, this,
+                     [this] { run_([this] { monitor_.addressing.SpinUp(p_); }); });
     QObject::connect(w_.Spin_x3, &UpDownButton::down, this,
-            [this] { run_([this] { monitor_.addressing.SpinX3Down(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.SpinX3Down(p_); }); });
     QObject::connect(w_.Spin_x3, &UpDownButton::up, this,
-            [this] { run_([this] { monitor_.addressing.SpinX3Up(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.SpinX3Up(p_); }); });
 
     // The identifier display: a rounded frame around its "Id" caption and the identifier button.
     w_.Shape1 = Place(new QFrame(frame), Indexed("Shape1", p_), 2400, 180, 915, 615);
@@ -104,18 +106,18 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.Panel3D1->setText(QStringLiteral("Id"));
     w_.lbId = Place(new BevelLabel(frame), Indexed("lbId", p_), 2520, 480, 435, 255);
     QObject::connect(w_.lbId, &BevelLabel::mousePressed, this,
-            [this] { run_([this] { monitor_.addressing.IdMouseDown(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.IdMouseDown(p_); }); });
     QObject::connect(w_.lbId, &BevelLabel::mouseReleased, this,
-            [this] { run_([this] { monitor_.addressing.IdMouseUp(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.IdMouseUp(p_); }); });
     w_.Spin_id = Place(new UpDownButton(frame), Indexed("Spin_id", p_), 3000, 300, 255, 435);
     QObject::connect(w_.Spin_id, &UpDownButton::down, this,
-            [this] { run_([this] { monitor_.addressing.SpinIdDown(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.SpinIdDown(p_); }); });
     QObject::connect(w_.Spin_id, &UpDownButton::up, this,
-            [this] { run_([this] { monitor_.addressing.SpinIdUp(p_); }); });
+                     [this] { run_([this] { monitor_.addressing.SpinIdUp(p_); }); });
 
     // Display options take effect at the panel's next refresh, so they only record the choice.
-    auto displayOption = [this, frame, checkBoxStyle](const char* name, DisplayOption option, int left, int top,
-                                   int width, int height) {
+    auto displayOption = [this, frame, checkBoxStyle](const char* name, DisplayOption option, int left,
+                                                      int top, int width, int height) {
         auto* chk = Place(new QCheckBox(frame), Indexed(name, p_), left, top, width, height);
         chk->setStyle(checkBoxStyle);
         QObject::connect(chk, &QCheckBox::clicked, this, [this, option](bool checked) {
@@ -190,9 +192,9 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.txtFillByte->installEventFilter(this);
     w_.txtFillWord->installEventFilter(this);
     QObject::connect(w_.cmdFillByte, &QPushButton::clicked, this,
-            [this] { run_([this] { monitor_.editing.FillBytes(p_); }); });
+                     [this] { run_([this] { monitor_.editing.FillBytes(p_); }); });
     QObject::connect(w_.cmdFillWord, &QPushButton::clicked, this,
-            [this] { run_([this] { monitor_.editing.FillWords(p_); }); });
+                     [this] { run_([this] { monitor_.editing.FillWords(p_); }); });
     QObject::connect(w_.txtFillByte, &QLineEdit::textEdited, this, [this](const QString& text) {
         run_([this, text] { monitor_.editing.FillByteTextChanged(p_, text.toStdString()); });
     });

@@ -14,7 +14,8 @@ constexpr int MESSAGE_FONT_PIXELS = 13;  // 9.75 points at 96 dots per inch
 }  // namespace
 
 MessageWindowView::MessageWindowView(MessageWindow& message, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, message.controls, message.controls.window, parent, Qt::Dialog | Qt::CustomizeWindowHint),
+    : WindowBase(views, message.controls, message.controls.window, parent,
+                 Qt::Dialog | Qt::CustomizeWindowHint),
       message_(message) {
     setObjectName(QStringLiteral("frmMsg"));
     const Rect& r = message_.controls.window.rect;

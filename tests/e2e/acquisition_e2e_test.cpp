@@ -12,11 +12,11 @@
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
-#include "plcsim_process.h"
-#include "qt_app.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "plcsim_process.h"
+#include "qt_app.h"
 
 namespace visor::test {
 namespace {

@@ -21,10 +21,10 @@
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
-#include "plcsim_process.h"
-#include "qt_app.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/view_refresh.h"
+#include "plcsim_process.h"
+#include "qt_app.h"
 
 namespace visor::test {
 namespace {
@@ -283,7 +283,10 @@ TEST_F(QtSerialPortTest, DeviceThatVanishesWhileOpenIsUnavailable) {
     EXPECT_EQ(port.discardInput().number, ERR_PORT_UNAVAILABLE);
     EXPECT_TRUE(port.close().ok());
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.open().number, ERR_PORT_UNAVAILABLE);
+    // Tests run in parallel: the freed terminal number may already be another test's terminal.
+    if (!std::filesystem::exists(pty.slave())) {
+        EXPECT_EQ(port.open().number, ERR_PORT_UNAVAILABLE);
+    }
 }
 
 TEST_F(QtSerialPortTest, WaitSleepsUntilBytesArrive) {

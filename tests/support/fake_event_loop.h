@@ -26,7 +26,9 @@ public:
 
     // Runs `action` when the virtual clock reaches `atMs` (inside a wait or processEvents).
     void schedule(long long atMs, std::function<void()> action);
-    void scheduleIn(long long delayMs, std::function<void()> action) { schedule(now_ + delayMs, std::move(action)); }
+    void scheduleIn(long long delayMs, std::function<void()> action) {
+        schedule(now_ + delayMs, std::move(action));
+    }
 
     // Advances the clock to `untilMs`, firing everything due on the way.
     void runUntil(long long untilMs);

@@ -19,8 +19,8 @@
 #include "link/frame_link.h"
 #include "link/port_control.h"
 #include "monitor/main_window_controls.h"
-#include "ui/program_fonts.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/program_fonts.h"
 
 using namespace visor;
 

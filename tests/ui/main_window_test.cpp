@@ -24,10 +24,10 @@
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
+#include "platform/qt/view_refresh.h"
 #include "ui/bevel_panel.h"
 #include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
-#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 

@@ -16,12 +16,12 @@
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
+#include "platform/qt/view_refresh.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/geometry.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
-#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 

@@ -1,6 +1,8 @@
 // The standard dialogs over Qt: filters as the program writes them become Qt's name filters, a
 // question returns the button pressed (Enter the default), a file dialog returns the path chosen
 // or nothing for a cancel.
+#include "platform/qt/qt_desktop.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -10,9 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ui/program_fonts.h"
-#include "platform/qt/qt_desktop.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/program_fonts.h"
 
 using namespace visor;
 

@@ -9,10 +9,10 @@
 #include "fake_event_loop.h"
 #include "graphs/message_window.h"
 #include "link/comm_error_log.h"
+#include "platform/qt/view_refresh.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
-#include "platform/qt/view_refresh.h"
 
 using namespace visor;
 

@@ -1,13 +1,14 @@
 // The rule every window follows, checked once on a small window of its own: where and when it
 // comes up, when it follows the core's moves, what its close command does, and that a refresh
 // leaves its widgets alone while its state has not changed.
+#include "ui/window_base.h"
+
 #include <QPushButton>
 #include <QtTest>
 
 #include "forms/controls.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/bind.h"
-#include "ui/window_base.h"
 
 using namespace visor;
 

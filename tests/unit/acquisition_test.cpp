@@ -2,7 +2,6 @@
 #include "link/acquisition.h"
 
 #include <functional>
-
 #include <stdexcept>
 
 #include "app_fixture.h"
@@ -86,7 +85,8 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     controller.silent[3] = true;
     std::vector<std::array<int, 3>> seen;
     auto snapshot = [this, &seen] {
-        seen.push_back({app.monitor.controls.panels[0].lbRx.colour, app.monitor.controls.panels[1].lbRx.colour,
+        seen.push_back({app.monitor.controls.panels[0].lbRx.colour,
+                        app.monitor.controls.panels[1].lbRx.colour,
                         app.monitor.controls.panels[2].lbRx.colour});
     };
     loop.schedule(250, snapshot);  // panel 2 read, panel 3 waiting for its reply
@@ -271,8 +271,10 @@ TEST_F(AcquisitionTest, SinglePassStoppedEarlyLeavesTheNextRunContinuous) {
 TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     bool recibirWhileRunning = true, detenerWhileRunning = false;
     loop.schedule(50, [&] {
-        recibirWhileRunning = app.monitor.controls.cmdRecibir.enabled || app.monitor.controls.menus.mnRecibir.enabled;
-        detenerWhileRunning = app.monitor.controls.cmdDetener.enabled && app.monitor.controls.menus.mnDetener.enabled;
+        recibirWhileRunning =
+            app.monitor.controls.cmdRecibir.enabled || app.monitor.controls.menus.mnRecibir.enabled;
+        detenerWhileRunning =
+            app.monitor.controls.cmdDetener.enabled && app.monitor.controls.menus.mnDetener.enabled;
     });
     runUntil(100);
     EXPECT_FALSE(recibirWhileRunning);

@@ -59,7 +59,8 @@ protected:
     }
 
     // Each quoted include of a file in `folder` whose folder is not in `allowed`.
-    std::vector<std::string> ForeignIncludes(const std::string& folder, const std::set<std::string>& allowed) const {
+    std::vector<std::string> ForeignIncludes(const std::string& folder,
+                                             const std::set<std::string>& allowed) const {
         std::vector<std::string> found;
         for (const auto& [file, includes] : sources) {
             if (FolderOf(file) != folder) continue;
@@ -76,7 +77,8 @@ protected:
 TEST_F(IncludeRules, BaseFoldersDependOnNothingElse) {
     EXPECT_EQ(ForeignIncludes("forms", {"forms"}), std::vector<std::string>{});
     EXPECT_EQ(ForeignIncludes("platform", {"platform"}), std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("platform/qt", {"platform", "platform/qt", "forms"}), std::vector<std::string>{});
+    EXPECT_EQ(ForeignIncludes("platform/qt", {"platform", "platform/qt", "forms"}),
+              std::vector<std::string>{});
 }
 
 TEST_F(IncludeRules, TheLinkKnowsNoWindow) {
@@ -92,8 +94,10 @@ TEST_F(IncludeRules, OnlyTheBindingUsesTheToolkitOrTheWidgets) {
         if (binding) continue;
         for (const Include& inc : includes) {
             const bool toolkit = !inc.quoted && !inc.target.empty() && inc.target[0] == 'Q';
-            const bool widgets = inc.quoted && (StartsWith(inc.target, "ui/") || StartsWith(inc.target, "platform/qt/"));
-            if (toolkit || widgets) found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
+            const bool widgets =
+                inc.quoted && (StartsWith(inc.target, "ui/") || StartsWith(inc.target, "platform/qt/"));
+            if (toolkit || widgets)
+                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
         }
     }
     EXPECT_EQ(found, std::vector<std::string>{});

@@ -10,7 +10,7 @@ namespace visor::test {
 namespace {
 
 class PanelAddressingTest : public PanelFixture {
-  protected:
+protected:
     PanelAddressingTest() { addressing.listeners.add(bindingLists); }
 
     // The graph settings window's side: it rebuilds its curve lists for the panel.

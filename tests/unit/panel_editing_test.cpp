@@ -10,7 +10,7 @@ namespace visor::test {
 namespace {
 
 class PanelEditingTest : public PanelFixture {
-  protected:
+protected:
     // Selects a cell and opens the editor on it, as a click in edit mode does.
     void openEditor(int p, int row, int col) {
         if (settings.panelMode[p] != MODE_EDITING) editing.ToggleEdit(p);

@@ -25,7 +25,7 @@
 namespace visor::test {
 
 class PanelFixture : public ::testing::Test {
-  protected:
+protected:
     PanelFixture() {
         for (int p = 0; p < PANEL_COUNT; ++p) {
             settings.panelEnabled[p] = -1;

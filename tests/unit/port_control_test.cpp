@@ -380,7 +380,8 @@ TEST_F(PortControlTest, CreditsLabelShowsTheAboutBox) {
     ASSERT_EQ(lines.size(), 5u);
     const auto hasYear = [](const std::string& line) {
         for (std::size_t i = 0; i + 4 <= line.size(); ++i)
-            if (std::all_of(line.begin() + i, line.begin() + i + 4, ::isdigit) && (line[i] == '1' || line[i] == '2'))
+            if (std::all_of(line.begin() + i, line.begin() + i + 4, ::isdigit) &&
+                (line[i] == '1' || line[i] == '2'))
                 return true;
         return false;
     };

@@ -189,7 +189,7 @@ TEST(SettingsCodec, BytesBehindTheRecordAreIgnored) {
 
 // A fresh directory under /tmp, removed with its content at the end.
 class SettingsFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/visor_settings_test_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

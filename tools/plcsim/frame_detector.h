@@ -17,7 +17,7 @@ struct Request {
 };
 
 class FrameDetector {
-  public:
+public:
     explicit FrameDetector(Clock::duration silence) : silence_(silence) {}
 
     // Adds bytes that arrived at `now`; returns the long requests they completed.
@@ -30,7 +30,7 @@ class FrameDetector {
     // `dropped` receives the number of bytes thrown away.
     std::optional<Request> OnSilence(std::size_t& dropped);
 
-  private:
+private:
     Clock::duration silence_;
     Bytes buffer_;
     Clock::time_point lastByte_{};

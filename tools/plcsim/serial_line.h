@@ -13,7 +13,7 @@ struct LineFraming {
 };
 
 class SerialLine {
-  public:
+public:
     SerialLine() = default;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
@@ -30,7 +30,7 @@ class SerialLine {
 
     LineFraming Framing() const;
 
-  private:
+private:
     int fd_ = -1;
     bool pty_ = false;
     std::string path_;

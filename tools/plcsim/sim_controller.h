@@ -36,7 +36,7 @@ enum Command : std::uint8_t {
 std::uint8_t XorOf(const Bytes& bytes);
 
 class SimController {
-  public:
+public:
     SimController(int id, int baud, Clock::time_point start);
 
     int id() const { return id_; }
@@ -52,7 +52,7 @@ class SimController {
 
     const std::array<std::uint8_t, SPACE_SIZE>& spaceA() const { return spaceA_; }
 
-  private:
+private:
     void Advance(Clock::time_point now);
     void GraphChannel(Clock::time_point now, std::uint8_t* out) const;
 

@@ -41,9 +41,11 @@ QString QtNameFilters(const std::string& filter) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
-        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        filters << (description.contains(QLatin1Char('(')) ? description
-                                                           : QStringLiteral("%1 (%2)").arg(description, patterns));
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        filters << (description.contains(QLatin1Char('('))
+                        ? description
+                        : QStringLiteral("%1 (%2)").arg(description, patterns));
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -69,7 +71,7 @@ std::string QtDesktop::inputBox(const std::string& prompt, const std::string& ti
 }
 
 Answer QtDesktop::questionBox(const std::string& text, int style, const std::string& title,
-                             Answer defaultButton) {
+                              Answer defaultButton) {
     views_.refreshAll();
     QMessageBox box(IconForStyle(style), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());

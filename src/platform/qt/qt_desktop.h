@@ -18,7 +18,8 @@ public:
     void messageBox(const std::string& text, int style, const std::string& title) override;
     std::string inputBox(const std::string& prompt, const std::string& title,
                          const std::string& defaultAnswer) override;
-    Answer questionBox(const std::string& text, int style, const std::string& title, Answer defaultButton) override;
+    Answer questionBox(const std::string& text, int style, const std::string& title,
+                       Answer defaultButton) override;
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
     ScreenSize screenSize() const override;
