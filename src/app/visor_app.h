@@ -27,7 +27,7 @@ struct FilesSubsystem {
     PeripheralStatusTask peripheral;
 };
 
-class VisorApp : public ProgramEnd {
+class VisorApp : public MenuCommands {
 public:
     // programDirectory: the directory that holds the executable, where visor.ini lives.
     VisorApp(SerialPort& port, EventLoop& events, Desktop& desktop, std::string programDirectory);
@@ -36,6 +36,16 @@ public:
     void Start();
     // Closing the main window or "&Salir": save the settings and end at once.
     void Shutdown() override;
+    // The windows and tasks the main window's menus lead to.
+    void AutoSearch() override {}
+    void ExtractEqus() override {}
+    void SaveEqus() override {}
+    void LoadEqus() override {}
+    void ClearEqus() override {}
+    void ShowGraph() override {}
+    void ShowLargeDisplay(int) override {}
+    void ShowPeripheralStatus() override {}
+    void ShowMemory() override {}
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.

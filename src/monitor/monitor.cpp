@@ -3,14 +3,14 @@
 namespace visor {
 
 Monitor::Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
-                 Acquisition& acquisition, PortControl& port, ProgramEnd& end, Desktop& desktop)
+                 Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop)
     : view(settings, panelData, rowMarked, controls, equNames),
       editing(settings, panelData, controls, view, acquisition, desktop),
       addressing(settings, controls, view, rowMarked, graph, desktop),
       settings_(settings),
       acquisition_(acquisition),
       port_(port),
-      end_(end) {
+      menus_(menus) {
     acquisition_.listeners.add(*this);
     port_.listeners.add(*this);
 }

@@ -21,17 +21,28 @@
 
 namespace visor {
 
-// How the program ends: closing the main window or "&Salir".
-class ProgramEnd {
+// What the main window's menus ask of the rest of the program: the end, and the windows and
+// tasks of the other subsystems.
+class MenuCommands {
 public:
-    virtual ~ProgramEnd() = default;
-    virtual void Shutdown() = 0;  // does not return
+    virtual ~MenuCommands() = default;
+    // Closing the main window or "&Salir"; does not return.
+    virtual void Shutdown() = 0;
+    virtual void AutoSearch() = 0;             // "Au&tobúsqueda"
+    virtual void ExtractEqus() = 0;            // "E&xtraer de archivo"
+    virtual void SaveEqus() = 0;               // "&Salvar EQUs"
+    virtual void LoadEqus() = 0;               // "&Carga EQUs"
+    virtual void ClearEqus() = 0;              // "&Borrar EQUs"
+    virtual void ShowGraph() = 0;              // "Ver &gráfico"
+    virtual void ShowLargeDisplay(int n) = 0;  // "Display grande 1".."3", n = 0..2
+    virtual void ShowPeripheralStatus() = 0;   // "MIRAX (Alfanumérico)"
+    virtual void ShowMemory() = 0;             // "&Memoria"
 };
 
 class Monitor : private AcquisitionListener, private PortListener {
 public:
     Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
-            Acquisition& acquisition, PortControl& port, ProgramEnd& end, Desktop& desktop);
+            Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop);
     ~Monitor() override;
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
@@ -44,7 +55,16 @@ public:
     void PuertoA() { port_.SelectProfileA(); }
     void PuertoB() { port_.SelectProfileB(); }
     void SelectCom(int n) { port_.SelectComPort(n); }
-    void Salir() { end_.Shutdown(); }
+    void Salir() { menus_.Shutdown(); }
+    void Autobusqueda() { menus_.AutoSearch(); }
+    void ExtraerDeArchivo() { menus_.ExtractEqus(); }
+    void SalvaEqus() { menus_.SaveEqus(); }
+    void CargaEqus() { menus_.LoadEqus(); }
+    void BorrarEqus() { menus_.ClearEqus(); }
+    void VerGrafico() { menus_.ShowGraph(); }
+    void DisplayGrande(int n) { menus_.ShowLargeDisplay(n); }
+    void Mirax() { menus_.ShowPeripheralStatus(); }
+    void Memoria() { menus_.ShowMemory(); }
     // "Activado" clicked or set by the loader.
     void SetPanelEnabled(int panel, bool checked);
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {
@@ -71,7 +91,7 @@ private:
     AppSettings& settings_;
     Acquisition& acquisition_;
     PortControl& port_;
-    ProgramEnd& end_;
+    MenuCommands& menus_;
     bool loopRunning_ = false;
 };
 

@@ -148,18 +148,18 @@ void MainWindow::buildMenus() {
     for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n)
         addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n), [this, n] { monitor_.SelectCom(n); });
     addSeparator(com, "zz3");
-    addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { openPendingWindow("mnAuto"); });
+    addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { monitor_.Autobusqueda(); });
 
     QMenu* equs = addMenu(m.mnEqus, "mnEqus");
     addItem(equs, m.mnExtraerDeArchivo, QStringLiteral("mnExtraerDeArchivo"),
-            [this] { openPendingWindow("mnExtraerDeArchivo"); });
-    addItem(equs, m.mnSalvaEqus, QStringLiteral("mnSalvaEqus"), [this] { openPendingWindow("mnSalvaEqus"); });
-    addItem(equs, m.mnCargaqus, QStringLiteral("mnCargaqus"), [this] { openPendingWindow("mnCargaqus"); });
-    addItem(equs, m.mnBorrarEqu, QStringLiteral("mnBorrarEqu"), [this] { openPendingWindow("mnBorrarEqu"); });
+            [this] { monitor_.ExtraerDeArchivo(); });
+    addItem(equs, m.mnSalvaEqus, QStringLiteral("mnSalvaEqus"), [this] { monitor_.SalvaEqus(); });
+    addItem(equs, m.mnCargaqus, QStringLiteral("mnCargaqus"), [this] { monitor_.CargaEqus(); });
+    addItem(equs, m.mnBorrarEqu, QStringLiteral("mnBorrarEqu"), [this] { monitor_.BorrarEqus(); });
 
     QMenu* graficos = addMenu(m.nmGraficos, "nmGraficos");
-    QAction* verGrafico = addItem(graficos, m.mnVerGrafico, QStringLiteral("mnVerGrafico"),
-                                  [this] { openPendingWindow("mnVerGrafico"); });
+    QAction* verGrafico =
+        addItem(graficos, m.mnVerGrafico, QStringLiteral("mnVerGrafico"), [this] { monitor_.VerGrafico(); });
     verGrafico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     verGrafico->setShortcutContext(Qt::WindowShortcut);
     addSeparator(graficos, "zz5");
@@ -167,14 +167,13 @@ void MainWindow::buildMenus() {
         addItem(graficos, m.mnVincPnl[j], Indexed("mnVincPnl", j),
                 [this, j] { monitor_.addressing.LinkGraph(j); });
     addSeparator(graficos, "zz6");
-    addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { openPendingWindow("mnDispG"); });
-    addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { openPendingWindow("mnDispG2"); });
-    addItem(graficos, m.mnDispG3, QStringLiteral("mnDispG3"), [this] { openPendingWindow("mnDispG3"); });
+    addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { monitor_.DisplayGrande(0); });
+    addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { monitor_.DisplayGrande(1); });
+    addItem(graficos, m.mnDispG3, QStringLiteral("mnDispG3"), [this] { monitor_.DisplayGrande(2); });
 
     QMenu* perifericos = addMenu(m.mnPerifericos, "mnPerifericos");
-    addItem(perifericos, m.mnMirax, QStringLiteral("mnMirax"), [this] { openPendingWindow("mnMirax"); });
-    addItem(perifericos, m.mnMemoria, QStringLiteral("mnMemoria"),
-            [this] { openPendingWindow("mnMemoria"); });
+    addItem(perifericos, m.mnMirax, QStringLiteral("mnMirax"), [this] { monitor_.Mirax(); });
+    addItem(perifericos, m.mnMemoria, QStringLiteral("mnMemoria"), [this] { monitor_.Memoria(); });
 
     // "PopUp1" only holds the grids' context menu and never appears in the menu bar.
     popup_ = new QMenu(Q(m.mnPopup1.caption), this);
@@ -182,8 +181,6 @@ void MainWindow::buildMenus() {
     popup_->menuAction()->setObjectName(QStringLiteral("mnPopup1"));
     addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { monitor_.addressing.ToggleRowMark(); });
 }
-
-void MainWindow::openPendingWindow(const char* menuItem) { (void)menuItem; }
 
 void MainWindow::refreshWidgets() {
     const MainWindowControls& s = monitor_.controls;

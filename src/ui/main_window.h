@@ -40,8 +40,6 @@ private:
     QMenu* addMenu(MenuItem& item, const char* name);  // a top-level menu
     QAction* addItem(QMenu* menu, MenuItem& item, const QString& name, std::function<void()> operation);
     void addSeparator(QMenu* menu, const char* name);
-    // Windows of later work: their menu items exist and lead here until the windows do.
-    void openPendingWindow(const char* menuItem);
 
     Monitor& monitor_;
     QPushButton* cmdRecibir_ = nullptr;
