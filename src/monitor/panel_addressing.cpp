@@ -56,7 +56,7 @@ void PanelAddressing::ApplyAddress(int p) {
     box.text = Decimal(settings_.panelBase[p]);  // normalised without running this again
     view_.FillAddressColumn(p);
     view_.FillEquColumn(p);
-    listeners.notify([p](PanelAddressListener& l) { l.panelAddressChanged(p); });
+    view_.RefreshBindingLists(p);
 }
 
 void PanelAddressing::SpinDown(int p) { stepAddress(p, -16); }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "files/app_settings.h"
-#include "forms/listeners.h"
 #include "graphs/graph_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_layout.h"
@@ -16,13 +15,6 @@ namespace visor {
 
 constexpr int MOUSE_LEFT = 1;
 constexpr int MOUSE_RIGHT = 2;
-
-// A panel's base address was applied (the graph settings window rebuilds its curve lists).
-class PanelAddressListener {
-public:
-    virtual ~PanelAddressListener() = default;
-    virtual void panelAddressChanged(int panel) = 0;
-};
 
 class PanelAddressing {
 public:
@@ -48,8 +40,6 @@ public:
 
     int popupRow = 0;
     int popupPanel = 0;
-
-    Listeners<PanelAddressListener> listeners;
 
 private:
     // The spin buttons: the shown address moved by delta, kept within 0..688.

@@ -31,6 +31,15 @@ public:
     virtual void sourceRefreshed(int source, const PanelValues& values) = 0;
 };
 
+// The names shown for a panel were rewritten: its address changed, names were loaded or one was
+// renamed. The graph settings window rebuilds its curve-binding lists when the graph is linked to
+// that panel.
+class PanelNamesListener {
+public:
+    virtual ~PanelNamesListener() = default;
+    virtual void RefreshBindingLists(int panel) = 0;
+};
+
 // The display options of a panel.
 enum DisplayOption { OPTION_ASCII, OPTION_SIGNED, OPTION_BYTE_HEX, OPTION_WORD_HEX };
 
@@ -45,10 +54,15 @@ public:
     // Column 0 by the rule of the panel's region (byte addresses or word numbers).
     void FillAddressColumn(int panel);
     void FillEquColumn(int panel);
+    // Announces that the names of `panel` were rewritten (to namesListeners).
+    void RefreshBindingLists(int panel) {
+        namesListeners.notify([panel](PanelNamesListener& l) { l.RefreshBindingLists(panel); });
+    }
     // A display option ticked or cleared: it takes effect at the panel's next refresh.
     void SetDisplayOption(int panel, DisplayOption option, bool checked);
 
     Listeners<PanelListener> listeners;
+    Listeners<PanelNamesListener> namesListeners;
 
 private:
     void refreshPanel(int p);

@@ -11,12 +11,12 @@ namespace {
 
 class PanelAddressingTest : public PanelFixture {
 protected:
-    PanelAddressingTest() { addressing.listeners.add(bindingLists); }
+    PanelAddressingTest() { view.namesListeners.add(bindingLists); }
 
     // The graph settings window's side: it rebuilds its curve lists for the panel.
-    struct BindingLists : PanelAddressListener {
+    struct BindingLists : PanelNamesListener {
         explicit BindingLists(std::vector<int>& r) : refreshes(r) {}
-        void panelAddressChanged(int p) override { refreshes.push_back(p); }
+        void RefreshBindingLists(int p) override { refreshes.push_back(p); }
         std::vector<int>& refreshes;
     };
     void setBase(int p, int base) {
@@ -85,7 +85,7 @@ TEST_F(PanelAddressingTest, AnAddressChangeRedrawsAddressAndNamesOnce) {
 
     addressing.SetAddressText(2, "96");  // same text: nothing runs
     EXPECT_EQ(bindingRefreshes, std::vector<int>{2});
-    addressing.listeners.remove(bindingLists);
+    view.namesListeners.remove(bindingLists);
     addressing.SetAddressText(2, "112");
     EXPECT_EQ(settings.panelBase[2], 112);
 }
