@@ -56,19 +56,6 @@ private:
     int fd_;
 };
 
-bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
-    std::uint8_t chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.insert(content.end(), chunk, chunk + got);
-    }
-}
-
 bool WriteAll(int fd, const std::vector<std::uint8_t>& content) {
     std::size_t done = 0;
     while (done < content.size()) {
@@ -242,7 +229,7 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
         std::vector<std::uint8_t> oldContent;
         if (!reader.valid() && errno == EACCES) {
             renaming = false;  // written in place the tail stays without being read
-        } else if (!reader.valid() || !ReadAll(reader.get(), oldContent)) {
+        } else if (!reader.valid() || !ReadAllFrom(reader.get(), oldContent)) {
             error = Described("no se puede leer", target, errno);
             return false;
         } else if (oldContent.size() > content.size()) {
@@ -261,6 +248,19 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
         }
     }
     return WriteInPlace(writer, target, content, keepOldTail, error);
+}
+
+bool ReadAllFrom(int fd, std::vector<std::uint8_t>& content) {
+    std::uint8_t chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.insert(content.end(), chunk, chunk + got);
+    }
 }
 
 }  // namespace visor

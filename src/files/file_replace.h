@@ -24,4 +24,7 @@ namespace visor {
 bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>& content, bool keepOldTail,
                         std::string& error);
 
+// Reads everything left in the open file `fd` into `content`; false on a read error.
+bool ReadAllFrom(int fd, std::vector<std::uint8_t>& content);
+
 }  // namespace visor

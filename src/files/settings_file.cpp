@@ -49,19 +49,6 @@ std::string GetFixedText(const std::vector<std::uint8_t>& bytes, std::size_t off
     return text;
 }
 
-bool ReadAll(int fd, std::vector<std::uint8_t>& content) {
-    std::uint8_t chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.insert(content.end(), chunk, chunk + got);
-    }
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeSettings(const AppSettings& settings) {
@@ -137,7 +124,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::vector<std::uint8_t> content;
-    const bool ok = ReadAll(fd, content);
+    const bool ok = ReadAllFrom(fd, content);
     ::close(fd);
     if (!ok) return std::nullopt;
     return content;

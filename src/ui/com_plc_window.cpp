@@ -1,13 +1,11 @@
 #include "ui/com_plc_window.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 
 #include "ui/bind.h"
 #include "ui/geometry.h"

@@ -15,6 +15,14 @@ inline QRect PixelRect(int left, int top, int width, int height) {
 }
 inline QRect PixelRect(const Rect& r) { return PixelRect(r.left, r.top, r.width, r.height); }
 
+// Names a widget after its control and puts it at its twips geometry in its parent.
+template <class W>
+W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+    w->setObjectName(name);
+    w->setGeometry(PixelRect(left, top, width, height));
+    return w;
+}
+
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The carried sans face for "MS Sans Serif" and "Arial" captions, by its one name: a list of

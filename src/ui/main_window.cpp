@@ -39,13 +39,6 @@ public:
     }
 };
 
-template <class W>
-W* Place(W* w, const QString& name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(PixelRect(left, top, width, height));
-    return w;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Monitor& monitor, ViewRefresh& views)

@@ -53,13 +53,6 @@ public:
     }
 };
 
-template <class W>
-W* Place(W* w, const QString& name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(PixelRect(left, top, width, height));
-    return w;
-}
-
 }  // namespace
 
 MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,

@@ -1,6 +1,5 @@
 #include "ui/message_window_view.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
