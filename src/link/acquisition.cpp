@@ -52,8 +52,10 @@ void Acquisition::RunAcquisition() {
     // exchange at a time shares the buffer, so never start a second loop.
     if (!isIdle()) return;
     setState(true, false);
+    link_.setLoopRunning(true);
     // However the loop ends, it is idle again with its flags cleared.
     const AtScopeEnd idleAgain([this] {
+        link_.setLoopRunning(false);
         stopRequested = false;
         // "Detener" may end a single pass early; the next "Recibir" must not end after one pass.
         singlePass = false;

@@ -38,11 +38,24 @@ bool FrameLink::reportSendFailure(const PortStatus& status) {
     if (status.ok()) return false;
     if (status.number == ERR_PORT_UNAVAILABLE) {
         listeners.notify([](FrameLinkListener& l) { l.portUnavailable(); });
-    } else {
-        desktop_.messageBox("Error Nº " + std::to_string(status.number) + " en línea 0 del módulo Tx.",
-                            MB_ICON_EXCLAMATION, "Error");
+        return true;
     }
+    const std::string text = "Error Nº " + std::to_string(status.number) + " en línea 0 del módulo Tx.";
+    const bool repeated = loopRunning_ && failureShown_ && failureShown_->number == status.number &&
+                          failureShown_->description == status.description;
+    if (repeated) {
+        listeners.notify([&text](FrameLinkListener& l) { l.sendFailureRepeated(text); });
+        return true;
+    }
+    // A box per exchange would leave no moment to press "Detener": the loop shows it once.
+    if (loopRunning_) failureShown_ = status;
+    desktop_.messageBox(text, MB_ICON_EXCLAMATION, "Error");
     return true;
+}
+
+void FrameLink::setLoopRunning(bool running) {
+    loopRunning_ = running;
+    failureShown_.reset();
 }
 
 void FrameLink::SendFrame() {
@@ -93,6 +106,7 @@ bool FrameLink::ReceiveFrame() {
     while (!linkTimerFired && linkTimer_->interval() > 0) events_.waitForEvents();
 
     settings.busy = false;
+    if (valid) failureShown_.reset();
     return valid;
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "forms/listeners.h"
@@ -21,6 +23,9 @@ public:
     virtual ~FrameLinkListener() = default;
     // The port reported the device unavailable while sending (the port control reopens it).
     virtual void portUnavailable() = 0;
+    // A send failure already shown in a box came again while the acquisition loop runs: its line
+    // for the error log instead of one more box.
+    virtual void sendFailureRepeated(const std::string& line) { (void)line; }
 };
 
 class FrameLink {
@@ -32,6 +37,11 @@ public:
 
     void SendFrame();
     bool ReceiveFrame();
+
+    // While the acquisition loop runs, a send failure shows its box once; the same failure again
+    // goes to the listeners (the error log) until an exchange succeeds or the loop starts again.
+    // Outside the loop every failure shows its box.
+    void setLoopRunning(bool running);
 
     FrameBuffer frame;
     LinkSettings settings;
@@ -45,6 +55,9 @@ public:
 
 private:
     bool reportSendFailure(const PortStatus& status);
+
+    bool loopRunning_ = false;
+    std::optional<PortStatus> failureShown_;  // the send failure last shown in a box by the loop
 
     SerialPort& port_;
     EventLoop& events_;

@@ -83,6 +83,7 @@ public:
 private:
     void logFailure(const PortStatus& status);
     void portUnavailable() override { OpenPort(); }
+    void sendFailureRepeated(const std::string& line) override { log_.LogCommError(line); }
 
     FrameLink& link_;
     CommErrorLog& log_;

@@ -60,6 +60,8 @@ void Apply(QLineEdit* w, const TextBox& s) {
 }
 
 void Apply(QLabel* w, const Label& s) {
+    // Names from files and text from the line are shown as they are, never read as markup.
+    if (w->textFormat() != Qt::PlainText) w->setTextFormat(Qt::PlainText);
     SetText(w, s.caption);
     if (s.colour != COLOUR_BACKGROUND || w->autoFillBackground()) ApplyColour(w, s.colour);
 }

@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -53,6 +55,24 @@ private slots:
         }
         WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         QCOMPARE(desktop.questionBox("Reemplazar?", 32, "Error", Answer::No), Answer::Yes);
+    }
+
+    // Names and paths from outside may look like markup; every box shows them as they are.
+    void textFromOutsideIsShownAsText() {
+        ViewRefresh views;
+        QtDesktop desktop(views);
+        const std::string name = "<b>PUMP</b> & <i>x</i>";
+        WhenShown<QMessageBox>([](QMessageBox* box) {
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            box->accept();
+        });
+        desktop.messageBox(name, 48, "Error");
+        WhenShown<QInputDialog>([](QInputDialog* dialog) {
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            dialog->reject();
+        });
+        QCOMPARE(desktop.inputBox(name, "Nuevo", "x"), std::string());
     }
 
     void fileDialogReturnsThePathOrNothing() {

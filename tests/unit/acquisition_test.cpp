@@ -311,6 +311,36 @@ TEST_F(AcquisitionTest, ATaskThatFailsIsLoggedAndTheLoopGoesOn) {
     EXPECT_FALSE(app.monitor.controls.cmdDetener.enabled);
 }
 
+// With the port closed every send fails. The loop shows the box once and logs the repeats, so
+// that "Detener" can be pressed; a new start shows it again; an immediate write always does.
+TEST_F(AcquisitionTest, ASendFailureRepeatedByTheLoopShowsOneBoxAndLogsTheRest) {
+    port.close();
+    const std::string line = "Error Nº " + std::to_string(ERR_PORT_NOT_OPEN) + " en línea 0 del módulo Tx.";
+    const long long timeout = BASE_TIMEOUT_MS;  // no reply ever comes
+    runUntil(5 * timeout - 1);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, line);
+    EXPECT_EQ(app.link.errorLog.controls.List1, std::vector<std::string>(4, line));
+
+    runUntil(loop.nowMs() + timeout - 1);  // "Recibir" again
+    EXPECT_EQ(desktop.messages.size(), 2u);
+
+    for (int commit = 0; commit < 2; ++commit) {  // the loop is idle: each write shows its box
+        app.monitor.editing.ToggleEdit(0);
+        app.monitor.editing.ToggleEdit(0);
+    }
+    EXPECT_EQ(desktop.messages.size(), 4u);
+}
+
+TEST_F(AcquisitionTest, TheBoxComesBackAfterAnExchangeSucceeded) {
+    port.writeFailure = {ERR_PORT_IO, "falla de escritura"};
+    loop.schedule(2 * BASE_TIMEOUT_MS + 10, [this] { port.writeFailure = {}; });  // the line recovers
+    loop.schedule(4 * BASE_TIMEOUT_MS, [this] { port.writeFailure = {ERR_PORT_IO, "falla de escritura"}; });
+    runUntil(6 * BASE_TIMEOUT_MS);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_FALSE(app.link.errorLog.controls.List1.empty());
+}
+
 TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {
     bool requested = true;
     ScriptedTask save;

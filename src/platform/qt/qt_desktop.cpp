@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -56,6 +57,8 @@ void QtDesktop::messageBox(const std::string& text, int style, const std::string
     // The windows beneath show what the core did before it asked.
     views_.refreshAll();
     QMessageBox box(IconForStyle(style), Q(title), Q(text), QMessageBox::Ok, QApplication::activeWindow());
+    // Messages carry names and paths from outside: shown as text, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     views_.refreshAll();
 }
@@ -63,11 +66,14 @@ void QtDesktop::messageBox(const std::string& text, int style, const std::string
 std::string QtDesktop::inputBox(const std::string& prompt, const std::string& title,
                                 const std::string& defaultAnswer) {
     views_.refreshAll();
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), Q(title), Q(prompt),
-                                                 QLineEdit::Normal, Q(defaultAnswer), &accepted);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Q(title));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(defaultAnswer));
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     views_.refreshAll();
-    return accepted ? answer.toStdString() : std::string();
+    return accepted ? dialog.textValue().toStdString() : std::string();
 }
 
 Answer QtDesktop::questionBox(const std::string& text, int style, const std::string& title,
@@ -75,6 +81,7 @@ Answer QtDesktop::questionBox(const std::string& text, int style, const std::str
     views_.refreshAll();
     QMessageBox box(IconForStyle(style), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     // Closing the box without a button counts as the safe answer.
     box.setEscapeButton(QMessageBox::No);

@@ -257,7 +257,10 @@ PortStatus QtSerialPort::write(const std::vector<std::uint8_t>& bytes) {
 }
 
 void QtSerialPort::onError(QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::ResourceError || !serial_.isOpen() || lost_) return;
+    // When the other end goes away (an adapter pulled out) the read notifier reports ReadError
+    // without end, ResourceError only after a write: either means the device is gone.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (!gone || !serial_.isOpen() || lost_) return;
     lost_ = true;
     // Not closed here: this runs inside QSerialPort's own notifier. Closing stops the notifier
     // that would otherwise keep reporting the dead device.
