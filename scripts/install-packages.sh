@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core
   xvfb xdotool imagemagick
 )
+# Callers may ask for more (the fuzz build needs clang and its runtime).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -73,8 +73,10 @@ void ComPlcWindow::makeOptions(std::array<QRadioButton*, N>& buttons,
         button->setGeometry(rects[i]);
         button->setChecked(model[i].selected);
         const int index = static_cast<int>(i);
-        connect(button, &QRadioButton::clicked, this,
-                [this, handler, index] { run([this, handler, index] { (port_.*handler)(index); }); });
+        connect(button, &QRadioButton::clicked, this, [this, handler, index] {
+            PortControl& port = port_;
+            run([&port, handler, index] { (port.*handler)(index); });
+        });
         buttons[i] = button;
     }
 }
