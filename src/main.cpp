@@ -12,11 +12,13 @@
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
+#include "ui/program_language.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     // Before any window is built: every window asks for these faces by name.
     visor::RegisterProgramFonts();
+    visor::InstallSpanishTranslations(qtApp);
     visor::ViewRefresh views;
     visor::QtEventLoop events(views);
     visor::QtSerialPort port;

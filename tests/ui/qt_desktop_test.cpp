@@ -16,6 +16,7 @@
 
 #include "platform/qt/view_refresh.h"
 #include "ui/program_fonts.h"
+#include "ui/program_language.h"
 
 using namespace visor;
 
@@ -37,7 +38,31 @@ class QtDesktopTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
+    // As the program does at start.
+    void initTestCase() {
+        QVERIFY(RegisterProgramFonts());
+        QVERIFY(InstallSpanishTranslations(*QCoreApplication::instance()));
+    }
+
+    void standardButtonsSpeakSpanish() {
+        ViewRefresh views;
+        QtDesktop desktop(views);
+        WhenShown<QMessageBox>([](QMessageBox* box) {
+            QCOMPARE(box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sí"));
+            QCOMPARE(box->button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("No"));
+            box->button(QMessageBox::No)->click();
+        });
+        desktop.questionBox("Reemplazar?", 32, "Error", Answer::No);
+        WhenShown<QInputDialog>([](QInputDialog* dialog) {
+            QStringList buttons;
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+                buttons << b->text().remove(QLatin1Char('&'));
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+            dialog->reject();
+        });
+        desktop.inputBox("Nuevo Id", "Id", "1");
+    }
 
     void filtersBecomeQtNameFilters() {
         QCOMPARE(QtNameFilters("Archivos EQU (*.equ)|*.equ|Todos los archivos (*.*)|*.*"),
