@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system_text.h"
+
 namespace visor {
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 constexpr int MAX_LINKS_FOLLOWED = 40;
 
 std::string Described(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + path + ": " + SystemErrorText(error);
 }
 
 std::string NotRegular(const std::string& path) { return path + " no es un archivo común"; }

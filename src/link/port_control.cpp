@@ -57,6 +57,8 @@ void PortControl::logFailure(const PortStatus& status) {
         log_.LogCommError("Error Nº" + std::to_string(status.number) +
                           " en módulo CommInt: " + status.description);
     }
+    // What the user can do about it, when the system tells.
+    if (!status.advice.empty()) log_.LogCommError(status.advice);
 }
 
 void PortControl::OpenPort() {

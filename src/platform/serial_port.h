@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace visor {
@@ -16,8 +17,15 @@ constexpr int ERR_PORT_SETTINGS = 380;
 constexpr int ERR_PORT_IO = 8010;
 
 struct PortStatus {
+    PortStatus() = default;
+    PortStatus(int failure, std::string text, std::string whatToDo = {})
+        : number(failure), description(std::move(text)), advice(std::move(whatToDo)) {}
+
     int number = 0;           // 0 = success
     std::string description;  // platform text of the failure
+    // What the user can do about it, when the platform can tell (a group to join, the program
+    // holding the device, the device that was tried); shown as a line of its own.
+    std::string advice;
     bool ok() const { return number == 0; }
     static PortStatus success() { return {}; }
 };

@@ -4,9 +4,11 @@
 #include "platform/qt/qt_serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "platform/qt/view_refresh.h"
 #include "plcsim_process.h"
 #include "qt_app.h"
+#include "unprivileged.h"
 
 namespace visor::test {
 namespace {
@@ -233,7 +237,8 @@ TEST_F(QtSerialPortTest, MissingDeviceIsUnavailableAndAClosedPortRefusesTransfer
     ASSERT_TRUE(port.setPortNumber(4).ok());
     const PortStatus opened = port.open();
     EXPECT_EQ(opened.number, ERR_PORT_UNAVAILABLE);
-    EXPECT_FALSE(opened.description.empty());
+    EXPECT_EQ(opened.description, "No existe el archivo o el directorio");
+    EXPECT_EQ(opened.advice, "No existe el dispositivo /nonexistent.");
     EXPECT_FALSE(port.isOpen());
 
     std::vector<std::uint8_t> out{1, 2, 3};
@@ -249,8 +254,42 @@ TEST_F(QtSerialPortTest, DeviceHeldByAnotherPortIsUnavailable) {
     openOnPty();
     QtSerialPort other;
     ASSERT_TRUE(other.setPortNumber(3).ok());
-    EXPECT_EQ(other.open().number, ERR_PORT_UNAVAILABLE);
+    const PortStatus refused = other.open();
+    EXPECT_EQ(refused.number, ERR_PORT_UNAVAILABLE);
+    // The lock file names the holder: this test program.
+    EXPECT_NE(
+        refused.advice.find("está en uso por visor_e2e_tests (proceso " + std::to_string(::getpid()) + ")"),
+        std::string::npos)
+        << refused.advice;
     EXPECT_EQ(port.setPortNumber(2).number, ERR_PORT_SETTINGS);  // not while open
+}
+
+// A device the user may not use: the advice names the group that owns it.
+TEST_F(QtSerialPortTest, DeviceWithoutPermissionNamesTheGroupToJoin) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the device to another group";
+    char pattern[] = "/tmp/visor-perm-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    ::chmod(folder.c_str(), 0755);
+    const std::string device = folder + "/ttyUSB9";
+    { std::ofstream{device}; }
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t gid = dialout ? dialout->gr_gid : 20;
+    const std::string groupName = dialout ? "dialout" : std::to_string(gid);
+    ASSERT_EQ(::chown(device.c_str(), 0, gid), 0);
+    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+    setenv("VISOR_COM5", device.c_str(), 1);
+    test::RunUnprivileged([&] {
+        QtSerialPort denied;
+        ASSERT_TRUE(denied.setPortNumber(5).ok());
+        const PortStatus refused = denied.open();
+        EXPECT_EQ(refused.number, ERR_PORT_UNAVAILABLE);
+        EXPECT_EQ(refused.description, "Permiso denegado");
+        EXPECT_NE(refused.advice.find("no está en el grupo \"" + groupName + "\""), std::string::npos)
+            << refused.advice;
+        EXPECT_NE(refused.advice.find(device), std::string::npos) << refused.advice;
+    });
+    unsetenv("VISOR_COM5");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(QtSerialPortTest, DiscardDropsWhatArrivedBefore) {

@@ -38,7 +38,7 @@ PortStatus FakeSerialPort::setSettings(const std::string& text) {
 PortStatus FakeSerialPort::open() {
     calls.push_back("open");
     if (std::find(missingPorts.begin(), missingPorts.end(), portNumber) != missingPorts.end())
-        return {ERR_PORT_UNAVAILABLE, "Device unavailable"};
+        return {ERR_PORT_UNAVAILABLE, "Device unavailable", unavailableAdvice};
     open_ = true;
     rx_.clear();
     return {};

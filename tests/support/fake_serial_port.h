@@ -45,6 +45,7 @@ public:
     std::vector<SentFrame> sent;
     std::vector<std::string> calls;  // "close", "port 3", "dtr 0", "settings 4800,e,8,2", "open", "discard"
     std::vector<int> missingPorts;   // port numbers whose open reports the device unavailable
+    std::string unavailableAdvice;   // and what it says the user can do
     int portNumber = 0;
     bool dtr = false;
     std::string settingsText;

@@ -107,6 +107,15 @@ TEST_F(PortControlTest, MissingPortLogsTheOpeningAndTheStepsThatNeedAnOpenPort) 
     }
 }
 
+TEST_F(PortControlTest, WhatTheUserCanDoFollowsTheFailureInTheLog) {
+    port.missingPorts = {3};
+    port.unavailableAdvice = "Sin permiso para usar /dev/ttyS2: el usuario no está en el grupo \"dialout\"";
+    control.SelectComPort(3);
+    ASSERT_GE(log.controls.List1.size(), 2u);
+    EXPECT_EQ(log.controls.List1[0], "El puerto 3 está ocupado o no existe.");
+    EXPECT_EQ(log.controls.List1[1], port.unavailableAdvice);
+}
+
 TEST_F(PortControlTest, AFailingStepIsLoggedAndTheSequenceGoesOn) {
     port.settingsFailure = {ERR_PORT_SETTINGS, "Valor de propiedad no válido"};
     control.OpenPort();

@@ -7,18 +7,27 @@
 #include <sstream>
 
 #if defined(__linux__)
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <fstream>
 #endif
+
+#include "platform/system_text.h"
 
 namespace visor {
 
 namespace {
 
 PortStatus Failure(int number, const std::string& text) { return {number, text}; }
-PortStatus Failure(int number, const QString& text) { return {number, text.toStdString()}; }
+// The toolkit's descriptions are the system's English ones: in Spanish for the common causes.
+PortStatus Failure(int number, const QString& text) {
+    return {number, SpanishSystemText(text.toStdString())};
+}
 PortStatus Failure(int number, const char* text) { return {number, text}; }
 PortStatus NotOpen() { return Failure(ERR_PORT_NOT_OPEN, "El puerto no está abierto"); }
 
@@ -60,6 +69,46 @@ bool IsPseudoTerminal(const std::string& device) {
     (void)device;
 #endif
     return false;
+}
+
+#if defined(__linux__)
+// The program named in a lock file of the device, as "name (proceso N)", if one holds it.
+std::string LockHolder(const std::string& device) {
+    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    for (const char* folder : {"/var/lock", "/run/lock"}) {
+        std::ifstream lock(std::string(folder) + "/LCK.." + name);
+        long pid = 0;
+        if (!(lock >> pid) || pid <= 0) continue;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string program;
+        if (!std::getline(comm, program)) continue;  // a lock of a process that is gone
+        return program + " (proceso " + std::to_string(pid) + ")";
+    }
+    return "";
+}
+#endif
+
+// Why a device could not be opened, when the system tells: what the user can act on.
+std::string OpenFailureAdvice(const std::string& device) {
+#if defined(__linux__)
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0)
+        return errno == ENOENT ? "No existe el dispositivo " + device + "." : "";
+    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        const struct group* owner = ::getgrgid(info.st_gid);
+        if (!owner) return "Sin permiso para usar " + device + ".";
+        const std::string group = owner->gr_name;
+        return "Sin permiso para usar " + device + ": el usuario no está en el grupo \"" + group +
+               "\", dueño del dispositivo (sudo adduser $USER " + group + ", y volver a entrar).";
+    }
+    const std::string holder = LockHolder(device);
+    if (!holder.empty()) return "El dispositivo " + device + " está en uso por " + holder + ".";
+#else
+    (void)device;
+#endif
+    return "";
 }
 
 }  // namespace
@@ -191,7 +240,11 @@ PortStatus QtSerialPort::open() {
         const QSerialPort::SerialPortError error = serial_.error();
         const QString text = serial_.errorString();
         serial_.clearError();
-        if (MeansUnavailable(error)) return Failure(ERR_PORT_UNAVAILABLE, text);
+        if (MeansUnavailable(error)) {
+            PortStatus status = Failure(ERR_PORT_UNAVAILABLE, text);
+            status.advice = OpenFailureAdvice(device);
+            return status;
+        }
         if (error == QSerialPort::UnsupportedOperationError) return Failure(ERR_PORT_SETTINGS, text);
         return Failure(ERR_PORT_IO, text);
     }

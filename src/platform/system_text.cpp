@@ -1,0 +1,47 @@
+#include "platform/system_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace visor {
+
+namespace {
+
+struct Cause {
+    int errnum;
+    const char* spanish;
+};
+
+constexpr Cause CAUSES[] = {
+    {EACCES, "Permiso denegado"},
+    {EPERM, "Operación no permitida"},
+    {ENOENT, "No existe el archivo o el directorio"},
+    {ENODEV, "No existe el dispositivo"},
+    {ENXIO, "No existe el dispositivo o la dirección"},
+    {EBUSY, "Dispositivo o recurso ocupado"},
+    {ENOTTY, "No es una terminal (operación inapropiada para el dispositivo)"},
+    {EISDIR, "Es un directorio"},
+    {ENOTDIR, "No es un directorio"},
+    {ENOSPC, "No queda espacio en el dispositivo"},
+    {EROFS, "Sistema de archivos de solo lectura"},
+    {EFBIG, "Archivo demasiado grande"},
+    {ELOOP, "Demasiados niveles de enlaces simbólicos"},
+    {EIO, "Error de entrada/salida"},
+    {EEXIST, "El archivo ya existe"},
+};
+
+}  // namespace
+
+std::string SystemErrorText(int errnum) {
+    for (const Cause& c : CAUSES)
+        if (c.errnum == errnum) return c.spanish;
+    return std::strerror(errnum);
+}
+
+std::string SpanishSystemText(const std::string& text) {
+    for (const Cause& c : CAUSES)
+        if (text == std::strerror(c.errnum)) return c.spanish;
+    return text;
+}
+
+}  // namespace visor
