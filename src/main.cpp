@@ -1,8 +1,10 @@
 // Visor: builds the platform pieces, the application object over them, and its windows, then runs
 // the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "app/visor_app.h"
+#include "files/settings_location.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
@@ -23,7 +25,14 @@ int main(int argc, char** argv) {
     visor::QtEventLoop events(views);
     visor::QtSerialPort port;
     visor::QtDesktop desktop(views);
-    visor::VisorApp app(port, events, desktop, QCoreApplication::applicationDirPath().toStdString());
+    // visor.ini beside the executable when it is there or the folder can be written, otherwise in
+    // the user's configuration folder ($XDG_CONFIG_HOME/visor).
+    const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
+    const std::string configDirectory =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    visor::VisorApp app(
+        port, events, desktop, programDirectory,
+        visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
 
     // The windows the application shows by itself; each stays hidden until its state says so. The
     // main window first: windows come up in this order, so an error log that the start-up

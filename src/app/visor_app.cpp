@@ -5,22 +5,26 @@
 
 #include "app/center_form.h"
 #include "files/settings_file.h"
+#include "files/settings_location.h"
 #include "monitor/text_rules.h"
 
 namespace visor {
 
-VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory)
+VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory,
+                   std::string settingsPath)
     : graphs(events, desktop, settings),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
       files(settings),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
       desktop_(desktop),
-      programDirectory_(std::move(programDirectory)) {
+      programDirectory_(std::move(programDirectory)),
+      settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME
+                                         : std::move(settingsPath)) {
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
 }
 
-std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }
+std::string VisorApp::settingsPath() const { return settingsPath_; }
 
 void VisorApp::Start() {
     CenterForm(monitor.controls.window.rect, desktop_);
@@ -134,6 +138,9 @@ bool VisorApp::SaveSettings() {
     settings.timeoutExtraMs = ls.timeoutExtraMs;
     std::string error;
     const std::string path = settingsPath();
+    // The user's configuration folder may not exist yet; the program's own folder always does.
+    if (path != programDirectory_ + "/" + SETTINGS_FILE_NAME)
+        MakeDirectories(path.substr(0, path.find_last_of('/')));
     if (!WriteRecordReplacing(path, EncodeSettings(settings), error)) {
         std::fprintf(stderr, "visor: no se pudo guardar %s: %s\n", path.c_str(), error.c_str());
         return false;

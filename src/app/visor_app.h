@@ -29,8 +29,10 @@ struct FilesSubsystem {
 
 class VisorApp : public MenuCommands {
 public:
-    // programDirectory: the directory that holds the executable, where visor.ini lives.
-    VisorApp(SerialPort& port, EventLoop& events, Desktop& desktop, std::string programDirectory);
+    // programDirectory: the directory that holds the executable; settingsPath: where visor.ini
+    // lives (see files/settings_location.h), beside the executable when not given.
+    VisorApp(SerialPort& port, EventLoop& events, Desktop& desktop, std::string programDirectory,
+             std::string settingsPath = {});
 
     // Main window load: centre, load the settings, set up the grids.
     void Start();
@@ -63,6 +65,7 @@ public:
 private:
     Desktop& desktop_;
     std::string programDirectory_;
+    std::string settingsPath_;
 };
 
 }  // namespace visor

@@ -1,0 +1,64 @@
+// Where visor.ini lives: beside the executable when it is there or that folder can be written,
+// otherwise in the user's configuration folder, which the first save creates. Run as an ordinary
+// user: root could write the read-only program folder.
+#include "files/settings_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "fake_event_loop.h"
+#include "fake_serial_port.h"
+#include "unprivileged.h"
+
+namespace visor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
+    RunUnprivileged([] {
+        char pattern[] = "/tmp/visor-location-XXXXXX";
+        const fs::path root = ::mkdtemp(pattern);
+        const fs::path program = root / "bin", config = root / "config" / "visor";
+        fs::create_directories(program);
+        EXPECT_EQ(SettingsFilePath(program, config), (program / "visor.ini").string()) << "writable folder";
+        EXPECT_EQ(SettingsFilePath(program, ""), (program / "visor.ini").string()) << "no user folder known";
+
+        ::chmod(program.c_str(), 0555);  // an installed program's folder
+        EXPECT_EQ(SettingsFilePath(program, config), (config / "visor.ini").string());
+        ::chmod(program.c_str(), 0755);
+        std::ofstream(program / "visor.ini") << "x";
+        ::chmod(program.c_str(), 0555);
+        EXPECT_EQ(SettingsFilePath(program, config), (program / "visor.ini").string()) << "a file there is read first";
+        ::chmod(program.c_str(), 0755);
+        fs::remove_all(root);
+    });
+}
+
+TEST(SettingsLocation, TheFirstSaveCreatesTheUsersFolder) {
+    RunUnprivileged([] {
+        char pattern[] = "/tmp/visor-location-XXXXXX";
+        const fs::path root = ::mkdtemp(pattern);
+        const fs::path program = root / "bin", config = root / "home" / ".config" / "visor";
+        fs::create_directories(program);
+        ::chmod(program.c_str(), 0555);
+        FakeEventLoop loop;
+        FakeSerialPort port(loop);
+        FakeDesktop desktop;
+        VisorApp app(port, loop, desktop, program, SettingsFilePath(program, config));
+        app.Start();
+        EXPECT_TRUE(app.SaveSettings());
+        EXPECT_EQ(fs::file_size(config / "visor.ini"), 565u);
+        EXPECT_FALSE(fs::exists(program / "visor.ini"));
+        ::chmod(program.c_str(), 0755);
+        fs::remove_all(root);
+    });
+}
+
+}  // namespace
+}  // namespace visor::test
