@@ -54,7 +54,8 @@ void LargeDisplay::Close() {
 }
 
 void LargeDisplay::SelectItem(int index) {
-    if (index >= 0 && index < static_cast<int>(controls.cbItem.items.size())) controls.cbItem.listIndex = index;
+    if (index >= 0 && index < static_cast<int>(controls.cbItem.items.size()))
+        controls.cbItem.listIndex = index;
 }
 
 void LargeDisplay::SelectPanel(int index) {

@@ -97,8 +97,8 @@ private slots:
             QRect rect;
         };
         const Place places[] = {
-            {"lbD", {0, 0, 309, 77}},         {"Label2", {0, 84, 33, 13}},  {"cbItem", {36, 80, 53, 21}},
-            {"Label3", {116, 84, 37, 17}},    {"cbPanel", {156, 80, 53, 21}}, {"chkByte", {0, 104, 49, 17}},
+            {"lbD", {0, 0, 309, 77}},      {"Label2", {0, 84, 33, 13}},    {"cbItem", {36, 80, 53, 21}},
+            {"Label3", {116, 84, 37, 17}}, {"cbPanel", {156, 80, 53, 21}}, {"chkByte", {0, 104, 49, 17}},
             {"chkHex", {60, 104, 57, 17}},
         };
         for (const Place& p : places) {
