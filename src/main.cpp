@@ -11,6 +11,7 @@
 #include "platform/qt/view_refresh.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
+#include "ui/large_display_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     visor::ComPlcWindow comPlc(app.link.port, views);
     visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
     visor::MessageWindowView message(app.graphs.message, views);
+    visor::LargeDisplayWindow frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views);
+    visor::LargeDisplayWindow frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views);
+    visor::LargeDisplayWindow frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views);
 
     app.Start();
     views.refreshAll();

@@ -12,7 +12,7 @@ namespace visor {
 
 VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory,
                    std::string settingsPath)
-    : graphs(events, desktop, settings),
+    : graphs(events, desktop, settings, panelData),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
       files(settings),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),

@@ -45,7 +45,7 @@ public:
     void LoadEqus() override {}
     void ClearEqus() override {}
     void ShowGraph() override {}
-    void ShowLargeDisplay(int) override {}
+    void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
     void ShowPeripheralStatus() override {}
     void ShowMemory() override {}
 

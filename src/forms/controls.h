@@ -108,6 +108,14 @@ struct Grid {
     bool operator==(const Grid&) const = default;
 };
 
+// A pick-only drop-down list: its entries and the selected one (-1: none).
+struct ComboBox {
+    std::vector<std::string> items;
+    int listIndex = -1;
+    bool enabled = true;
+    bool operator==(const ComboBox&) const = default;
+};
+
 // A horizontal scroll bar's range, steps and position.
 struct ScrollBar {
     int minimum = 0, maximum = 100, largeStep = 10, smallStep = 1, value = 0;

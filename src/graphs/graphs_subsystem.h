@@ -1,12 +1,15 @@
 // The graphs and displays as one object: the graph's feed, the acquisition timer that makes its
-// samples due, the graph's own channel for the acquisition loop, and the message window.
+// samples due, the graph's own channel for the acquisition loop, the message window and the three
+// large displays.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "files/app_settings.h"
 #include "graphs/graph_channel.h"
 #include "graphs/graph_link.h"
+#include "graphs/large_display.h"
 #include "graphs/message_window.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
@@ -16,10 +19,14 @@ namespace visor {
 constexpr int GRAPH_TIMER_START_MS = 1000;
 
 struct GraphsSubsystem {
-    GraphsSubsystem(EventLoop& events, Desktop& desktop, const AppSettings& settings)
+    GraphsSubsystem(EventLoop& events, Desktop& desktop, const AppSettings& settings,
+                    const PanelData& panelData)
         : message(events, desktop),
           channel(graph, settings),
-          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })) {}
+          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })),
+          displays{LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[0]),
+                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[1]),
+                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[2])} {}
 
     Timer& tmrAdq() { return *acquisitionTimer; }
 
@@ -27,6 +34,7 @@ struct GraphsSubsystem {
     MessageWindow message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
+    std::array<LargeDisplay, LARGE_DISPLAY_COUNT> displays;  // frmNG, frmNG2, frmNG3
 };
 
 }  // namespace visor

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,19 @@ bool Apply(QListWidget* w, const std::vector<std::string>& lines, int selected) 
     const int row = selected >= 0 && selected < w->count() ? selected : -1;
     if (w->currentRow() != row || (row >= 0 && !w->item(row)->isSelected())) w->setCurrentRow(row);
     return changed;
+}
+
+void Apply(QComboBox* w, const ComboBox& s) {
+    const QSignalBlocker blocker(w);
+    bool changed = w->count() != static_cast<int>(s.items.size());
+    for (int i = 0; !changed && i < w->count(); ++i) changed = w->itemText(i) != Q(s.items[i]);
+    if (changed) {
+        w->clear();
+        for (const std::string& item : s.items) w->addItem(Q(item));
+    }
+    const int index = s.listIndex >= 0 && s.listIndex < w->count() ? s.listIndex : -1;
+    if (w->currentIndex() != index) w->setCurrentIndex(index);
+    w->setEnabled(s.enabled);
 }
 
 void ApplyColour(QWidget* w, int colourNumber) {

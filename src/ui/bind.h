@@ -14,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,8 @@ void Apply(QAction* a, const MenuItem& s);
 void Apply(QScrollBar* w, const ScrollBar& s);
 // The lines of a list and its selected line (-1: none); true when the lines changed.
 bool Apply(QListWidget* w, const std::vector<std::string>& lines, int selected);
+// The entries of a pick-only list and its selection; the list's own signals stay quiet.
+void Apply(QComboBox* w, const ComboBox& s);
 // Caption and background colour number of a label.
 void ApplyColour(QWidget* w, int colourNumber);
 

@@ -34,7 +34,8 @@ TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
         ::chmod(program.c_str(), 0755);
         std::ofstream(program / "visor.ini") << "x";
         ::chmod(program.c_str(), 0555);
-        EXPECT_EQ(SettingsFilePath(program, config), (program / "visor.ini").string()) << "a file there is read first";
+        EXPECT_EQ(SettingsFilePath(program, config), (program / "visor.ini").string())
+            << "a file there is read first";
         ::chmod(program.c_str(), 0755);
         fs::remove_all(root);
     });

@@ -1,0 +1,103 @@
+#include "ui/large_display_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "ui/bind.h"
+#include "ui/geometry.h"
+
+namespace visor {
+
+namespace {
+
+const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(rect);
+    return label;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, const QRect& rect) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setGeometry(rect);
+    list->setEditable(false);
+    return list;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& rect) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(rect);
+    return box;
+}
+
+}  // namespace
+
+LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& name, ViewRefresh& views,
+                                       QWidget* parent)
+    : WindowBase(views, display.controls, display.controls.window, parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      display_(display) {
+    setObjectName(name);
+    setFont(SansFont());
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, BACKGROUND);
+    grey.setColor(QPalette::Button, BACKGROUND);
+    setPalette(grey);
+    setWindowTitle(QString());
+    const Rect& r = display_.controls.window.rect;
+    setFixedSize(PixelRect(0, 0, r.width, r.height).size());
+
+    lbD_ = MakeLabel(this, "lbD", PixelRect(0, 0, 4635, 1155));
+    lbD_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lbD_->setLineWidth(1);
+    // The widest value, "FFFF h", needs all but a pixel of the room inside the border.
+    lbD_->setIndent(0);
+    lbD_->setMargin(0);
+    lbD_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lbD_->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+
+    label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));
+    cbItem_ = MakeList(this, "cbItem", PixelRect(540, 1200, 795, 315));
+    label3_ = MakeLabel(this, "Label3", PixelRect(1740, 1260, 555, 255));
+    cbPanel_ = MakeList(this, "cbPanel", PixelRect(2340, 1200, 795, 315));
+    chkByte_ = MakeCheckBox(this, "chkByte", PixelRect(0, 1560, 735, 255));
+    chkHex_ = MakeCheckBox(this, "chkHex", PixelRect(900, 1560, 855, 255));
+
+    // activated: the user's picks only, never the refresh's.
+    connect(cbItem_, &QComboBox::activated, this,
+            [this](int index) { run([this, index] { display_.SelectItem(index); }); });
+    connect(cbPanel_, &QComboBox::activated, this,
+            [this](int index) { run([this, index] { display_.SelectPanel(index); }); });
+    connect(chkByte_, &QCheckBox::clicked, this,
+            [this](bool checked) { run([this, checked] { display_.SetByte(checked); }); });
+    connect(chkHex_, &QCheckBox::clicked, this,
+            [this](bool checked) { run([this, checked] { display_.SetHex(checked); }); });
+
+    frontRequestsSeen_ = display_.controls.frontRequests;
+    startRefreshing();
+}
+
+void LargeDisplayWindow::refreshWidgets() {
+    const LargeDisplayControls& c = display_.controls;
+    Apply(lbD_, c.lbD);
+    Apply(label2_, c.Label2);
+    Apply(label3_, c.Label3);
+    Apply(cbItem_, c.cbItem);
+    Apply(cbPanel_, c.cbPanel);
+    Apply(chkByte_, c.chkByte);
+    Apply(chkHex_, c.chkHex);
+    if (c.frontRequests != frontRequestsSeen_) {
+        frontRequestsSeen_ = c.frontRequests;
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+    }
+}
+
+}  // namespace visor
