@@ -8,11 +8,11 @@
 namespace visor {
 
 enum class EquError {
-    CannotOpen,     // the program or EQU file cannot be opened or read
-    ShortEquFile,   // the EQU file ended before its 577th name
-    AddressRange,   // an EQU line's value is outside 0..580
-    ShortEquLine,   // an EQU line has fewer than three characters after its name
-    CannotWrite,    // the EQU file could not be written
+    CannotOpen,    // the program or EQU file cannot be opened or read
+    ShortEquFile,  // the EQU file ended before its 577th name
+    AddressRange,  // an EQU line's value is outside 0..580
+    ShortEquLine,  // an EQU line has fewer than three characters after its name
+    CannotWrite,   // the EQU file could not be written
 };
 
 struct EquErrorText {

@@ -130,7 +130,8 @@ EquExtraction ExtractEquNames(const std::string& programBytes) {
         if (scan.kind == EquScan::Found) {
             result.names[scan.address] = scan.name;
         } else if (scan.kind != EquScan::Skipped) {
-            result.error = scan.kind == EquScan::AddressRange ? EquError::AddressRange : EquError::ShortEquLine;
+            result.error =
+                scan.kind == EquScan::AddressRange ? EquError::AddressRange : EquError::ShortEquLine;
             result.failedLine = static_cast<int>(i) + 1;
             break;
         }

@@ -18,7 +18,7 @@
 
 namespace visor {
 
-constexpr int EQU_FILE_LINES = 577;     // entries 0..576 go to and come from EQU files
+constexpr int EQU_FILE_LINES = 577;       // entries 0..576 go to and come from EQU files
 constexpr int EQU_EXTRACTED_LENGTH = 11;  // extraction keeps at most this many characters of a name
 
 // --- Extraction from program files ---
@@ -45,9 +45,9 @@ double RoundHalfEven(double value);
 void ClearEquNames(EquNames& names);
 
 struct EquExtraction {
-    EquNames names;                      // complete only when `error` is empty
+    EquNames names;  // complete only when `error` is empty
     std::optional<EquError> error;
-    int failedLine = 0;                  // 1-based
+    int failedLine = 0;  // 1-based
 };
 // A whole program file scanned into a fresh table (cleared as ClearEquNames does).
 EquExtraction ExtractEquNames(const std::string& programBytes);

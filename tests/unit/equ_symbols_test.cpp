@@ -33,9 +33,9 @@ TEST(ScanEquLine, TakesNameAndValueByTheFixedPositions) {
         {"VERYLONGNAME equ 7", Found(7, "VERYLONGNAM")},
         {"ABCDEFGHIJ equ 7", Found(7, "ABCDEFGHIJ ")},  // ten characters keep their space
         {"Motor2 EqU 9", Found(9, "Motor2 ")},
-        {"X EQU 5 ; comment", SKIPPED},                 // ";" at 9
-        {"AB equ 4 ;", SKIPPED},                        // ";" at 10
-        {"AB equ 4  ;", Found(4, "AB ")},               // ";" at 11
+        {"X EQU 5 ; comment", SKIPPED},    // ";" at 9
+        {"AB equ 4 ;", SKIPPED},           // ";" at 10
+        {"AB equ 4  ;", Found(4, "AB ")},  // ";" at 11
         {"COUNTER    equ 12 ; total", Found(12, "COUNTER ")},
         {"; MOTOR equ 5", SKIPPED},
         {"LOAD MOTOR1", SKIPPED},
@@ -212,7 +212,7 @@ TEST_F(EquTest, ExtractingARealProgramFillsTheNameColumns) {
     EXPECT_EQ(cell(0, 10, 4), "FLAG_A ");
     EXPECT_EQ(cell(0, 13, 4), "flag_b ");
     EXPECT_EQ(cell(0, 16, 4), Spaces11());
-    EXPECT_EQ(cell(1, 5, 4), "MOTOR1 ");  // 96 + 4
+    EXPECT_EQ(cell(1, 5, 4), "MOTOR1 ");       // 96 + 4
     EXPECT_EQ(cell(1, 13, 4), "SALIDA_AUX ");  // a lone CR ends a line
     EXPECT_EQ(cell(1, 14, 4), "RESERVA ");
     EXPECT_EQ(cell(2, 9, 4), "CONTADOR_PI");
@@ -234,7 +234,8 @@ TEST_F(EquTest, AFailedExtractionKeepsTheNamesTheUserHad) {
         app.ExtractEqus();
     }
     ASSERT_EQ(desktop.messages.size(), 2u);
-    EXPECT_EQ(desktop.messages[0].text, "Error Nº9. Dirección fuera del rango 0 a 580 en la línea 4 de bad.prg");
+    EXPECT_EQ(desktop.messages[0].text,
+              "Error Nº9. Dirección fuera del rango 0 a 580 en la línea 4 de bad.prg");
     EXPECT_EQ(desktop.messages[0].style, MB_ICON_EXCLAMATION);
     EXPECT_EQ(desktop.messages[0].title, "Error");
     EXPECT_EQ(desktop.messages[1].text, "Error Nº53. No se puede abrir el archivo: " + missing);
@@ -256,7 +257,8 @@ TEST_F(EquTest, SaveClearAndLoadRestoreTheTable) {
         const char* lastFileName;
         const char* saveName;
     };
-    for (const Preset& p : {Preset{"*.equ", "*.equ"}, Preset{"PROG.PRG   ", "PROG.equ"}, Preset{"PROG", "PROGequ"}}) {
+    for (const Preset& p :
+         {Preset{"*.equ", "*.equ"}, Preset{"PROG.PRG   ", "PROG.equ"}, Preset{"PROG", "PROGequ"}}) {
         app.settings.lastFileName = p.lastFileName;
         app.SaveEqus();  // cancelled
         EXPECT_EQ(desktop.fileDialogs.back().request.fileName, p.saveName);
@@ -318,6 +320,9 @@ TEST_F(EquTest, AFailedSaveSaysWhy) {
     EXPECT_EQ(lastMessage().rfind("Error Nº75. No se pudo escribir el archivo: ", 0), 0u) << lastMessage();
 }
 
+// "Ñandú" as the table keeps it: Latin-1 bytes.
+const std::string NANDU_LATIN1 = std::string("\xD1") + "and\xFA";
+
 TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
     moveTo(1, 48);
     names[51] = "OLD ";
@@ -329,7 +334,7 @@ TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
               "Este es el nombre de la variable Nº51. Escriba un nombre nuevo o Cancel para abortar");
     EXPECT_EQ(desktop.inputs[0].title, "Modificar");
     EXPECT_EQ(desktop.inputs[0].defaultAnswer, "OLD ");
-    EXPECT_EQ(names[51], "\xD1" "and\xFA");
+    EXPECT_EQ(names[51], NANDU_LATIN1);
     EXPECT_EQ(cell(1, 4, 4), "Ñandú");
     EXPECT_EQ(refreshedLists.back(), 1);
 
@@ -337,7 +342,7 @@ TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
     const std::size_t lists = refreshedLists.size();
     app.monitor.GridClicked(1, 4, 4);
     EXPECT_EQ(desktop.inputs.back().defaultAnswer, "Ñandú");
-    EXPECT_EQ(names[51], "\xD1" "and\xFA");
+    EXPECT_EQ(names[51], NANDU_LATIN1);
     EXPECT_EQ(app.monitor.controls.panels[1].grDatos.col, 0);
     EXPECT_EQ(refreshedLists.size(), lists);
 }
