@@ -14,7 +14,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
                    std::string settingsPath)
     : graphs(events, desktop, settings, panelData),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
-      files(settings),
+      files(settings, desktop),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
@@ -44,6 +44,24 @@ void VisorApp::Shutdown() {
     if (serial.isOpen()) serial.close();
     desktop_.terminate();
 }
+
+void VisorApp::ExtractEqus() {
+    if (!files.equ.ExtractEqus()) return;
+    for (int p = 0; p < PANEL_COUNT; ++p) monitor.view.FillEquColumn(p);
+}
+
+void VisorApp::SaveEqus() { files.equ.SaveEquFile(); }
+
+void VisorApp::LoadEqus() {
+    if (!files.equ.LoadEquFile()) return;
+    for (int p = 0; p < PANEL_COUNT; ++p) {
+        monitor.view.FillEquColumn(p);
+        monitor.view.RefreshBindingLists(p);
+    }
+}
+
+// The grids keep showing the old names until their next refresh.
+void VisorApp::ClearEqus() { files.equ.BorrarEqus(); }
 
 namespace {
 

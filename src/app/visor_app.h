@@ -7,6 +7,8 @@
 
 #include "files/app_settings.h"
 #include "files/equ_names.h"
+#include "files/equ_rename.h"
+#include "files/equ_symbols.h"
 #include "files/peripheral_status.h"
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
@@ -22,9 +24,11 @@ constexpr const char* SETTINGS_FILE_NAME = "visor.ini";
 
 // The symbol table and the peripheral status, as far as they are built.
 struct FilesSubsystem {
-    explicit FilesSubsystem(const AppSettings& settings) : peripheral(settings) {}
+    FilesSubsystem(AppSettings& settings, Desktop& desktop)
+        : peripheral(settings), equ(equNames, settings, desktop) {}
     EquNames equNames;
     PeripheralStatusTask peripheral;
+    EquSymbols equ;
 };
 
 class VisorApp : public MenuCommands {
@@ -40,10 +44,10 @@ public:
     void Shutdown() override;
     // The windows and tasks the main window's menus lead to.
     void AutoSearch() override {}
-    void ExtractEqus() override {}
-    void SaveEqus() override {}
-    void LoadEqus() override {}
-    void ClearEqus() override {}
+    void ExtractEqus() override;
+    void SaveEqus() override;
+    void LoadEqus() override;
+    void ClearEqus() override;
     void ShowGraph() override {}
     void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
     void ShowPeripheralStatus() override {}
@@ -61,6 +65,8 @@ public:
     LinkSubsystem link;
     FilesSubsystem files;
     Monitor monitor;
+    // A click in a panel's "Equ" column renames that address.
+    EquRenameOnClick equRename{files.equ, monitor.controls, monitor.view, monitor.editing};
 
 private:
     Desktop& desktop_;

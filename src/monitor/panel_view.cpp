@@ -3,6 +3,7 @@
 // Columns 0 and 4 (address and name) change only with the base address or the name table.
 #include "monitor/panel_view.h"
 
+#include "files/latin1_text.h"
 #include "monitor/text_rules.h"
 
 namespace visor {
@@ -129,7 +130,9 @@ void PanelView::FillEquColumn(int panel) {
     PanelGrid& grid = window_.panels[panel].grDatos;
     for (int r = 1; r <= 16; ++r) {
         const int address = base + r - 1;
-        grid.at(r, 4) = (address >= 0 && address < EQU_NAME_COUNT) ? equNames_[address] : std::string();
+        // The table keeps the bytes of the files the names came from.
+        grid.at(r, 4) =
+            (address >= 0 && address < EQU_NAME_COUNT) ? Latin1ToUtf8(equNames_[address]) : std::string();
     }
 }
 
