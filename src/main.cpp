@@ -7,6 +7,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/auto_search_window.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/main_window.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     visor::ComPlcWindow comPlc(app.link.port, views);
     visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
     visor::MessageWindowView message(app.graphs.message, views);
+    visor::AutoSearchWindow autoSearch(app.link.search, views);
 
     app.Start();
     views.refreshAll();

@@ -18,6 +18,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       programDirectory_(std::move(programDirectory)) {
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
+    link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);
 }
 
 std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }
