@@ -17,7 +17,9 @@ const char* const CAPTION_SEARCH_STOPPED = "&Continuar";
 const char* const CAPTION_SEARCH_RUNNING = "&Detener";
 }  // namespace
 
-std::string SearchResultLine(int id, int speed) { return std::to_string(id) + "       " + std::to_string(speed); }
+std::string SearchResultLine(int id, int speed) {
+    return std::to_string(id) + "       " + std::to_string(speed);
+}
 
 ControllerSearch::ControllerSearch(FrameLink& link, PortControl& port, const AppSettings& settings,
                                    Desktop& desktop)

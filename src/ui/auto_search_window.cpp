@@ -29,7 +29,8 @@ QPushButton* AutoSearchWindow::makeButton(const char* name, const QRect& rect,
     auto* button = new QPushButton(this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
-    connect(button, &QPushButton::clicked, this, [this, operation] { run([this, operation] { (search_.*operation)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, operation] { run([this, operation] { (search_.*operation)(); }); });
     return button;
 }
 
@@ -72,7 +73,8 @@ AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views,
     for (QLabel* value : {lbId_, lbBaud_}) value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdReiniciar_ = makeButton("cmdReiniciar", PixelRect(60, 1980, 975, 315), &ControllerSearch::Reiniciar);
-    cmdContinuar_ = makeButton("cmdContinuar", PixelRect(1140, 1980, 1035, 315), &ControllerSearch::Continuar);
+    cmdContinuar_ =
+        makeButton("cmdContinuar", PixelRect(1140, 1980, 1035, 315), &ControllerSearch::Continuar);
     cmdSalir_ = makeButton("cmdSalir", PixelRect(2280, 1980, 975, 315), &ControllerSearch::Salir);
 
     startRefreshing();

@@ -21,7 +21,8 @@ protected:
         app.link.port.OpenPort();
         for (int p = 0; p < 3; ++p) {
             app.settings.panelStation[p] = static_cast<std::int16_t>(p + 1);
-            app.settings.panelBase[p] = static_cast<std::int16_t>(16 * (p + 1));  // blocks 1..3; probes read 0
+            app.settings.panelBase[p] =
+                static_cast<std::int16_t>(16 * (p + 1));  // blocks 1..3; probes read 0
         }
         port.responder = [this](const std::vector<std::uint8_t>& request) -> std::optional<Reply> {
             const int speed = std::stoi(port.settingsText);
@@ -118,9 +119,9 @@ TEST_F(AutoSearchTest, WindowComesUpCentredWithTheHeaderAndItsButtonsStartPauseA
         int searchId;
     };
     const Step steps[] = {
-        {"Continuar", true, "&Detener", 0},  {"Continuar", false, "&Continuar", 0},
-        {"Continuar", true, "&Detener", 0},  {"searchId 40", true, "&Detener", 40},
-        {"Reiniciar", true, "&Detener", 0},  {"Continuar", false, "&Continuar", 0},
+        {"Continuar", true, "&Detener", 0}, {"Continuar", false, "&Continuar", 0},
+        {"Continuar", true, "&Detener", 0}, {"searchId 40", true, "&Detener", 40},
+        {"Reiniciar", true, "&Detener", 0}, {"Continuar", false, "&Continuar", 0},
         {"Reiniciar", true, "&Detener", 0},
     };
     for (const Step& s : steps) {
@@ -152,8 +153,9 @@ TEST_F(AutoSearchTest, FindListsEverySpeedOfItsStepStopsAndContinuesWithTheNextI
     startSearch({0, 1, 2, 3}, 5);
     runUntilSearchEnds();
 
-    EXPECT_EQ(probes(), Twice({{6, 1200}, {6, 2400}, {6, 4800}, {6, 9600},
-                               {7, 1200}, {7, 2400}, {7, 4800}, {7, 9600}}));
+    EXPECT_EQ(
+        probes(),
+        Twice({{6, 1200}, {6, 2400}, {6, 4800}, {6, 9600}, {7, 1200}, {7, 2400}, {7, 4800}, {7, 9600}}));
     const AutoSearchControls& c = search().controls;
     EXPECT_EQ(c.lstRta, (std::vector<std::string>{HEADER, "7       4800", "7       9600"}));
     EXPECT_FALSE(search().searchActive);
@@ -274,7 +276,8 @@ TEST_F(AutoSearchTest, LineGoesBackToTheSpeedInForceBeforeTheStep) {
             // "&Aceptar", which reopens the line at once.
             const long long secondRequest = loop.nowMs() + 2 * 240 + 300;
             loop.schedule(secondRequest + 10, [this] { app.link.port.ShowSettingsDialog(); });
-            loop.schedule(secondRequest + 20, [this, k] { app.link.port.OptionClicked_opBaudios(k.chosenDuringStep); });
+            loop.schedule(secondRequest + 20,
+                          [this, k] { app.link.port.OptionClicked_opBaudios(k.chosenDuringStep); });
             loop.schedule(secondRequest + 30, [this] { app.link.port.Aceptar(); });
         }
         runFor(2 * 240 + 4 * 300 + 3 * 240 - 1);  // panels 2 and 3, the step, three panels
@@ -299,7 +302,10 @@ TEST_F(AutoSearchTest, ClosingTheWindowEndsTheSearchAndDropsItsResults) {
         runUntilSearchEnds();
         ASSERT_EQ(search().controls.lstRta.size(), 2u);
         search().Continuar();
-        if (std::string(how) == "Salir") search().Salir(); else search().WindowClosed();
+        if (std::string(how) == "Salir")
+            search().Salir();
+        else
+            search().WindowClosed();
         EXPECT_FALSE(search().searchActive);
         EXPECT_FALSE(search().controls.window.exists);
         EXPECT_FALSE(search().controls.window.visible);
