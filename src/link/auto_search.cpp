@@ -126,6 +126,8 @@ void ControllerSearch::SearchStep(ExchangeServices& exchange) {
             }
         }
     } catch (const std::exception&) {
+        // The loop logs the failure and goes on to the panels. (Ending the program is no
+        // std::exception: then nothing is put back.)
         restoreLine();
         throw;
     }

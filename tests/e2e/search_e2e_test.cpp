@@ -140,8 +140,8 @@ TEST_F(SearchEndToEnd, FindsSevenAt4800AndStopsWithTheLineBackAt4800) {
     startSearch({2, 3});
     receiveUntilAfterTheStep();
 
-    EXPECT_EQ(probeLines(), (std::vector<std::string>{"7 4800,e,8,2", "7 4800,e,8,2", "7 9600,e,8,2",
-                                                      "7 9600,e,8,2"}));
+    EXPECT_EQ(probeLines(),
+              (std::vector<std::string>{"7 4800,e,8,2", "7 4800,e,8,2", "7 9600,e,8,2", "7 9600,e,8,2"}));
     const AutoSearchControls& c = app->link.search.controls;
     EXPECT_EQ(c.lstRta, (std::vector<std::string>{"ID      Baudios", "7       4800"}));
     EXPECT_EQ(c.cmdContinuar.caption, "&Continuar");

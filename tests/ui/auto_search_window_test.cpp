@@ -43,9 +43,7 @@ private:
         if (!widget) qFatal("no widget %s", name);
         return widget;
     }
-    void click(const char* name) {
-        QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
-    }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
 
     test::FakeEventLoop loop;
     std::unique_ptr<test::FakeSerialPort> serial;
