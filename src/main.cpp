@@ -9,6 +9,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/auto_search_window.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/large_display_window.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     visor::LargeDisplayWindow frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views);
     visor::LargeDisplayWindow frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views);
     visor::LargeDisplayWindow frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views);
+    visor::AutoSearchWindow autoSearch(app.link.search, views);
 
     app.Start();
     views.refreshAll();

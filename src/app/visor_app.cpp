@@ -22,6 +22,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
                                          : std::move(settingsPath)) {
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
+    link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);
 }
 
 std::string VisorApp::settingsPath() const { return settingsPath_; }

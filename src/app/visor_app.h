@@ -43,7 +43,7 @@ public:
     // Closing the main window or "&Salir": save the settings and end at once.
     void Shutdown() override;
     // The windows and tasks the main window's menus lead to.
-    void AutoSearch() override {}
+    void AutoSearch() override { link.search.Show(); }
     void ExtractEqus() override;
     void SaveEqus() override;
     void LoadEqus() override;

@@ -5,6 +5,7 @@
 #include "files/app_settings.h"
 #include "graphs/message_window.h"
 #include "link/acquisition.h"
+#include "link/auto_search.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "link/panel_data.h"
@@ -20,12 +21,14 @@ struct LinkSubsystem {
                   PanelData& panelData, MessageWindow& message)
         : frames(serialPort, events, desktop),
           port(frames, errorLog, events, desktop),
-          acquisition(frames, settings, panelData, message, errorLog, events) {}
+          acquisition(frames, settings, panelData, message, errorLog, events),
+          search(frames, port, settings, desktop) {}
 
     FrameLink frames;
     CommErrorLog errorLog;
     PortControl port;
     Acquisition acquisition;
+    ControllerSearch search;
 };
 
 }  // namespace visor
