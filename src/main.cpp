@@ -17,6 +17,7 @@
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
+#include "ui/traffic_monitor_window.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     visor::LargeDisplayWindow frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views);
     visor::LargeDisplayWindow frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views);
     visor::AutoSearchWindow autoSearch(app.link.search, views);
+    visor::TrafficMonitorWindow traffic(app.link.traffic, views);
 
     app.Start();
     views.refreshAll();

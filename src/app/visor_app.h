@@ -52,6 +52,7 @@ public:
     void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
     void ShowPeripheralStatus() override {}
     void ShowMemory() override {}
+    void ShowTrafficMonitor() override { link.traffic.Show(); }
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.

@@ -14,6 +14,7 @@ public:
     void add(Listener& listener) {
         if (std::find(list_.begin(), list_.end(), &listener) == list_.end()) list_.push_back(&listener);
     }
+    bool empty() const { return list_.empty(); }
     void remove(Listener& listener) {
         list_.erase(std::remove(list_.begin(), list_.end(), &listener), list_.end());
     }

@@ -27,7 +27,6 @@ constexpr int SLOT_PERIPHERAL = 5;
 constexpr int SLOT_MEMORY_SAVE = 6;
 constexpr int SLOT_MEMORY_RESTORE = 7;
 constexpr int SLOT_MEMORY_FILL = 8;
-constexpr int WRITE_CONFIRMATION = 0xAA;
 extern const char* const WRITE_FAILED_MESSAGE;  // "Error: El envío falló"
 
 struct AcquisitionState {

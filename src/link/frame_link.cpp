@@ -1,5 +1,8 @@
 #include "link/frame_link.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace visor {
 
 std::string PortSettingsText(const LinkSettings& s) {
@@ -60,6 +63,7 @@ void FrameLink::setLoopRunning(bool running) {
 
 void FrameLink::SendFrame() {
     const std::vector<std::uint8_t> bytes = BuildFrame(frame);
+    lastRequest_ = bytes;
     if (reportSendFailure(port_.discardInput())) return;
     reportSendFailure(port_.write(bytes));
 }
@@ -79,10 +83,11 @@ bool FrameLink::ReceiveFrame() {
             break;
         }
     }
-    if (linkTimerFired) return false;
+    if (linkTimerFired) return finish(false, ExchangeOutcome::Timeout, {});
 
     std::vector<std::uint8_t> received;
-    if (!port_.readAll(received).ok()) return false;  // the port failed under the wait
+    // The port failed under the wait.
+    if (!port_.readAll(received).ok()) return finish(false, ExchangeOutcome::PortFailed, {});
 
     std::uint8_t check = 0;
     for (int pos = 1; pos <= expected; ++pos) {
@@ -107,6 +112,14 @@ bool FrameLink::ReceiveFrame() {
 
     settings.busy = false;
     if (valid) failureShown_.reset();
+    received.resize(std::min<std::size_t>(received.size(), static_cast<std::size_t>(expected)));
+    return finish(valid, valid ? ExchangeOutcome::Valid : ExchangeOutcome::BadCheck, std::move(received));
+}
+
+bool FrameLink::finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply) {
+    if (observers.empty()) return valid;
+    const ExchangeRecord record{events_.nowMs(), lastRequest_, std::move(reply), outcome};
+    observers.notify([&record](ExchangeObserver& o) { o.exchangeFinished(record); });
     return valid;
 }
 

@@ -28,6 +28,21 @@ public:
     virtual void sendFailureRepeated(const std::string& line) { (void)line; }
 };
 
+// One exchange as it happened on the line, for whoever watches the traffic.
+enum class ExchangeOutcome { Valid, Timeout, BadCheck, PortFailed };
+struct ExchangeRecord {
+    long long atMs = 0;  // when it ended, on the event loop's clock
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;  // the reply's bytes; empty after a timeout
+    ExchangeOutcome outcome = ExchangeOutcome::Valid;
+};
+
+class ExchangeObserver {
+public:
+    virtual ~ExchangeObserver() = default;
+    virtual void exchangeFinished(const ExchangeRecord& exchange) = 0;
+};
+
 class FrameLink {
 public:
     FrameLink(SerialPort& port, EventLoop& events, Desktop& desktop);
@@ -49,6 +64,8 @@ public:
     bool linkTimerFired = false;
 
     Listeners<FrameLinkListener> listeners;
+    // Watchers of every exchange; with none, nothing is recorded.
+    Listeners<ExchangeObserver> observers;
 
     SerialPort& port() { return port_; }
     Timer& linkTimer() { return *linkTimer_; }
@@ -56,6 +73,9 @@ public:
 private:
     bool reportSendFailure(const PortStatus& status);
 
+    bool finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply);
+
+    std::vector<std::uint8_t> lastRequest_;
     bool loopRunning_ = false;
     std::optional<PortStatus> failureShown_;  // the send failure last shown in a box by the loop
 

@@ -34,6 +34,8 @@ constexpr int CMD_WRITE_BLOCK = 10;
 constexpr int CMD_READ_BLOCK = 11;
 constexpr int CMD_WRITE_BLOCK_HIGH = 26;
 constexpr int CMD_READ_BLOCK_HIGH = 27;
+// Data byte 0 of the reply to a write the controller took.
+constexpr int WRITE_CONFIRMATION = 0xAA;
 
 constexpr int SHORT_FRAME_LENGTH = 7;
 constexpr int LONG_FRAME_LENGTH = 20;

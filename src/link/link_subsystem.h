@@ -10,6 +10,7 @@
 #include "link/frame_link.h"
 #include "link/panel_data.h"
 #include "link/port_control.h"
+#include "link/traffic_monitor.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
@@ -22,13 +23,15 @@ struct LinkSubsystem {
         : frames(serialPort, events, desktop),
           port(frames, errorLog, events, desktop),
           acquisition(frames, settings, panelData, message, errorLog, events),
-          search(frames, port, settings, desktop) {}
+          search(frames, port, settings, desktop),
+          traffic(frames, events, desktop) {}
 
     FrameLink frames;
     CommErrorLog errorLog;
     PortControl port;
     Acquisition acquisition;
     ControllerSearch search;
+    TrafficMonitor traffic;
 };
 
 }  // namespace visor

@@ -51,6 +51,7 @@ struct MainMenus {
     std::array<MenuItem, 6> mnCom{MenuItem{"COM1"}, MenuItem{"COM2"}, MenuItem{"COM3"},
                                   MenuItem{"COM4"}, MenuItem{"COM5"}, MenuItem{"COM6"}};
     MenuItem mnAuto{"Au&tobúsqueda"};
+    MenuItem mnTrafico{"Monitor de trá&fico"};
     MenuItem mnEqus{"E&QUs"};
     MenuItem mnExtraerDeArchivo{"E&xtraer de archivo"};
     MenuItem mnSalvaEqus{"&Salvar EQUs"};

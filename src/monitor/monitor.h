@@ -37,6 +37,7 @@ public:
     virtual void ShowLargeDisplay(int n) = 0;  // "Display grande 1".."3", n = 0..2
     virtual void ShowPeripheralStatus() = 0;   // "MIRAX (Alfanumérico)"
     virtual void ShowMemory() = 0;             // "&Memoria"
+    virtual void ShowTrafficMonitor() = 0;     // "Monitor de trá&fico"
 };
 
 class Monitor : private AcquisitionListener, private PortListener {
@@ -65,6 +66,7 @@ public:
     void DisplayGrande(int n) { menus_.ShowLargeDisplay(n); }
     void Mirax() { menus_.ShowPeripheralStatus(); }
     void Memoria() { menus_.ShowMemory(); }
+    void MonitorDeTrafico() { menus_.ShowTrafficMonitor(); }
     // "Activado" clicked or set by the loader.
     void SetPanelEnabled(int panel, bool checked);
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {

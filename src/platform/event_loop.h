@@ -28,6 +28,8 @@ public:
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
     // Milliseconds on a monotonic clock (the simulated clock in tests).
     virtual long long nowMs() const = 0;
+    // Milliseconds since 1970 in UTC, to show when something happened (simulated in tests).
+    virtual long long wallClockMs() const = 0;
 };
 
 }  // namespace visor

@@ -142,6 +142,8 @@ void MainWindow::buildMenus() {
         addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n), [this, n] { monitor_.SelectCom(n); });
     addSeparator(com, "zz3");
     addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { monitor_.Autobusqueda(); });
+    addSeparator(com, "zz7");
+    addItem(com, m.mnTrafico, QStringLiteral("mnTrafico"), [this] { monitor_.MonitorDeTrafico(); });
 
     QMenu* equs = addMenu(m.mnEqus, "mnEqus");
     addItem(equs, m.mnExtraerDeArchivo, QStringLiteral("mnExtraerDeArchivo"),

@@ -23,6 +23,8 @@ public:
     void waitForEvents() override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     long long nowMs() const override { return now_; }
+    // The simulated clock started at 2026-12-22 12:00:00 UTC.
+    long long wallClockMs() const override { return 1797940800000LL + now_; }
 
     // Runs `action` when the virtual clock reaches `atMs` (inside a wait or processEvents).
     void schedule(long long atMs, std::function<void()> action);

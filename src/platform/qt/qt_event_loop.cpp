@@ -1,6 +1,7 @@
 #include "platform/qt/qt_event_loop.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -64,5 +65,7 @@ std::unique_ptr<Timer> QtEventLoop::createTimer(std::function<void()> onTick) {
 }
 
 long long QtEventLoop::nowMs() const { return clock_.elapsed(); }
+
+long long QtEventLoop::wallClockMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 
 }  // namespace visor

@@ -19,6 +19,7 @@ public:
     void waitForEvents() override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     long long nowMs() const override;
+    long long wallClockMs() const override;
 
 private:
     ViewRefresh& views_;
