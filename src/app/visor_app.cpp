@@ -12,12 +12,16 @@ namespace visor {
 VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory)
     : graphs(events, desktop, settings),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
-      files(settings),
+      files(settings, panelData, desktop),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)) {
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
+    link.acquisition.setSlotTask(SLOT_MEMORY_SAVE, &files.memorySave);
+    link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
+    link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
+    monitor.view.listeners.add(files.peripheralWindow);
 }
 
 std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }

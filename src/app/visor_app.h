@@ -7,7 +7,9 @@
 
 #include "files/app_settings.h"
 #include "files/equ_names.h"
+#include "files/memory_images.h"
 #include "files/peripheral_status.h"
+#include "files/peripheral_window.h"
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
 #include "link/panel_data.h"
@@ -20,11 +22,17 @@ namespace visor {
 
 constexpr const char* SETTINGS_FILE_NAME = "visor.ini";
 
-// The symbol table and the peripheral status, as far as they are built.
+// The symbol table, the memory images and the peripheral status, as far as they are built.
 struct FilesSubsystem {
-    explicit FilesSubsystem(const AppSettings& settings) : peripheral(settings) {}
+    FilesSubsystem(const AppSettings& settings, const PanelData& panelData, Desktop& desktop)
+        : peripheral(settings), memory(settings, desktop), peripheralWindow(peripheral, panelData, desktop) {}
     EquNames equNames;
     PeripheralStatusTask peripheral;
+    MemoryImages memory;
+    MemorySaveTask memorySave{memory};
+    MemoryRestoreTask memoryRestore{memory};
+    MemoryFillTask memoryFill{memory};
+    PeripheralWindow peripheralWindow;
 };
 
 class VisorApp : public MenuCommands {
@@ -44,8 +52,8 @@ public:
     void ClearEqus() override {}
     void ShowGraph() override {}
     void ShowLargeDisplay(int) override {}
-    void ShowPeripheralStatus() override {}
-    void ShowMemory() override {}
+    void ShowPeripheralStatus() override { files.peripheralWindow.Show(); }
+    void ShowMemory() override { files.memory.Show(); }
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.
