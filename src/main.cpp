@@ -10,7 +10,9 @@
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/main_window.h"
+#include "ui/memory_window.h"
 #include "ui/message_window_view.h"
+#include "ui/peripheral_window.h"
 #include "ui/program_fonts.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     visor::ComPlcWindow comPlc(app.link.port, views);
     visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
     visor::MessageWindowView message(app.graphs.message, views);
+    visor::MemoryWindow memory(app.files.memory, views);
+    visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
 
     app.Start();
     views.refreshAll();

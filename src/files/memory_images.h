@@ -32,7 +32,7 @@ constexpr int FILL_CHARACTER = 2;
 
 struct MemoryControls {
     std::string caption = "Memoria";
-    WindowState window{false, false, false, Rect{0, 0, 5580, 3810}};
+    WindowState window{false, false, false, Rect{0, 0, 5580, 3390}};
     Frame frMem{"Opciones"};
     Button cmdSalvar{"&Salvar"};
     Button cmdRecuperar{"&Recuperar"};
