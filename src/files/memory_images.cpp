@@ -279,6 +279,8 @@ void MemoryImages::RestoreMemory(ExchangeServices& exchange) {
     taskRunning_ = true;
     const AtScopeEnd ended([this, &t] { taskEnded(t, requests.memRestoreRequested); });
     controls.lbProc.caption = "Sube";
+    // While the file is chosen the window already shows a fresh start, not the last task's end.
+    startProgress(t);
     controls.lbProgresoVisible = true;
     const std::optional<std::string> name = desktop_.openFileDialog(
         {"Recuperar memoria desde disco", ImageFileFilter(t.low), "", ImageFileName(t.low)});

@@ -394,6 +394,12 @@ TEST_F(MemoryImagesTest, ProgressShowsTheTaskThePercentageAndTheErrorsAfterEachB
     EXPECT_FALSE(seen[1].progressVisible);
     EXPECT_EQ(seen[1].gaugeMax, 43);
     EXPECT_EQ(controls().Gauge1.value, 43);
+
+    // A restore starts afresh while its file is chosen (here the choice is cancelled).
+    memory().Recuperar();
+    runTasks();
+    EXPECT_EQ(controls().lbProgreso.caption, "%");
+    EXPECT_EQ(controls().Gauge1.value, 0);
 }
 
 TEST_F(MemoryImagesTest, ProgressTextRoundsAndLeavesOutZero) {
