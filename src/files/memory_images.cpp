@@ -84,36 +84,41 @@ void MemoryImages::Show() {
 }
 
 void MemoryImages::OptionClicked_opMemL() {
+    if (!controls.frMem.enabled) return;  // one request at a time
     requests.memLowSelected = 1;
     controls.opMemL.selected = true;
     controls.opMemH.selected = false;
 }
 
 void MemoryImages::OptionClicked_opMemH() {
+    if (!controls.frMem.enabled) return;  // one request at a time
     requests.memLowSelected = 0;
     controls.opMemL.selected = false;
     controls.opMemH.selected = true;
 }
 
 void MemoryImages::OptionClicked_opPanel(int i) {
-    if (i < 0 || i >= PANEL_COUNT) return;
+    if (!controls.frMem.enabled || i < 0 || i >= PANEL_COUNT) return;
     requests.memPanel = i;
     for (int k = 0; k < PANEL_COUNT; ++k) controls.opPanel[k].selected = k == i;
 }
 
 void MemoryImages::Salvar() {
+    if (!controls.frMem.enabled) return;  // one request at a time
     requests.memSaveRequested = true;
     ++requestCount_;
     controls.frMem.enabled = false;
 }
 
 void MemoryImages::Recuperar() {
+    if (!controls.frMem.enabled) return;  // one request at a time
     requests.memRestoreRequested = true;
     ++requestCount_;
     controls.frMem.enabled = false;
 }
 
 void MemoryImages::Borrar() {
+    if (!controls.frMem.enabled) return;  // one request at a time
     requests.memFillValue =
         static_cast<int>(std::clamp<long long>(DecimalValue(controls.txtMemVal[0].text), 0, 255));
     requests.memFillRequested = true;

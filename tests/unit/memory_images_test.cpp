@@ -226,8 +226,15 @@ TEST_F(MemoryImagesTest, FillWritesEveryBlockOfTheRegionWithBothCommandsOfTheHig
     EXPECT_EQ(plc.main[158 * 16 + 15], static_cast<std::uint8_t>((158 * 16 + 15) * 7 + 3));  // untouched
 }
 
-TEST_F(MemoryImagesTest, ARequestWaitsForTheLoop) {
+TEST_F(MemoryImagesTest, ARequestWaitsForTheLoopAndIsTheOnlyOne) {
     memory().Salvar();
+    // The choices are disabled until it ends: nothing else can be asked for or changed.
+    memory().Borrar();
+    memory().OptionClicked_opMemL();
+    memory().OptionClicked_opPanel(2);
+    EXPECT_FALSE(memory().requests.memFillRequested);
+    EXPECT_EQ(memory().requests.memLowSelected, 0);
+    EXPECT_EQ(memory().requests.memPanel, 0);
     app.link.acquisition.RequestStop();
     EXPECT_TRUE(port.sent.empty());
     EXPECT_TRUE(desktop.fileDialogs.empty());
