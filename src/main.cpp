@@ -14,7 +14,9 @@
 #include "ui/comm_error_log_window.h"
 #include "ui/large_display_window.h"
 #include "ui/main_window.h"
+#include "ui/memory_window.h"
 #include "ui/message_window_view.h"
+#include "ui/peripheral_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
 #include "ui/traffic_monitor_window.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     visor::LargeDisplayWindow frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views);
     visor::AutoSearchWindow autoSearch(app.link.search, views);
     visor::TrafficMonitorWindow traffic(app.link.traffic, views);
+    visor::MemoryWindow memory(app.files.memory, views);
+    visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
 
     app.Start();
     views.refreshAll();

@@ -14,7 +14,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
                    std::string settingsPath)
     : graphs(events, desktop, settings, panelData),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
-      files(settings, desktop),
+      files(settings, panelData, desktop),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
@@ -23,6 +23,10 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
     link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);
+    link.acquisition.setSlotTask(SLOT_MEMORY_SAVE, &files.memorySave);
+    link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
+    link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
+    monitor.view.listeners.add(files.peripheralWindow);
 }
 
 std::string VisorApp::settingsPath() const { return settingsPath_; }

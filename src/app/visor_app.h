@@ -9,7 +9,9 @@
 #include "files/equ_names.h"
 #include "files/equ_rename.h"
 #include "files/equ_symbols.h"
+#include "files/memory_images.h"
 #include "files/peripheral_status.h"
+#include "files/peripheral_window.h"
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
 #include "link/panel_data.h"
@@ -22,13 +24,21 @@ namespace visor {
 
 constexpr const char* SETTINGS_FILE_NAME = "visor.ini";
 
-// The symbol table and the peripheral status, as far as they are built.
+// The symbol table, the memory images and the peripheral status, as far as they are built.
 struct FilesSubsystem {
-    FilesSubsystem(AppSettings& settings, Desktop& desktop)
-        : peripheral(settings), equ(equNames, settings, desktop) {}
+    FilesSubsystem(AppSettings& settings, const PanelData& panelData, Desktop& desktop)
+        : peripheral(settings),
+          equ(equNames, settings, desktop),
+          memory(settings, desktop),
+          peripheralWindow(peripheral, panelData, desktop) {}
     EquNames equNames;
     PeripheralStatusTask peripheral;
     EquSymbols equ;
+    MemoryImages memory;
+    MemorySaveTask memorySave{memory};
+    MemoryRestoreTask memoryRestore{memory};
+    MemoryFillTask memoryFill{memory};
+    PeripheralWindow peripheralWindow;
 };
 
 class VisorApp : public MenuCommands {
@@ -50,8 +60,8 @@ public:
     void ClearEqus() override;
     void ShowGraph() override {}
     void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
-    void ShowPeripheralStatus() override {}
-    void ShowMemory() override {}
+    void ShowPeripheralStatus() override { files.peripheralWindow.Show(); }
+    void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
 
     void LoadSettings();

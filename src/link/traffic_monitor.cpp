@@ -77,7 +77,8 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
 
 std::string TrafficLine(const TrafficEntry& e) {
     return TimeOfDay(e.wallClockMs) + "  " + HexBytes(e.request) + "  ->  " +
-           (e.reply.empty() ? std::string("(nada)") : HexBytes(e.reply)) + "  " + TrafficOutcomeText(e.outcome);
+           (e.reply.empty() ? std::string("(nada)") : HexBytes(e.reply)) + "  " +
+           TrafficOutcomeText(e.outcome);
 }
 
 std::string TrafficCsvLine(const TrafficEntry& e) {
@@ -135,8 +136,8 @@ void TrafficMonitor::exchangeFinished(const ExchangeRecord& exchange) {
 
 void TrafficMonitor::showCounts() {
     for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o)
-        controls.lbCuenta[o].caption =
-            std::string(TrafficOutcomeText(static_cast<TrafficOutcome>(o))) + ": " + std::to_string(counts_[o]);
+        controls.lbCuenta[o].caption = std::string(TrafficOutcomeText(static_cast<TrafficOutcome>(o))) +
+                                       ": " + std::to_string(counts_[o]);
 }
 
 std::string TrafficMonitor::CsvText() const {
@@ -146,7 +147,8 @@ std::string TrafficMonitor::CsvText() const {
 }
 
 void TrafficMonitor::SaveCsv() {
-    const auto path = desktop_.saveFileDialog({"Guardar el tráfico", "Archivos CSV (*.csv)|*.csv", "", "trafico.csv"});
+    const auto path =
+        desktop_.saveFileDialog({"Guardar el tráfico", "Archivos CSV (*.csv)|*.csv", "", "trafico.csv"});
     if (!path) return;
     const std::string text = CsvText();
     std::string error;

@@ -41,7 +41,7 @@ struct TrafficEntry {
 struct TrafficMonitorControls {
     std::string caption = "Monitor de tráfico";
     WindowState window{false, false, false, Rect{300, 600, 15360, 6000}};
-    std::vector<std::string> lstTrafico;  // the newest last
+    std::vector<std::string> lstTrafico;                // the newest last
     std::array<Label, TRAFFIC_OUTCOME_COUNT> lbCuenta;  // one counter per outcome
     Button cmdPausa{"&Pausa"};
     Button cmdBorrar{"&Borrar"};
@@ -69,11 +69,11 @@ public:
     TrafficMonitor(const TrafficMonitor&) = delete;
     TrafficMonitor& operator=(const TrafficMonitor&) = delete;
 
-    void Show();          // the menu item: opens the window and starts watching
-    void Close();         // "&Cerrar" and the window's close command: stops watching
-    void TogglePause();   // "&Pausa" / "&Seguir"
-    void Clear();         // "&Borrar": the lines and the counters
-    void SaveCsv();       // "&Guardar...": the lines shown, to a CSV file
+    void Show();         // the menu item: opens the window and starts watching
+    void Close();        // "&Cerrar" and the window's close command: stops watching
+    void TogglePause();  // "&Pausa" / "&Seguir"
+    void Clear();        // "&Borrar": the lines and the counters
+    void SaveCsv();      // "&Guardar...": the lines shown, to a CSV file
     // The CSV file's text for the entries kept: a header line, then one line each, CR LF.
     std::string CsvText() const;
 

@@ -21,8 +21,8 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh&
     lstTrafico_->setSelectionMode(QAbstractItemView::NoSelection);
     lstTrafico_->setUniformItemSizes(true);
     for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o)
-        lbCuenta_[o] = Place(new QLabel(this), Indexed("lbCuenta", o), 60 + 3180 * (o % 3), 4620 + 240 * (o / 3),
-                             3120, 225);
+        lbCuenta_[o] = Place(new QLabel(this), Indexed("lbCuenta", o), 60 + 3180 * (o % 3),
+                             4620 + 240 * (o / 3), 3120, 225);
 
     cmdPausa_ = Place(new QPushButton(this), QStringLiteral("cmdPausa"), 60, 5280, 1200, 375);
     cmdBorrar_ = Place(new QPushButton(this), QStringLiteral("cmdBorrar"), 1320, 5280, 1200, 375);

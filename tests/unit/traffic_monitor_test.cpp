@@ -22,9 +22,7 @@ protected:
         port.open();
         for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);  // panel 1 only
     }
-    void readOnce() {
-        app.link.acquisition.RunSinglePass();
-    }
+    void readOnce() { app.link.acquisition.RunSinglePass(); }
     TrafficMonitor monitor;
 };
 
@@ -53,8 +51,8 @@ TEST_F(TrafficMonitorTest, EachOutcomeIsRecordedAndCounted) {
 
     const auto& e = monitor.entries();
     ASSERT_EQ(e.size(), 5u);
-    const TrafficOutcome expected[] = {TRAFFIC_CORRECT, TRAFFIC_TIMEOUT, TRAFFIC_BAD_CHECK, TRAFFIC_OTHER_REPLY,
-                                       TRAFFIC_NOT_CONFIRMED};
+    const TrafficOutcome expected[] = {TRAFFIC_CORRECT, TRAFFIC_TIMEOUT, TRAFFIC_BAD_CHECK,
+                                       TRAFFIC_OTHER_REPLY, TRAFFIC_NOT_CONFIRMED};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(e[i].outcome, expected[i]) << i;
     EXPECT_EQ(HexBytes(e[0].request).substr(0, 8), "01 0B 00");
     EXPECT_TRUE(e[1].reply.empty());

@@ -1,0 +1,66 @@
+#include "ui/peripheral_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/bind.h"
+#include "ui/geometry.h"
+
+namespace visor {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& rect) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(rect);
+    return label;
+}
+
+}  // namespace
+
+PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, ViewRefresh& views,
+                                               QWidget* parent)
+    : WindowBase(views, peripheral.controls, peripheral.controls.window, parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      peripheral_(peripheral) {
+    const PeripheralWindowControls& c = peripheral_.controls;
+    setObjectName(QStringLiteral("frmMiraxSts"));
+    setWindowTitle(Q(c.caption));
+    setFont(SansFont());
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(QRgb(0xC0C0C0)));
+    grey.setColor(QPalette::Button, QColor(QRgb(0xC0C0C0)));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
+
+    // Caption and answer side by side, one line each: display, printer, room left.
+    const int captionWidths[] = {3600, 3600, 2040};
+    for (int i = 0; i < 3; ++i)
+        label1_[i] =
+            MakeLabel(this, Indexed("Label1", i), PixelRect(120, 180 + 360 * i, captionWidths[i], 240));
+    lbAlfaMsg_ = MakeLabel(this, QStringLiteral("lbAlfaMsg"), PixelRect(3840, 180, 1200, 240));
+    lbImpMsg_ = MakeLabel(this, QStringLiteral("lbImpMsg"), PixelRect(3840, 540, 1200, 240));
+    lmMaxMemH_ = MakeLabel(this, QStringLiteral("lmMaxMemH"), PixelRect(2220, 900, 2940, 240));
+
+    cmdCerrar_ = new QPushButton(this);
+    cmdCerrar_->setObjectName(QStringLiteral("cmdCerrar"));
+    cmdCerrar_->setGeometry(PixelRect(3960, 1380, 1215, 375));
+    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { peripheral_.Cerrar(); }); });
+
+    startRefreshing();
+}
+
+void PeripheralStatusWindow::refreshWidgets() {
+    const PeripheralWindowControls& c = peripheral_.controls;
+    const QString caption = Q(c.caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
+    for (int i = 0; i < 3; ++i) Apply(label1_[i], c.Label1[i]);
+    Apply(lbAlfaMsg_, c.lbAlfaMsg);
+    Apply(lbImpMsg_, c.lbImpMsg);
+    Apply(lmMaxMemH_, c.lmMaxMemH);
+    Apply(cmdCerrar_, c.cmdCerrar);
+}
+
+}  // namespace visor
