@@ -2,7 +2,12 @@
 // the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/visor_app.h"
 #include "files/settings_location.h"
 #include "platform/qt/qt_desktop.h"
@@ -22,7 +27,22 @@
 #include "ui/traffic_monitor_window.h"
 
 int main(int argc, char** argv) {
+    // Help needs no display: answered before the toolkit starts.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(visor::COMMAND_LINE_HELP, stdout);
+            return 0;
+        }
     QApplication qtApp(argc, argv);
+    // The toolkit has taken its own options out of argv.
+    const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.help || !line.error.empty()) {
+        if (!line.error.empty()) std::fprintf(stderr, "visor: %s\n", line.error.c_str());
+        std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
+        return line.error.empty() ? 0 : 2;
+    }
+    for (const auto& [port, device] : line.devices)
+        setenv(("VISOR_COM" + std::to_string(port)).c_str(), device.c_str(), 1);
     // Before any window is built: every window asks for these faces by name.
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qtApp);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "platform/qt/qt_serial_port.h"
 #include "ui/bind.h"
 #include "ui/geometry.h"
 
@@ -101,6 +102,8 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     std::array<QRect, 6> commRects;
     for (int i = 0; i < 6; ++i) commRects[i] = PixelRect(120, 240 + 240 * i, i == 2 ? 375 : 495, 240);
     makeOptions(opComm_, c.opComm, frame1, "opComm", commRects, &PortControl::OptionClicked_opComm);
+    for (std::size_t i = 0; i < opComm_.size(); ++i)
+        opComm_[i]->setToolTip(Q(QtSerialPort::DeviceForPort(static_cast<int>(i) + 1)));
 
     QGroupBox* frame2 = MakeFrame(this, "Frame2", "Baudios", PixelRect(60, 1860, 1755, 735));
     makeOptions(opBaudios_, c.opBaudios, frame2, "opBaudios",

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include "platform/qt/qt_serial_port.h"
 #include "ui/bind.h"
 #include "ui/geometry.h"
 
@@ -138,8 +139,13 @@ void MainWindow::buildMenus() {
     addItem(com, m.mnPuertoA, QStringLiteral("mnPuertoA"), [this] { monitor_.PuertoA(); });
     addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { monitor_.PuertoB(); });
     addSeparator(com, "zz4");
-    for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n)
-        addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n), [this, n] { monitor_.SelectCom(n); });
+    // Each port item tells which device it stands for.
+    com->setToolTipsVisible(true);
+    for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n) {
+        QAction* item = addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n),
+                                [this, n] { monitor_.SelectCom(n); });
+        item->setToolTip(Q(QtSerialPort::DeviceForPort(n)));
+    }
     addSeparator(com, "zz3");
     addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { monitor_.Autobusqueda(); });
     addSeparator(com, "zz7");
