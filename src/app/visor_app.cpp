@@ -18,6 +18,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       programDirectory_(std::move(programDirectory)) {
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
+    graphs.ConnectGraph(monitor.view, monitor.controls, panelData, link.acquisition);
 }
 
 std::string VisorApp::settingsPath() const { return programDirectory_ + "/" + SETTINGS_FILE_NAME; }
@@ -62,8 +63,11 @@ void sanitizeLoaded(AppSettings& s) {
 }  // namespace
 
 void VisorApp::LoadSettings() {
-    // The graph always starts with its fixed period.
+    // The graph always starts with its fixed view and period, and every binding list with
+    // "0".."15", the first entry picked.
+    graphs.graph.SetStartValues();
     graphs.tmrAdq().setInterval(GRAPH_TIMER_START_MS);
+    graphs.graphSettings.FillBindingLists();
 
     const std::string path = settingsPath();
     std::optional<AppSettings> loaded;

@@ -42,7 +42,7 @@ public:
     void SaveEqus() override {}
     void LoadEqus() override {}
     void ClearEqus() override {}
-    void ShowGraph() override {}
+    void ShowGraph() override { graphs.trend.ShowGraph(); }
     void ShowLargeDisplay(int) override {}
     void ShowPeripheralStatus() override {}
     void ShowMemory() override {}

@@ -1,13 +1,17 @@
-// The graphs and displays as one object: the graph's feed, the acquisition timer that makes its
-// samples due, the graph's own channel for the acquisition loop, and the message window.
+// The graphs and displays as one object: the graph's record and feed, the acquisition timer that
+// makes its samples due, the graph's own channel for the acquisition loop, the trend graph with
+// its settings window, and the message window.
 #pragma once
 
 #include <memory>
 
 #include "files/app_settings.h"
 #include "graphs/graph_channel.h"
+#include "graphs/graph_data.h"
 #include "graphs/graph_link.h"
+#include "graphs/graph_settings.h"
 #include "graphs/message_window.h"
+#include "graphs/trend_graph.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 
@@ -16,17 +20,32 @@ namespace visor {
 constexpr int GRAPH_TIMER_START_MS = 1000;
 
 struct GraphsSubsystem {
-    GraphsSubsystem(EventLoop& events, Desktop& desktop, const AppSettings& settings)
+    GraphsSubsystem(EventLoop& events, Desktop& desktop, AppSettings& settings)
         : message(events, desktop),
           channel(graph, settings),
-          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })) {}
+          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })),
+          graphSettings(graph),
+          trend(graph, graphSettings, *acquisitionTimer, desktop, settings) {}
 
     Timer& tmrAdq() { return *acquisitionTimer; }
 
-    GraphLinkState graph;
+    // The trend graph hears the panel refreshes, the names the panels show and the graph's own
+    // channel.
+    void ConnectGraph(PanelView& view, const MainWindowControls& panels, const PanelData& panelData,
+                      Acquisition& acquisition) {
+        view.listeners.add(trend);
+        view.namesListeners.add(graphSettings);
+        graphSettings.setPanels(&panels);
+        trend.setOwnSource(&panelData);
+        acquisition.listeners.add(trend);
+    }
+
+    GraphData graph;
     MessageWindow message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
+    GraphSettings graphSettings;
+    TrendGraph trend;
 };
 
 }  // namespace visor
