@@ -9,6 +9,8 @@
 #include "platform/qt/view_refresh.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
+#include "ui/graph_settings_window.h"
+#include "ui/graph_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
 #include "ui/program_fonts.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     visor::ComPlcWindow comPlc(app.link.port, views);
     visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
     visor::MessageWindowView message(app.graphs.message, views);
+    visor::GraphWindow graph(app.graphs.trend, views);
+    visor::GraphSettingsWindow graphSettings(app.graphs.graphSettings, app.graphs.trend, views);
 
     app.Start();
     views.refreshAll();

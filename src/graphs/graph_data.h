@@ -22,11 +22,11 @@ constexpr int GRAPH_START_PERIOD_TENTHS = 10;
 struct GraphData : GraphLinkState {
     std::array<std::array<float, LAST_POSITION + 1>, CURVE_COUNT> samples{};
     std::array<std::int16_t, CURVE_COUNT> curveItem{};  // -1: unbound (its list was typed over)
-    float viewX1 = GRAPH_START_X1;  // applied X at the left edge
-    float viewX2 = GRAPH_START_X2;  // applied X at the right edge
-    float viewY1 = GRAPH_START_Y1;  // applied Y at the top edge
-    float viewY2 = GRAPH_START_Y2;  // applied Y at the bottom edge
-    float sampleIndex = 0;          // where the next sample goes; whole except after "Nuevo X"
+    float viewX1 = GRAPH_START_X1;                      // applied X at the left edge
+    float viewX2 = GRAPH_START_X2;                      // applied X at the right edge
+    float viewY1 = GRAPH_START_Y1;                      // applied Y at the top edge
+    float viewY2 = GRAPH_START_Y2;                      // applied Y at the bottom edge
+    float sampleIndex = 0;  // where the next sample goes; whole except after "Nuevo X"
     std::int16_t acqPeriodTenths = GRAPH_START_PERIOD_TENTHS;
 
     // The start values of a run; the curves keep what they hold.

@@ -21,7 +21,7 @@ struct SpinSteps {
 };
 // The step of each increasing arrow; its decreasing arrow takes the opposite step.
 constexpr SpinSteps SPIN_STEPS[GRAPH_SPIN_COUNT] = {
-    {false, 10, 0},  {false, 100, 0},  {true, -10, 0},  {false, 0, 10},
+    {false, 10, 0},  {false, 100, 0},  {true, -10, 0}, {false, 0, 10},
     {false, 0, 100}, {false, 0, 1000}, {true, 0, -10}, {true, 0, -100},
 };
 

@@ -36,7 +36,11 @@ float boxValue(const TextBox& box) { return static_cast<float>(DecimalPrefix(box
 
 TrendGraph::TrendGraph(GraphData& graph, GraphSettings& settingsWindow, Timer& tmrAdq, Desktop& desktop,
                        AppSettings& settings)
-    : graph_(graph), settingsWindow_(settingsWindow), tmrAdq_(tmrAdq), desktop_(desktop), settings_(settings) {}
+    : graph_(graph),
+      settingsWindow_(settingsWindow),
+      tmrAdq_(tmrAdq),
+      desktop_(desktop),
+      settings_(settings) {}
 
 void TrendGraph::attachSurfaces(DrawingSurface* gr, DrawingSurface* scaleV, DrawingSurface* scaleH) {
     picGr_.attach(gr);
@@ -59,7 +63,8 @@ void TrendGraph::sourceReceived(int source) {
     PanelValues values;
     values.graphLinked = true;
     for (int k = 0; k < GRAPH_ITEMS; ++k)
-        values.value[k] = k < GRAPH_ITEMS - 1 ? (bytes[k] & 255) + 256 * (bytes[k + 1] & 255) : bytes[k] & 255;
+        values.value[k] =
+            k < GRAPH_ITEMS - 1 ? (bytes[k] & 255) + 256 * (bytes[k + 1] & 255) : bytes[k] & 255;
     feed(values);
 }
 
@@ -172,7 +177,9 @@ void TrendGraph::StoreGraphSettings() {
 
     const double seconds = DecimalPrefix(s.txtTimeAdq.text);
     const double ms = std::nearbyint(seconds * 1000);
-    const char* refused = ms > GRAPH_MAX_PERIOD_MS ? GRAPH_PERIOD_TOO_LONG : ms < 0 ? GRAPH_PERIOD_NEGATIVE : nullptr;
+    const char* refused = ms > GRAPH_MAX_PERIOD_MS ? GRAPH_PERIOD_TOO_LONG
+                          : ms < 0                 ? GRAPH_PERIOD_NEGATIVE
+                                                   : nullptr;
     if (refused) {
         desktop_.messageBox(refused, MB_ICON_EXCLAMATION, "Error");
         s.txtTimeAdq.text = FloatText(static_cast<float>(graph_.acqPeriodTenths) / 10);

@@ -36,10 +36,10 @@ constexpr int COORDINATE_BOX_HEIGHT = 615;
 constexpr int ZOOM_STACK_SIZE = 11;
 constexpr int GRAPH_MAX_PERIOD_MS = 32000;
 
-extern const char* const GRAPH_VIEW_MESSAGE;          // "Estas coordenadas no son adecuadas!"
-extern const char* const GRAPH_PERIOD_TOO_LONG;       // "El tiempo es mayor que 3200seg"
-extern const char* const GRAPH_PERIOD_NEGATIVE;       // "El tiempo no puede ser negativo"
-extern const char* const GRAPH_CLEAR_QUESTION;        // the confirmation of "&Borrar"
+extern const char* const GRAPH_VIEW_MESSAGE;     // "Estas coordenadas no son adecuadas!"
+extern const char* const GRAPH_PERIOD_TOO_LONG;  // "El tiempo es mayor que 3200seg"
+extern const char* const GRAPH_PERIOD_NEGATIVE;  // "El tiempo no puede ser negativo"
+extern const char* const GRAPH_CLEAR_QUESTION;   // the confirmation of "&Borrar"
 
 // A line the window floats above the drawing, in the drawing's coordinates.
 struct OverlayLine {

@@ -19,9 +19,16 @@ TEST(ScaleFormat, RoundsToOneDecimalAndDropsAWholeNumbersPoint) {
         const char* coordinate;
     };
     const Case cases[] = {
-        {80, "80", "80.0"},         {80.5f, "80.5", "80.5"}, {0.25f, "0.3", "0.3"},       {-10, "-10", "-10.0"},
-        {-0.04f, "0", "0.0"},       {0.96f, "1", "1.0"},     {1234.56f, "1234.6", "1234.6"}, {0, "0", "0.0"},
-        {250.6f, "250.6", "250.6"}, {99999, "99999", "99999.0"},
+        {80, "80", "80.0"},
+        {80.5f, "80.5", "80.5"},
+        {0.25f, "0.3", "0.3"},
+        {-10, "-10", "-10.0"},
+        {-0.04f, "0", "0.0"},
+        {0.96f, "1", "1.0"},
+        {1234.56f, "1234.6", "1234.6"},
+        {0, "0", "0.0"},
+        {250.6f, "250.6", "250.6"},
+        {99999, "99999", "99999.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatScaleValue(c.value), c.scale) << c.value;
@@ -48,8 +55,8 @@ TEST(ScaleTicks, DefaultRangeLabelsTheVerticalStripFromTheBottomUp) {
 
 TEST(ScaleTicks, DefaultRangeLabelsTheHorizontalStripFromLeftToRight) {
     const ScaleTicks h = HorizontalScaleTicks(6735, 0, 1000);
-    EXPECT_EQ(labels(h), (std::vector<std::string>{"0", "100", "200", "300", "400", "500", "600", "700", "800",
-                                                   "900", "1000"}));
+    EXPECT_EQ(labels(h), (std::vector<std::string>{"0", "100", "200", "300", "400", "500", "600", "700",
+                                                   "800", "900", "1000"}));
     EXPECT_EQ(h.large[1].at, 673.5f);
     EXPECT_EQ(h.large.back().at, 6735);
 }
@@ -57,8 +64,8 @@ TEST(ScaleTicks, DefaultRangeLabelsTheHorizontalStripFromLeftToRight) {
 // The step accumulates in 32-bit floats: ten steps of 0.1 end above 1, so the last tick is lost.
 TEST(ScaleTicks, OddRangesKeepOnlyTheTicksTheFloatLoopReaches) {
     const ScaleTicks unit = VerticalScaleTicks(1, 0);
-    EXPECT_EQ(labels(unit), (std::vector<std::string>{"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8",
-                                                      "0.9"}));
+    EXPECT_EQ(labels(unit),
+              (std::vector<std::string>{"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}));
 
     // Top value below the bottom value: the labels run from the bottom edge's value down.
     const ScaleTicks inverted = VerticalScaleTicks(0, 800);
@@ -68,8 +75,8 @@ TEST(ScaleTicks, OddRangesKeepOnlyTheTicksTheFloatLoopReaches) {
 
     // A horizontal range that does not start at 0 and is not a round number.
     EXPECT_EQ(labels(HorizontalScaleTicks(6735, 250.6f, 260.6f)),
-              (std::vector<std::string>{"250.6", "251.6", "252.6", "253.6", "254.6", "255.6", "256.6", "257.6",
-                                        "258.6", "259.6", "260.6"}));
+              (std::vector<std::string>{"250.6", "251.6", "252.6", "253.6", "254.6", "255.6", "256.6",
+                                        "257.6", "258.6", "259.6", "260.6"}));
 }
 
 TEST(ScaleTicks, AStepLostInALargeValueStillEnds) {

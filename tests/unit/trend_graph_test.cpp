@@ -133,7 +133,7 @@ TEST_F(TrendRecording, ValuePanelsShowDecimalOrFourHexDigits) {
         int value;
         const char* shown;
     };
-    const Case cases[] = {{false, 1234, "1234"}, {false, -5, "-5"},     {true, 255, "0x00FF"},
+    const Case cases[] = {{false, 1234, "1234"},   {false, -5, "-5"},    {true, 255, "0x00FF"},
                           {true, 43981, "0xABCD"}, {true, -1, "0xFFFF"}, {true, -32768, "0x8000"}};
     for (const Case& c : cases) {
         settingsWindow.SetHexadecimal(0, c.hex);
@@ -198,12 +198,10 @@ TEST_F(TrendWindow, PeriodTextsAreAppliedOrRefused) {
         const char* textAfter;
     };
     const Case cases[] = {
-        {"32", 320, 32000, nullptr, "32"},
-        {"32.5", 10, 1000, "El tiempo es mayor que 3200seg", "1"},
+        {"32", 320, 32000, nullptr, "32"}, {"32.5", 10, 1000, "El tiempo es mayor que 3200seg", "1"},
         {"0.25", 2, 200, nullptr, "0.25"},  // 2.5 tenths, halves to even
         {"0", 0, 0, nullptr, "0"},          // stops the ticks
-        {"abc", 0, 0, nullptr, "abc"},
-        {"-1", 10, 1000, "El tiempo no puede ser negativo", "1"},
+        {"abc", 0, 0, nullptr, "abc"},     {"-1", 10, 1000, "El tiempo no puede ser negativo", "1"},
     };
     for (const Case& c : cases) {
         graph.acqPeriodTenths = 10;
