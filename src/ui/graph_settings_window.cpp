@@ -46,9 +46,9 @@ protected:
         line(1440, 1200, 1320, 1140);
         line(1440, 1200, 1320, 1260);
         p.setPen(QPen(QColor(0x00, 0x80, 0x00), 1));
-        line(540, 262, 420, 180);    // top value to the top of the axis
-        line(540, 742, 420, 900);    // bottom value to its lower part
-        line(457, 1260, 420, 1200);  // left value to the origin
+        line(540, 262, 420, 180);      // top value to the top of the axis
+        line(540, 742, 420, 900);      // bottom value to its lower part
+        line(457, 1260, 420, 1200);    // left value to the origin
         line(1027, 1260, 1440, 1200);  // right value to the end of the horizontal axis
         p.setPen(QPen(Qt::black, 1));
         line(1995, 1777, 2527, 2160);  // "Solo Byte" to its column
@@ -84,15 +84,18 @@ QLineEdit* GraphSettingsWindow::makeBox(GraphSettingsBox box, const char* name, 
     auto* edit = new QLineEdit(Q(settings_.controls.box(box).text), this);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(rect);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, box](const QString& t) { run([this, box, t] { settings_.SetText(box, t.toStdString()); }); });
-    connect(edit, &QLineEdit::returnPressed, this, [this] { run([this] { trend_.SettingsKeyPress(KEY_RETURN); }); });
+    connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& t) {
+        run([this, box, t] { settings_.SetText(box, t.toStdString()); });
+    });
+    connect(edit, &QLineEdit::returnPressed, this,
+            [this] { run([this] { trend_.SettingsKeyPress(KEY_RETURN); }); });
     edit->installEventFilter(this);
     boxes_[box] = edit;
     return edit;
 }
 
-QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left, void (GraphSettings::*action)(int, bool)) {
+QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left,
+                                           void (GraphSettings::*action)(int, bool)) {
     auto* box = new QCheckBox(this);
     box->setObjectName(Indexed(name, c));
     box->setGeometry(PixelRect(left, ROW_TOP + ROW_STEP * c, 255, 315));
@@ -132,7 +135,8 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
     cmdAceptarXY_ = new QPushButton(Q(c.cmdAceptarXY.caption), this);
     cmdAceptarXY_->setObjectName(QStringLiteral("cmdAceptarXY"));
     cmdAceptarXY_->setGeometry(PixelRect(2640, 1200, 915, 315));
-    connect(cmdAceptarXY_, &QPushButton::clicked, this, [this] { run([this] { trend_.SettingsAceptar(); }); });
+    connect(cmdAceptarXY_, &QPushButton::clicked, this,
+            [this] { run([this] { trend_.SettingsAceptar(); }); });
 
     MakeLabel(this, "Label3", "Solo Byte", PixelRect(1320, 1680, 675, 195));
     MakeLabel(this, "Label2", "Dibujar", PixelRect(1320, 1860, 495, 195));
@@ -147,8 +151,9 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
         list->setGeometry(PixelRect(60, top, 1815, 315));
         connect(list, QOverload<int>::of(&QComboBox::activated), this,
                 [this, i](int index) { run([this, i, index] { settings_.BindPicked(i, index); }); });
-        connect(list->lineEdit(), &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { run([this, i, t] { settings_.BindEdited(i, t.toStdString()); }); });
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            run([this, i, t] { settings_.BindEdited(i, t.toStdString()); });
+        });
         cbBind_[i] = list;
 
         lbMuestraColor_[i] = MakeLabel(this, "", "", PixelRect(1920, top + 60, 195, 195));
@@ -177,7 +182,8 @@ void GraphSettingsWindow::refreshWidgets() {
     Apply(cmdCerrar_, c.cmdCerrar);
     for (int i = 0; i < CURVE_COUNT; ++i) {
         ApplyList(cbBind_[i], c.cbBind[i]);
-        if (c.lbMuestraColor[i].colour != COLOUR_BACKGROUND) ApplyColour(lbMuestraColor_[i], c.lbMuestraColor[i].colour);
+        if (c.lbMuestraColor[i].colour != COLOUR_BACKGROUND)
+            ApplyColour(lbMuestraColor_[i], c.lbMuestraColor[i].colour);
         Apply(chkCurvaEnabled_[i], c.chkCurvaEnabled[i]);
         Apply(chkByte_[i], c.chkByte[i]);
         Apply(chkHexa_[i], c.chkHexa[i]);
@@ -188,7 +194,8 @@ void GraphSettingsWindow::refreshWidgets() {
 // A box that receives the focus selects its whole text, also when a click brought it.
 bool GraphSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -23,7 +23,8 @@ namespace visor {
 class GraphSettingsWindow : public WindowBase<QWidget, GraphSettingsControls> {
     Q_OBJECT
 public:
-    GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views, QWidget* parent = nullptr);
+    GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,
+                        QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

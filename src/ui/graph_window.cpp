@@ -49,7 +49,8 @@ QPushButton* GraphWindow::makeButton(const char* name, const Button& model, cons
     auto* button = new QPushButton(Q(model.caption), this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
-    connect(button, &QPushButton::clicked, this, [this, action] { run([this, action] { (trend_.*action)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, action] { run([this, action] { (trend_.*action)(); }); });
     return button;
 }
 
@@ -130,11 +131,13 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     lbXY_->setAlignment(Qt::AlignCenter);
 
     cmdSetG_ = makeButton("cmdSetG", c.cmdSetG, PixelRect(7440, 60, 915, 555), &TrendGraph::Seteos);
-    cmdRedibujar_ = makeButton("cmdRedibujar", c.cmdRedibujar, PixelRect(8460, 60, 915, 555), &TrendGraph::Redibujar);
-    cmdZoomBack_ = makeButton("cmdZoomBack", c.cmdZoomBack, PixelRect(8460, 660, 915, 795), &TrendGraph::ZoomBack);
+    cmdRedibujar_ =
+        makeButton("cmdRedibujar", c.cmdRedibujar, PixelRect(8460, 60, 915, 555), &TrendGraph::Redibujar);
+    cmdZoomBack_ =
+        makeButton("cmdZoomBack", c.cmdZoomBack, PixelRect(8460, 660, 915, 795), &TrendGraph::ZoomBack);
     cmdZoomBack_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    cmdBorrarGrafico_ =
-        makeButton("cmdBorrarGrafico", c.cmdBorrarGrafico, PixelRect(7440, 1200, 915, 255), &TrendGraph::Borrar);
+    cmdBorrarGrafico_ = makeButton("cmdBorrarGrafico", c.cmdBorrarGrafico, PixelRect(7440, 1200, 915, 255),
+                                   &TrendGraph::Borrar);
 
     // The Y frame: GOTO on the left, the scroll steps by 1K, 100 and 10 in columns, the two zoom
     // steps below the last two.
@@ -147,7 +150,8 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     txtGoto_->setGeometry(PixelRect(60, 375, 735, 285));
     connect(txtGoto_, &QLineEdit::textEdited, this,
             [this](const QString& t) { run([this, t] { trend_.SetGotoText(t.toStdString()); }); });
-    connect(txtGoto_, &QLineEdit::returnPressed, this, [this] { run([this] { trend_.GotoKeyPress(KEY_RETURN); }); });
+    connect(txtGoto_, &QLineEdit::returnPressed, this,
+            [this] { run([this] { trend_.GotoKeyPress(KEY_RETURN); }); });
     MakeLabel(frame1_, "lbY1K", "1K", PixelRect(900, 180, 360, 195));
     MakeLabel(frame1_, "lbY100", "100", PixelRect(1320, 180, 360, 195));
     MakeLabel(frame1_, "lbY10", "10", PixelRect(1740, 180, 360, 195));
@@ -168,13 +172,14 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     makeSpin(frame2_, "spX10", SP_X10, PixelRect(1320, 375, 300, 420));
     makeSpin(frame2_, "spX1", SP_X1, PixelRect(1740, 375, 300, 420));
 
-    chkAutoShift_ = makeCheck("chkAutoShift", c.chkAutoShift, PixelRect(7380, 3900, 1215, 195), &TrendGraph::SetAutoShift);
+    chkAutoShift_ = makeCheck("chkAutoShift", c.chkAutoShift, PixelRect(7380, 3900, 1215, 195),
+                              &TrendGraph::SetAutoShift);
     chkEjes_ = makeCheck("chkEjes", c.chkEjes, PixelRect(7380, 4140, 1035, 195), &TrendGraph::SetEjes);
-    chkViewXYBox_ =
-        makeCheck("chkViewXYBox", c.chkViewXYBox, PixelRect(7380, 4380, 1455, 195), &TrendGraph::SetViewXYBox);
+    chkViewXYBox_ = makeCheck("chkViewXYBox", c.chkViewXYBox, PixelRect(7380, 4380, 1455, 195),
+                              &TrendGraph::SetViewXYBox);
     chkNuevoX_ = makeCheck("chkNuevoX", c.chkNuevoX, PixelRect(7380, 4620, 975, 195), &TrendGraph::SetNuevoX);
-    chkAutoCentr_ =
-        makeCheck("chkAutoCentr", c.chkAutoCentr, PixelRect(7380, 4860, 1515, 195), &TrendGraph::SetAutoCentr);
+    chkAutoCentr_ = makeCheck("chkAutoCentr", c.chkAutoCentr, PixelRect(7380, 4860, 1515, 195),
+                              &TrendGraph::SetAutoCentr);
 
     trend_.attachSurfaces(picGr_, picScaleV_, picScaleH_);
     startRefreshing();

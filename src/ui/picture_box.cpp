@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ui/geometry.h"
 
@@ -52,12 +54,62 @@ QPainter& PictureBox::painter() {
     if (!painter_.isActive()) {
         painter_.begin(&image_);
         painter_.setFont(textFont_);
-        penColour_ = -1;
     }
     return painter_;
 }
 
+// Lines inside the picture are set pixel by pixel straight into the image: a full redraw is
+// thousands of segments of a pixel or two, where the painter's set-up per line costs more than
+// the line. Lines that leave the picture go to the painter, which clips them.
+void PictureBox::flushLines() {
+    if (!anyPending_) return;
+    anyPending_ = false;
+    const int w = image_.width(), h = image_.height();
+    auto* bits = reinterpret_cast<quint32*>(image_.bits());
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    std::vector<QLine> clipped;
+    for (int colour = 0; colour < static_cast<int>(pending_.size()); ++colour) {
+        std::vector<QLine>& lines = pending_[colour];
+        if (lines.empty()) continue;
+        const quint32 rgb = 0xFF000000u | PaletteRgb(colour);
+        clipped.clear();
+        for (const QLine& l : lines) {
+            int x0 = l.x1(), y0 = l.y1();
+            const int x1 = l.x2(), y1 = l.y2();
+            if (std::min(x0, x1) < 0 || std::min(y0, y1) < 0 || std::max(x0, x1) >= w ||
+                std::max(y0, y1) >= h) {
+                clipped.push_back(l);
+                continue;
+            }
+            // Bresenham, both ends included.
+            const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+            const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+            int error = dx + dy;
+            for (;;) {
+                bits[y0 * stride + x0] = rgb;
+                if (x0 == x1 && y0 == y1) break;
+                const int e2 = 2 * error;
+                if (e2 >= dy) {
+                    error += dy;
+                    x0 += sx;
+                }
+                if (e2 <= dx) {
+                    error += dx;
+                    y0 += sy;
+                }
+            }
+        }
+        if (!clipped.empty()) {
+            QPainter& p = painter();
+            p.setPen(QPen(paletteColour(colour), 0));
+            p.drawLines(clipped.data(), static_cast<int>(clipped.size()));
+        }
+        lines.clear();
+    }
+}
+
 void PictureBox::finishPainting() {
+    flushLines();
     if (painter_.isActive()) painter_.end();
 }
 
@@ -71,11 +123,14 @@ QPointF PictureBox::toPixels(float x, float y) const {
 
 QPointF PictureBox::toUser(const QPointF& p) const {
     const PictureCoordinates& c = coordinates_;
-    return {c.left + p.x() * c.width / (image_.width() - 1), c.top + p.y() * c.height / (image_.height() - 1)};
+    return {c.left + p.x() * c.width / (image_.width() - 1),
+            c.top + p.y() * c.height / (image_.height() - 1)};
 }
 
 void PictureBox::Cls() {
-    finishPainting();
+    for (auto& lines : pending_) lines.clear();
+    anyPending_ = false;
+    if (painter_.isActive()) painter_.end();
     image_.fill(Qt::black);
     update();
 }
@@ -83,21 +138,17 @@ void PictureBox::Cls() {
 void PictureBox::Line(float x1, float y1, float x2, float y2, int colour) {
     const QPointF a = toPixels(x1, y1), b = toPixels(x2, y2);
     if (!usable(a) || !usable(b)) return;  // a stroke off every scale is skipped
-    QPainter& p = painter();
-    if (penColour_ != colour) {
-        p.setPen(QPen(paletteColour(colour), 0));
-        penColour_ = colour;
-    }
-    p.drawLine(a, b);
-    update();
+    pending_[static_cast<unsigned>(colour) & 15].emplace_back(a.toPoint(), b.toPoint());
+    if (!anyPending_) update();  // one repaint for the whole batch
+    anyPending_ = true;
 }
 
 void PictureBox::Print(float x, float y, const std::string& text, int colour) {
     const QPointF at = toPixels(x, y);
     if (!usable(at)) return;
+    flushLines();
     QPainter& p = painter();
     p.setPen(paletteColour(colour));
-    penColour_ = -1;
     p.drawText(QPointF(at.x(), at.y() + p.fontMetrics().ascent()), Q(text));
     update();
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "graphs/drawing_surface.h"
@@ -53,11 +54,15 @@ protected:
 
 private:
     QPainter& painter();
+    void flushLines();
     void finishPainting();
 
     QImage image_;
     QPainter painter_;
-    int penColour_ = -1;
+    // Lines waiting to be drawn, by colour number: drawn together, they cost a fraction of one
+    // call each. Text and the screen take them first.
+    std::array<std::vector<QLine>, 16> pending_;
+    bool anyPending_ = false;
     PictureCoordinates coordinates_;
     QFont textFont_;
     std::vector<Overlay> overlays_;

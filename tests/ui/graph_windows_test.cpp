@@ -87,7 +87,7 @@ void GraphWindowsTest::curvesAndScalesStayInThePictureUntilCleared() {
     PictureBox* gr = g.picture("picGr");
     QVERIFY(gr);
     QCOMPARE(gr->geometry(), QRect(40, 0, 449, 373));
-    QVERIFY(yellowPixels(g.picture("picScaleV")->image()) > 50);  // the labels
+    QVERIFY(yellowPixels(g.picture("picScaleV")->image()) > 50);       // the labels
     QVERIFY(pixelsOf(g.picture("picScaleH")->image(), 0x00FF00) > 0);  // the small ticks
 
     for (int i = 0; i < 100; ++i) g.sample(i % 2 ? 700 : 100);
