@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         settingsWindow.SetCurveEnabled(c, true);
         settingsWindow.BindPicked(c, c);
         for (int p = 0; p <= visor::LAST_POSITION; ++p)
-            graph.samples[c][p] = static_cast<float>(400 + 350 * std::sin(p / (7.0 + c)) * std::cos(p / 53.0));
+            graph.samples[c][p] =
+                static_cast<float>(400 + 350 * std::sin(p / (7.0 + c)) * std::cos(p / 53.0));
     }
     graph.sampleIndex = visor::LAST_POSITION;
 
@@ -95,11 +96,16 @@ int main(int argc, char** argv) {
     };
 
     bool zoomed = false;
-    const Timing redraw = Measure(repetitions, [&] { trend.RedrawCurves(); }, window);
-    const Timing scales = Measure(repetitions, [&] {
-        zoomed = !zoomed;
-        trend.SetViewAndScales(zoomed ? 100 : 0, zoomed ? 700 : 800, zoomed ? 900 : 1000, zoomed ? 100 : 0);
-    }, window);
+    const Timing redraw = Measure(
+        repetitions, [&] { trend.RedrawCurves(); }, window);
+    const Timing scales = Measure(
+        repetitions,
+        [&] {
+            zoomed = !zoomed;
+            trend.SetViewAndScales(zoomed ? 100 : 0, zoomed ? 700 : 800, zoomed ? 900 : 1000,
+                                   zoomed ? 100 : 0);
+        },
+        window);
     trend.SetViewAndScales(0, 800, 1000, 0);
     const Timing newSample = Measure(repetitions, feed, window);
     trend.SetAutoShift(true);

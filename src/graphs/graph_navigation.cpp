@@ -53,7 +53,7 @@ void TrendGraph::SpinDown(GraphSpin spin) {
 
 void TrendGraph::GotoKeyPress(int key) {
     if (key != KEY_RETURN) return;
-    const float v = static_cast<float>(DecimalPrefix(controls.txtGoto.text));
+    const float v = ToFloat(DecimalPrefix(controls.txtGoto.text));
     const PictureCoordinates g = picGr_.coordinates();
     SetViewAndScales(g.left, v + std::fabs(g.height), g.left + g.width, v);
     RedrawCurves();

@@ -16,6 +16,10 @@ std::string FormatCoordinate(float value);
 // A float as decimal text for a text box: the shortest text that reads back as the same float.
 std::string FloatText(float value);
 
+// A typed number as a 32-bit float; beyond the floats' range it becomes an infinity, which no
+// view accepts.
+float ToFloat(double value);
+
 // Values from `from` towards `to` in `divisions` equal steps, accumulated in 32-bit floats; the
 // last is kept only while the accumulated value has not passed `to`. At most divisions + 1
 // values, also where the step is lost in a value too large to move.

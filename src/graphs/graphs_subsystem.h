@@ -1,6 +1,5 @@
-// The graphs and displays as one object: the graph's record and feed, the acquisition timer that
-// makes its samples due, the graph's own channel for the acquisition loop, the trend graph with
-// its settings window, and the message window.
+// The graphs and displays as one object: the graph's feed, the acquisition timer that makes its
+// samples due, the graph's own channel for the acquisition loop, and the message window.
 #pragma once
 
 #include <memory>
@@ -44,6 +43,7 @@ struct GraphsSubsystem {
     MessageWindow message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
+    // The trend graph with its settings window, which lives for the whole run.
     GraphSettings graphSettings;
     TrendGraph trend;
 };

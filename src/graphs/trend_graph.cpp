@@ -30,7 +30,7 @@ bool usableRange(float from, float to) {
     return std::isfinite(from) && std::isfinite(to) && std::isfinite(size) && size != 0;
 }
 
-float boxValue(const TextBox& box) { return static_cast<float>(DecimalPrefix(box.text)); }
+float boxValue(const TextBox& box) { return ToFloat(DecimalPrefix(box.text)); }
 
 }  // namespace
 

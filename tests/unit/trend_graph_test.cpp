@@ -239,6 +239,16 @@ TEST_F(TrendWindow, EnterInAnyBoxAppliesAllFive) {
     EXPECT_EQ(tmrAdq->interval(), 500);
 }
 
+TEST_F(TrendWindow, ARangeBeyondTheFloatsLeavesTheViewAsItWas) {
+    trend.ShowGraph();
+    for (const char* text : {"1e39", "-1e39", "3e38"}) {  // 3e38 - 0 fits, 3e38 - (-3e38) does not
+        settingsWindow.SetText(BOX_X1, text[0] == '3' ? "-3e38" : "0");
+        settingsWindow.SetText(BOX_X2, text);
+        trend.SettingsAceptar();
+        EXPECT_EQ(view(), (PictureCoordinates{0, 800, 1000, -800})) << text;
+    }
+}
+
 TEST_F(TrendWindow, BorrarAsksAndOnYesStartsTheCurvesAgain) {
     bind(0, 0);
     sample(all(1));
