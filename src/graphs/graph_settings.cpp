@@ -16,13 +16,17 @@ void GraphSettings::FillBindingLists() {
 
 void GraphSettings::RefreshBindingLists(int panel) {
     if (panel != graph_.graphLink || panel < 0 || panel >= PANEL_COUNT) return;
-    for (BindingList& list : controls.cbBind) {
+    for (int c = 0; c < CURVE_COUNT; ++c) {
+        BindingList& list = controls.cbBind[c];
         list.items.clear();
         for (int k = 0; k < GRAPH_ITEMS; ++k) {
             const std::string name = panels_ ? panels_->panels[panel].grDatos.at(k + 1, 4) : std::string();
             list.items.push_back(Decimal(k) + " " + name);
         }
-        list.selected = -1;  // the text shown stays, as the binding does
+        // Nothing is selected, but the box names the item the curve stays bound to.
+        list.selected = -1;
+        const int item = graph_.curveItem[c];
+        if (item >= 0 && item < GRAPH_ITEMS) list.text = list.items[item];
     }
 }
 

@@ -314,8 +314,11 @@ TEST(GraphBindingLists, RebuiltWithTheLinkedPanelsNamesAndNothingSelected) {
         EXPECT_EQ(list.items[3], "3 N3");
         EXPECT_EQ(list.selected, -1);
     }
-    EXPECT_EQ(s.controls.cbBind[2].text, "5");
+    EXPECT_EQ(s.controls.cbBind[2].text, "5 N5");
     EXPECT_EQ(graph.curveItem[2], 5);
+    s.BindEdited(3, "typed");
+    s.RefreshBindingLists(1);
+    EXPECT_EQ(s.controls.cbBind[3].text, "typed");  // an unbound curve keeps what was typed
 }
 
 }  // namespace
