@@ -7,11 +7,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 #include "ui/bind.h"
 #include "ui/geometry.h"
 #include "ui/picture_box.h"
-#include "ui/up_down_button.h"
 
 namespace visor {
 
@@ -64,12 +64,32 @@ QCheckBox* GraphWindow::makeCheck(const char* name, const CheckBox& model, const
     return box;
 }
 
+// A spin button: two arrow buttons that repeat while held, the decreasing one down (Y) or left
+// (X), the increasing one up or right.
 void GraphWindow::makeSpin(QWidget* frame, const char* name, GraphSpin spin, const QRect& rect) {
-    auto* s = new UpDownButton(frame);
-    s->setObjectName(QLatin1String(name));
-    s->setGeometry(rect);
-    connect(s, &UpDownButton::up, this, [this, spin] { run([this, spin] { trend_.SpinUp(spin); }); });
-    connect(s, &UpDownButton::down, this, [this, spin] { run([this, spin] { trend_.SpinDown(spin); }); });
+    const bool horizontal = spin == SP_X1 || spin == SP_X10 || spin == SP_XSCALE;
+    auto* box = new QWidget(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(rect);
+    auto arrow = [&](Qt::ArrowType type, const char* arrowName, const QRect& place, bool up) {
+        auto* b = new QToolButton(box);
+        b->setObjectName(QLatin1String(arrowName));
+        b->setArrowType(type);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(place);
+        connect(b, &QToolButton::clicked, this, [this, spin, up] {
+            run([this, spin, up] { up ? trend_.SpinUp(spin) : trend_.SpinDown(spin); });
+        });
+    };
+    const int w = rect.width(), h = rect.height();
+    if (horizontal) {
+        arrow(Qt::LeftArrow, "down", QRect(0, 0, w / 2, h), false);
+        arrow(Qt::RightArrow, "up", QRect(w / 2, 0, w - w / 2, h), true);
+    } else {
+        arrow(Qt::UpArrow, "up", QRect(0, 0, w, h / 2), true);
+        arrow(Qt::DownArrow, "down", QRect(0, h / 2, w, h - h / 2), false);
+    }
 }
 
 GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
@@ -165,12 +185,12 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     frame2_ = new QGroupBox(Q(c.Frame2.caption), this);
     frame2_->setObjectName(QStringLiteral("Frame2"));
     frame2_->setGeometry(PixelRect(7380, 3000, 2115, 855));
-    MakeLabel(frame2_, "lbXScale", "SCALE", PixelRect(60, 180, 735, 195));
-    MakeLabel(frame2_, "lbX100", "100", PixelRect(1320, 180, 360, 195));
-    MakeLabel(frame2_, "lbX10", "10", PixelRect(1740, 180, 360, 195));
-    makeSpin(frame2_, "spXScale", SP_XSCALE, PixelRect(180, 375, 300, 420));
-    makeSpin(frame2_, "spX10", SP_X10, PixelRect(1320, 375, 300, 420));
-    makeSpin(frame2_, "spX1", SP_X1, PixelRect(1740, 375, 300, 420));
+    MakeLabel(frame2_, "lbXScale", "SCALE", PixelRect(60, 180, 600, 195));
+    MakeLabel(frame2_, "lbX100", "100", PixelRect(780, 180, 600, 195));
+    MakeLabel(frame2_, "lbX10", "10", PixelRect(1440, 180, 600, 195));
+    makeSpin(frame2_, "spXScale", SP_XSCALE, PixelRect(60, 420, 600, 300));
+    makeSpin(frame2_, "spX10", SP_X10, PixelRect(780, 420, 600, 300));
+    makeSpin(frame2_, "spX1", SP_X1, PixelRect(1440, 420, 600, 300));
 
     chkAutoShift_ = makeCheck("chkAutoShift", c.chkAutoShift, PixelRect(7380, 3900, 1215, 195),
                               &TrendGraph::SetAutoShift);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "fake_desktop.h"
@@ -128,6 +129,17 @@ void GraphWindowsTest::aDraggedRectangleBecomesTheView() {
     QVERIFY(g.window.findChild<QLabel*>(QStringLiteral("lbXY"))->text().contains(QLatin1Char('\n')));
     QTest::mouseClick(g.window.findChild<QPushButton*>(QStringLiteral("cmdZoomBack")), Qt::LeftButton);
     QCOMPARE(g.trend.picGr().coordinates(), (PictureCoordinates{0, 800, 1000, -800}));
+
+    // The X spins point left and right; the left arrow of "SCALE" narrows the range.
+    auto* scaleDown = g.window.findChild<QWidget*>(QStringLiteral("spXScale"))
+                          ->findChild<QToolButton*>(QStringLiteral("down"));
+    QCOMPARE(scaleDown->arrowType(), Qt::LeftArrow);
+    QTest::mouseClick(scaleDown, Qt::LeftButton);
+    QCOMPARE(g.trend.picGr().coordinates(), (PictureCoordinates{10, 800, 980, -800}));
+    auto* yUp =
+        g.window.findChild<QWidget*>(QStringLiteral("spY100"))->findChild<QToolButton*>(QStringLiteral("up"));
+    QTest::mouseClick(yUp, Qt::LeftButton);
+    QCOMPARE(g.trend.picGr().coordinates(), (PictureCoordinates{10, 1800, 980, -800}));
 }
 
 void GraphWindowsTest::settingsWindowHidesAndKeepsItsState() {
