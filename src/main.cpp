@@ -17,6 +17,8 @@
 #include "ui/auto_search_window.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
+#include "ui/graph_settings_window.h"
+#include "ui/graph_window.h"
 #include "ui/large_display_window.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     visor::TrafficMonitorWindow traffic(app.link.traffic, views);
     visor::MemoryWindow memory(app.files.memory, views);
     visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
+    visor::GraphWindow graph(app.graphs.trend, views);
+    visor::GraphSettingsWindow graphSettings(app.graphs.graphSettings, app.graphs.trend, views);
 
     app.Start();
     views.refreshAll();

@@ -27,6 +27,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
     link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
     monitor.view.listeners.add(files.peripheralWindow);
+    graphs.ConnectGraph(monitor.view, monitor.controls, panelData, link.acquisition);
 }
 
 std::string VisorApp::settingsPath() const { return settingsPath_; }
@@ -89,8 +90,11 @@ void sanitizeLoaded(AppSettings& s) {
 }  // namespace
 
 void VisorApp::LoadSettings() {
-    // The graph always starts with its fixed period.
+    // The graph always starts with its fixed view and period, and every binding list with
+    // "0".."15", the first entry picked.
+    graphs.graph.SetStartValues();
     graphs.tmrAdq().setInterval(GRAPH_TIMER_START_MS);
+    graphs.graphSettings.FillBindingLists();
 
     const std::string path = settingsPath();
     std::optional<AppSettings> loaded;

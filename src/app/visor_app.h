@@ -58,7 +58,7 @@ public:
     void SaveEqus() override;
     void LoadEqus() override;
     void ClearEqus() override;
-    void ShowGraph() override {}
+    void ShowGraph() override { graphs.trend.ShowGraph(); }
     void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
     void ShowPeripheralStatus() override { files.peripheralWindow.Show(); }
     void ShowMemory() override { files.memory.Show(); }

@@ -8,9 +8,12 @@
 
 #include "files/app_settings.h"
 #include "graphs/graph_channel.h"
+#include "graphs/graph_data.h"
 #include "graphs/graph_link.h"
+#include "graphs/graph_settings.h"
 #include "graphs/large_display.h"
 #include "graphs/message_window.h"
+#include "graphs/trend_graph.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 
@@ -19,22 +22,37 @@ namespace visor {
 constexpr int GRAPH_TIMER_START_MS = 1000;
 
 struct GraphsSubsystem {
-    GraphsSubsystem(EventLoop& events, Desktop& desktop, const AppSettings& settings,
-                    const PanelData& panelData)
+    GraphsSubsystem(EventLoop& events, Desktop& desktop, AppSettings& settings, const PanelData& panelData)
         : message(events, desktop),
           channel(graph, settings),
           acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })),
           displays{LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[0]),
                    LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[1]),
-                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[2])} {}
+                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[2])},
+          graphSettings(graph),
+          trend(graph, graphSettings, *acquisitionTimer, desktop, settings) {}
 
     Timer& tmrAdq() { return *acquisitionTimer; }
 
-    GraphLinkState graph;
+    // The trend graph hears the panel refreshes, the names the panels show and the graph's own
+    // channel.
+    void ConnectGraph(PanelView& view, const MainWindowControls& panels, const PanelData& panelData,
+                      Acquisition& acquisition) {
+        view.listeners.add(trend);
+        view.namesListeners.add(graphSettings);
+        graphSettings.setPanels(&panels);
+        trend.setOwnSource(&panelData);
+        acquisition.listeners.add(trend);
+    }
+
+    GraphData graph;
     MessageWindow message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
     std::array<LargeDisplay, LARGE_DISPLAY_COUNT> displays;  // frmNG, frmNG2, frmNG3
+    // The trend graph with its settings window, which lives for the whole run.
+    GraphSettings graphSettings;
+    TrendGraph trend;
 };
 
 }  // namespace visor

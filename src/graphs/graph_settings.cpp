@@ -1,0 +1,54 @@
+#include "graphs/graph_settings.h"
+
+#include "graphs/graph_scales.h"
+#include "monitor/text_rules.h"
+
+namespace visor {
+
+void GraphSettings::FillBindingLists() {
+    for (BindingList& list : controls.cbBind) {
+        list.items.clear();
+        for (int k = 0; k < GRAPH_ITEMS; ++k) list.items.push_back(Decimal(k));
+        list.selected = 0;
+        list.text = list.items[0];
+    }
+}
+
+void GraphSettings::RefreshBindingLists(int panel) {
+    if (panel != graph_.graphLink || panel < 0 || panel >= PANEL_COUNT) return;
+    for (int c = 0; c < CURVE_COUNT; ++c) {
+        BindingList& list = controls.cbBind[c];
+        list.items.clear();
+        for (int k = 0; k < GRAPH_ITEMS; ++k) {
+            const std::string name = panels_ ? panels_->panels[panel].grDatos.at(k + 1, 4) : std::string();
+            list.items.push_back(Decimal(k) + " " + name);
+        }
+        // Nothing is selected, but the box names the item the curve stays bound to.
+        list.selected = -1;
+        const int item = graph_.curveItem[c];
+        if (item >= 0 && item < GRAPH_ITEMS) list.text = list.items[item];
+    }
+}
+
+void GraphSettings::BindPicked(int c, int index) {
+    BindingList& list = controls.cbBind[c];
+    if (index < 0 || index >= static_cast<int>(list.items.size())) return;
+    list.selected = index;
+    list.text = list.items[index];
+    graph_.curveItem[c] = static_cast<std::int16_t>(index);
+}
+
+void GraphSettings::BindEdited(int c, const std::string& text) {
+    BindingList& list = controls.cbBind[c];
+    list.text = text;
+    list.selected = -1;
+    graph_.curveItem[c] = -1;  // an unbound curve takes no samples until an entry is picked
+}
+
+void GraphSettings::ShowValue(int c, int value) {
+    // A negative value in hexadecimal shows its 16-bit pattern, as the panels' word column does.
+    controls.lbValor[c].caption =
+        controls.chkHexa[c].checked ? "0x" + Hex4(value) : FormatScaleValue(static_cast<float>(value));
+}
+
+}  // namespace visor

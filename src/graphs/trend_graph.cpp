@@ -1,0 +1,251 @@
+// Recording, drawing and the window steps of the trend graph; the navigation is in
+// graph_navigation.cpp.
+#include "graphs/trend_graph.h"
+
+#include <cmath>
+
+#include "graphs/graph_scales.h"
+#include "monitor/text_rules.h"
+
+namespace visor {
+
+const char* const GRAPH_VIEW_MESSAGE = "Estas coordenadas no son adecuadas!";
+const char* const GRAPH_PERIOD_TOO_LONG = "El tiempo es mayor que 3200seg";
+const char* const GRAPH_PERIOD_NEGATIVE = "El tiempo no puede ser negativo";
+const char* const GRAPH_CLEAR_QUESTION =
+    "¿Está seguro que quiere borrar"
+    "todas las curvas?\n"
+    "Se perderán!\n\n";
+
+namespace {
+
+constexpr int ZERO_LINE_COLOUR = COLOUR_LIGHT_BLUE;
+constexpr int AXIS_COLOUR = COLOUR_LIGHT_GREY;
+constexpr int SMALL_TICK_COLOUR = COLOUR_LIGHT_GREEN;
+constexpr int LARGE_TICK_COLOUR = COLOUR_WHITE;
+constexpr int SCALE_TEXT_COLOUR = COLOUR_YELLOW;
+
+bool usableRange(float from, float to) {
+    const float size = to - from;
+    return std::isfinite(from) && std::isfinite(to) && std::isfinite(size) && size != 0;
+}
+
+float boxValue(const TextBox& box) { return ToFloat(DecimalPrefix(box.text)); }
+
+}  // namespace
+
+TrendGraph::TrendGraph(GraphData& graph, GraphSettings& settingsWindow, Timer& tmrAdq, Desktop& desktop,
+                       AppSettings& settings)
+    : graph_(graph),
+      settingsWindow_(settingsWindow),
+      tmrAdq_(tmrAdq),
+      desktop_(desktop),
+      settings_(settings) {}
+
+void TrendGraph::attachSurfaces(DrawingSurface* gr, DrawingSurface* scaleV, DrawingSurface* scaleH) {
+    picGr_.attach(gr);
+    picScaleV_.attach(scaleV);
+    picScaleH_.attach(scaleH);
+}
+
+// --- Recording -----------------------------------------------------------------------------
+
+void TrendGraph::sourceRefreshed(int source, const PanelValues& values) {
+    if (source < 0 || source >= PANEL_COUNT || !values.graphLinked) return;
+    feed(values);
+}
+
+// The own channel's 16 bytes feed the curves as a panel in the byte region would show them:
+// unsigned words of two bytes, the last item its byte alone.
+void TrendGraph::sourceReceived(int source) {
+    if (source != SOURCE_GRAPH_CHANNEL || graph_.graphLink != GRAPH_OWN_SOURCE || !panelData_) return;
+    const auto& bytes = (*panelData_)[SOURCE_GRAPH_CHANNEL];
+    PanelValues values;
+    values.graphLinked = true;
+    for (int k = 0; k < GRAPH_ITEMS; ++k)
+        values.value[k] =
+            k < GRAPH_ITEMS - 1 ? (bytes[k] & 255) + 256 * (bytes[k + 1] & 255) : bytes[k] & 255;
+    feed(values);
+}
+
+void TrendGraph::feed(const PanelValues& values) {
+    if (!graph_.graphSampleDue) return;
+    ensureLoaded();  // recording consults the window's auto-shift switch
+    for (int k = 0; k < GRAPH_ITEMS; ++k) {
+        if (!values.marked[k]) {
+            RecordGraphSample(k, values.value[k]);
+        } else if (k == GRAPH_ITEMS - 1 && graph_.graphSampleDue) {
+            // A marked last row still completes the sample, or the position would never advance.
+            completeSample();
+        }
+    }
+}
+
+void TrendGraph::RecordGraphSample(int k, int w) {
+    if (!graph_.graphSampleDue) return;
+    const long p = PositionIndex(graph_.sampleIndex);
+    for (int c = 0; c < CURVE_COUNT; ++c) {
+        if (graph_.curveItem[c] != k) continue;
+        if (p >= 0 && p <= LAST_POSITION) graph_.samples[c][p] = static_cast<float>(w);
+        settingsWindow_.ShowValue(c, w);
+    }
+    if (k == GRAPH_ITEMS - 1) completeSample();
+}
+
+void TrendGraph::completeSample() {
+    if (controls.chkAutoShift.checked && graph_.sampleIndex >= LAST_POSITION) {
+        ShiftSamples();
+        RedrawCurves();
+    }
+    PlotLatestSamples();
+    graph_.sampleIndex += 1;
+    if (graph_.sampleIndex > LAST_POSITION) graph_.sampleIndex = LAST_POSITION;
+    graph_.graphSampleDue = false;
+}
+
+void TrendGraph::ShiftSamples() {
+    for (auto& curve : graph_.samples)
+        for (int p = 1; p <= LAST_POSITION; ++p) curve[p - 1] = curve[p];
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+float TrendGraph::sampleY(int c, long position) const {
+    const float v = graph_.samples[c][position];
+    if (!settingsWindow_.byteOnly(c)) return v;
+    return static_cast<float>(std::lrint(v) & 255);
+}
+
+void TrendGraph::drawSegment(int c, float p) {
+    const long previous = PositionIndex(p - 1), current = PositionIndex(p);
+    if (previous < 0 || current < 0 || current > LAST_POSITION) return;
+    picGr_.Line(p - 1, sampleY(c, previous), p, sampleY(c, current), CurveColour(c));
+}
+
+void TrendGraph::PlotLatestSamples() {
+    for (int c = 0; c < CURVE_COUNT; ++c)
+        if (settingsWindow_.curveEnabled(c)) drawSegment(c, graph_.sampleIndex);
+}
+
+void TrendGraph::RedrawCurves() {
+    picGr_.Cls();
+    const PictureCoordinates& g = picGr_.coordinates();
+    picGr_.Line(g.left, 0, g.left + g.width, 0, ZERO_LINE_COLOUR);
+    if (graph_.sampleIndex > LAST_POSITION) return;
+    std::array<bool, CURVE_COUNT> enabled{};
+    for (int c = 0; c < CURVE_COUNT; ++c) enabled[c] = settingsWindow_.curveEnabled(c);
+    for (int i = 1; static_cast<float>(i) <= graph_.sampleIndex - 1; ++i)
+        for (int c = 0; c < CURVE_COUNT; ++c)
+            if (enabled[c]) drawSegment(c, static_cast<float>(i));
+}
+
+void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
+    // A range without size (or beyond the floats) cannot become a coordinate system: the previous
+    // one and the strips stay.
+    if (!usableRange(x1, x2) || !usableRange(y1, y2)) return;
+    picGr_.SetCoordinates({x1, y1, x2 - x1, y2 - y1});
+
+    picScaleV_.Cls();
+    picScaleV_.SetCoordinates({0, y1, SCALE_V_WIDTH, y2 - y1});
+    picScaleV_.Line(500, y1, 500, y2, AXIS_COLOUR);
+    const ScaleTicks vertical = VerticalScaleTicks(y1, y2);
+    for (float y : vertical.small) picScaleV_.Line(500, y, SCALE_V_WIDTH, y, SMALL_TICK_COLOUR);
+    for (const ScaleTick& t : vertical.large) {
+        picScaleV_.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
+        picScaleV_.Print(0, t.at, t.label, SCALE_TEXT_COLOUR);
+    }
+
+    picScaleH_.Cls();
+    constexpr float W = SCALE_H_WIDTH, H = SCALE_H_HEIGHT;
+    picScaleH_.SetCoordinates({0, 0, W, H});
+    const ScaleTicks horizontal = HorizontalScaleTicks(W, x1, x2);
+    for (float x : horizontal.small) picScaleH_.Line(x, 0, x, H / 5, SMALL_TICK_COLOUR);
+    for (const ScaleTick& t : horizontal.large) {
+        picScaleH_.Line(t.at, 0, t.at, H / 3, LARGE_TICK_COLOUR);
+        picScaleH_.Print(t.at - 10, 300, t.label, SCALE_TEXT_COLOUR);
+    }
+}
+
+// --- The applied view and the period -------------------------------------------------------
+
+void TrendGraph::StoreGraphSettings() {
+    GraphSettingsControls& s = settingsWindow_.controls;
+    graph_.viewX1 = boxValue(s.txtX1);
+    graph_.viewX2 = boxValue(s.txtX2);
+    graph_.viewY1 = boxValue(s.txtY1);
+    graph_.viewY2 = boxValue(s.txtY2);
+
+    const double seconds = DecimalPrefix(s.txtTimeAdq.text);
+    const double ms = std::nearbyint(seconds * 1000);
+    const char* refused = ms > GRAPH_MAX_PERIOD_MS ? GRAPH_PERIOD_TOO_LONG
+                          : ms < 0                 ? GRAPH_PERIOD_NEGATIVE
+                                                   : nullptr;
+    if (refused) {
+        desktop_.messageBox(refused, MB_ICON_EXCLAMATION, "Error");
+        s.txtTimeAdq.text = FloatText(static_cast<float>(graph_.acqPeriodTenths) / 10);
+    } else {
+        graph_.acqPeriodTenths = static_cast<std::int16_t>(std::nearbyint(seconds * 10));
+    }
+    tmrAdq_.setInterval(graph_.acqPeriodTenths * 100);
+}
+
+void TrendGraph::ApplyGraphSettings() {
+    // Without the window there is nothing to draw: the values are kept for its next opening, which
+    // would otherwise write the old view over the boxes the user just typed.
+    if (!controls.window.exists) {
+        StoreGraphSettings();
+        return;
+    }
+    const GraphSettingsControls& s = settingsWindow_.controls;
+    SetViewAndScales(boxValue(s.txtX1), boxValue(s.txtY1), boxValue(s.txtX2), boxValue(s.txtY2));
+    StoreGraphSettings();
+    RedrawCurves();
+}
+
+void TrendGraph::SettingsKeyPress(int key) {
+    if (key == KEY_RETURN) ApplyGraphSettings();
+}
+
+// --- The window ----------------------------------------------------------------------------
+
+void TrendGraph::ensureLoaded() {
+    if (!controls.window.exists) load();
+}
+
+void TrendGraph::load() {
+    controls = GraphWindowControls{};
+    controls.window.exists = true;
+    zoomDepth_ = 0;
+    if (graph_.viewX1 == graph_.viewX2 || graph_.viewY1 == graph_.viewY2)
+        desktop_.messageBox(GRAPH_VIEW_MESSAGE, MB_ICON_EXCLAMATION, "División por 0");
+    GraphSettingsControls& s = settingsWindow_.controls;
+    s.txtX1.text = FloatText(graph_.viewX1);
+    s.txtX2.text = FloatText(graph_.viewX2);
+    s.txtY1.text = FloatText(graph_.viewY1);
+    s.txtY2.text = FloatText(graph_.viewY2);
+    s.txtTimeAdq.text = FormatCoordinate(static_cast<float>(graph_.acqPeriodTenths) / 10);
+    ApplyGraphSettings();
+    for (int c = 0; c < CURVE_COUNT; ++c) s.lbMuestraColor[c].colour = CurveColour(c);
+}
+
+void TrendGraph::ShowGraph() {
+    ensureLoaded();
+    controls.window.visible = true;
+}
+
+void TrendGraph::Close() {
+    controls.window.exists = false;
+    controls.window.visible = false;
+    picGr_.Cls();
+    picScaleV_.Cls();
+    picScaleH_.Cls();
+}
+
+void TrendGraph::Borrar() {
+    if (desktop_.questionBox(GRAPH_CLEAR_QUESTION, MB_ICON_QUESTION, "Confirmar:", Answer::No) == Answer::No)
+        return;
+    graph_.sampleIndex = 0;
+    picGr_.Cls();
+}
+
+}  // namespace visor

@@ -1,0 +1,203 @@
+#include "ui/graph_settings_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "ui/bind.h"
+#include "ui/geometry.h"
+
+namespace visor {
+
+namespace {
+
+constexpr unsigned BACKGROUND_RGB = 0xC0C0C0;
+constexpr int CLIENT_WIDTH = 3810;
+constexpr int CLIENT_HEIGHT = 5400;
+constexpr int ROW_TOP = 2160;
+constexpr int ROW_STEP = 300;
+
+// The frame around the range boxes with its two axes, the leaders from the boxes to the edges
+// they set, and the leaders from the column headings to their switches. Decoration only.
+class AxesPicture : public QWidget {
+public:
+    explicit AxesPicture(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        auto px = [](int twips) { return TwipsToPixels(twips); };
+        auto line = [&](int x1, int y1, int x2, int y2) { p.drawLine(px(x1), px(y1), px(x2), px(y2)); };
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(PixelRect(60, 60, 3675, 1575).adjusted(0, 0, -1, -1));
+        p.setPen(QPen(QColor(0x00, 0x00, 0xFF), 1));
+        line(420, 1200, 420, 150);  // vertical axis with its arrow head
+        line(420, 150, 360, 270);
+        line(420, 150, 480, 270);
+        line(420, 1200, 1440, 1200);  // horizontal axis with its arrow head
+        line(1440, 1200, 1320, 1140);
+        line(1440, 1200, 1320, 1260);
+        p.setPen(QPen(QColor(0x00, 0x80, 0x00), 1));
+        line(540, 262, 420, 180);      // top value to the top of the axis
+        line(540, 742, 420, 900);      // bottom value to its lower part
+        line(457, 1260, 420, 1200);    // left value to the origin
+        line(1027, 1260, 1440, 1200);  // right value to the end of the horizontal axis
+        p.setPen(QPen(Qt::black, 1));
+        line(1995, 1777, 2527, 2160);  // "Solo Byte" to its column
+        line(1815, 1957, 2287, 2160);  // "Dibujar"
+        line(2880, 1777, 2767, 2160);  // "Hexadecimal"
+    }
+};
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(rect);
+    return label;
+}
+
+void ApplyList(QComboBox* w, const BindingList& s) {
+    QStringList items;
+    for (const std::string& item : s.items) items << Q(item);
+    QStringList shown;
+    for (int i = 0; i < w->count(); ++i) shown << w->itemText(i);
+    const QSignalBlocker quiet(w);
+    if (shown != items) {
+        w->clear();
+        w->addItems(items);
+    }
+    if (w->currentIndex() != s.selected) w->setCurrentIndex(s.selected);
+    if (w->currentText() != Q(s.text)) w->setEditText(Q(s.text));
+}
+
+}  // namespace
+
+QLineEdit* GraphSettingsWindow::makeBox(GraphSettingsBox box, const char* name, const QRect& rect) {
+    auto* edit = new QLineEdit(Q(settings_.controls.box(box).text), this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(rect);
+    connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& t) {
+        run([this, box, t] { settings_.SetText(box, t.toStdString()); });
+    });
+    connect(edit, &QLineEdit::returnPressed, this,
+            [this] { run([this] { trend_.SettingsKeyPress(KEY_RETURN); }); });
+    edit->installEventFilter(this);
+    boxes_[box] = edit;
+    return edit;
+}
+
+QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left,
+                                           void (GraphSettings::*action)(int, bool)) {
+    auto* box = new QCheckBox(this);
+    box->setObjectName(Indexed(name, c));
+    box->setGeometry(PixelRect(left, ROW_TOP + ROW_STEP * c, 255, 315));
+    connect(box, &QCheckBox::clicked, this, [this, action, c](bool checked) {
+        run([this, action, c, checked] { (settings_.*action)(c, checked); });
+    });
+    return box;
+}
+
+GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,
+                                         QWidget* parent)
+    : WindowBase(views, settings.controls, settings.controls.window, parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings),
+      trend_(trend) {
+    const GraphSettingsControls& c = settings_.controls;
+    setObjectName(QStringLiteral("frmSetG"));
+    setWindowTitle(Q(c.caption));
+    setFont(SansFont(11));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(QRgb(BACKGROUND_RGB)));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
+
+    auto* axes = new AxesPicture(this);
+    axes->setObjectName(QStringLiteral("Shape1"));
+    axes->setGeometry(rect());
+
+    makeBox(BOX_Y1, "txtY1", PixelRect(540, 120, 855, 285));
+    makeBox(BOX_Y2, "txtY2", PixelRect(540, 600, 855, 285));
+    makeBox(BOX_X1, "txtX1", PixelRect(180, 1260, 555, 285));
+    makeBox(BOX_X2, "txtX2", PixelRect(780, 1260, 495, 285));
+    MakeLabel(this, "Label1", "Tiempo adq.", PixelRect(1500, 240, 975, 255));
+    makeBox(BOX_TIME, "txtTimeAdq", PixelRect(2520, 180, 495, 285));
+
+    cmdAceptarXY_ = new QPushButton(Q(c.cmdAceptarXY.caption), this);
+    cmdAceptarXY_->setObjectName(QStringLiteral("cmdAceptarXY"));
+    cmdAceptarXY_->setGeometry(PixelRect(2640, 1200, 915, 315));
+    connect(cmdAceptarXY_, &QPushButton::clicked, this,
+            [this] { run([this] { trend_.SettingsAceptar(); }); });
+
+    MakeLabel(this, "Label3", "Solo Byte", PixelRect(1320, 1680, 675, 195));
+    MakeLabel(this, "Label2", "Dibujar", PixelRect(1320, 1860, 495, 195));
+    MakeLabel(this, "Label4", "Hexadecimal", PixelRect(2880, 1680, 915, 195));
+
+    for (int i = 0; i < CURVE_COUNT; ++i) {
+        const int top = ROW_TOP + ROW_STEP * i;
+        auto* list = new QComboBox(this);
+        list->setObjectName(Indexed("cbBind", i));
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setGeometry(PixelRect(60, top, 1815, 315));
+        connect(list, QOverload<int>::of(&QComboBox::activated), this,
+                [this, i](int index) { run([this, i, index] { settings_.BindPicked(i, index); }); });
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            run([this, i, t] { settings_.BindEdited(i, t.toStdString()); });
+        });
+        cbBind_[i] = list;
+
+        lbMuestraColor_[i] = MakeLabel(this, "", "", PixelRect(1920, top + 60, 195, 195));
+        lbMuestraColor_[i]->setObjectName(Indexed("lbMuestraColor", i));
+        chkCurvaEnabled_[i] = makeSwitch("chkCurvaEnabled", i, 2160, &GraphSettings::SetCurveEnabled);
+        chkByte_[i] = makeSwitch("chkByte", i, 2400, &GraphSettings::SetByteOnly);
+        chkHexa_[i] = makeSwitch("chkHexa", i, 2640, &GraphSettings::SetHexadecimal);
+        lbValor_[i] = MakeLabel(this, "", "?", PixelRect(2940, top, 690, 315));
+        lbValor_[i]->setObjectName(Indexed("lbValor", i));
+        lbValor_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        lbValor_[i]->setAlignment(Qt::AlignCenter);
+    }
+
+    cmdCerrar_ = new QPushButton(Q(c.cmdCerrar.caption), this);
+    cmdCerrar_->setObjectName(QStringLiteral("cmdCerrar"));
+    cmdCerrar_->setGeometry(PixelRect(2760, 4980, 975, 315));
+    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { settings_.Cerrar(); }); });
+
+    startRefreshing();
+}
+
+void GraphSettingsWindow::refreshWidgets() {
+    GraphSettingsControls& c = settings_.controls;
+    for (int b = BOX_X1; b <= BOX_TIME; ++b) Apply(boxes_[b], c.box(static_cast<GraphSettingsBox>(b)));
+    Apply(cmdAceptarXY_, c.cmdAceptarXY);
+    Apply(cmdCerrar_, c.cmdCerrar);
+    for (int i = 0; i < CURVE_COUNT; ++i) {
+        ApplyList(cbBind_[i], c.cbBind[i]);
+        if (c.lbMuestraColor[i].colour != COLOUR_BACKGROUND)
+            ApplyColour(lbMuestraColor_[i], c.lbMuestraColor[i].colour);
+        Apply(chkCurvaEnabled_[i], c.chkCurvaEnabled[i]);
+        Apply(chkByte_[i], c.chkByte[i]);
+        Apply(chkHexa_[i], c.chkHexa[i]);
+        Apply(lbValor_[i], c.lbValor[i]);
+    }
+}
+
+// A box that receives the focus selects its whole text, also when a click brought it.
+bool GraphSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace visor
