@@ -29,8 +29,12 @@ QPushButton* AutoSearchWindow::makeButton(const char* name, const QRect& rect,
     auto* button = new QPushButton(this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
-    connect(button, &QPushButton::clicked, this,
-            [this, operation] { run([this, operation] { (search_.*operation)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, operation] {
+        // The core object by reference: a member pointer called through `this` captured
+        // in the nested lambda trips the address sanitizer.
+        ControllerSearch& search = search_;
+        run([&search, operation] { (search.*operation)(); });
+    });
     return button;
 }
 

@@ -100,7 +100,8 @@ QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left,
     box->setObjectName(Indexed(name, c));
     box->setGeometry(PixelRect(left, ROW_TOP + ROW_STEP * c, 255, 315));
     connect(box, &QCheckBox::clicked, this, [this, action, c](bool checked) {
-        run([this, action, c, checked] { (settings_.*action)(c, checked); });
+        auto& settings = settings_;
+        run([&settings, action, c, checked] { (settings.*action)(c, checked); });
     });
     return box;
 }

@@ -49,8 +49,10 @@ QPushButton* GraphWindow::makeButton(const char* name, const Button& model, cons
     auto* button = new QPushButton(Q(model.caption), this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
-    connect(button, &QPushButton::clicked, this,
-            [this, action] { run([this, action] { (trend_.*action)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        TrendGraph& trend = trend_;
+        run([&trend, action] { (trend.*action)(); });
+    });
     return button;
 }
 
@@ -59,8 +61,10 @@ QCheckBox* GraphWindow::makeCheck(const char* name, const CheckBox& model, const
     auto* box = new QCheckBox(Q(model.caption), this);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(rect);
-    connect(box, &QCheckBox::clicked, this,
-            [this, action](bool checked) { run([this, action, checked] { (trend_.*action)(checked); }); });
+    connect(box, &QCheckBox::clicked, this, [this, action](bool checked) {
+        TrendGraph& trend = trend_;
+        run([&trend, action, checked] { (trend.*action)(checked); });
+    });
     return box;
 }
 
