@@ -12,6 +12,7 @@
 #include "app/center_form.h"
 #include "files/file_replace.h"
 #include "files/settings_file.h"
+#include "forms/at_scope_end.h"
 #include "link/acquisition.h"
 #include "monitor/text_rules.h"
 
@@ -20,18 +21,6 @@ namespace visor {
 const char* const FILL_RANGE_MESSAGE = "Los valores permitidos son entre 0 y 255";
 
 namespace {
-
-template <class F>
-class AtScopeEnd {
-public:
-    explicit AtScopeEnd(F atEnd) : atEnd_(std::move(atEnd)) {}
-    ~AtScopeEnd() { atEnd_(); }
-    AtScopeEnd(const AtScopeEnd&) = delete;
-    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-    F atEnd_;
-};
 
 std::string UpperHex(long long value) {
     char text[24];

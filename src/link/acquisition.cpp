@@ -8,26 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "forms/at_scope_end.h"
+
 namespace visor {
 
 const char* const WRITE_FAILED_MESSAGE = "Error: El envío falló";
-
-namespace {
-
-// Runs `atEnd` when the scope is left, also by an exception.
-template <class F>
-class AtScopeEnd {
-public:
-    explicit AtScopeEnd(F atEnd) : atEnd_(std::move(atEnd)) {}
-    ~AtScopeEnd() { atEnd_(); }
-    AtScopeEnd(const AtScopeEnd&) = delete;
-    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-    F atEnd_;
-};
-
-}  // namespace
 
 Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageWindow& message,
                          CommErrorLog& errorLog, EventLoop& events)
