@@ -13,8 +13,6 @@ namespace visor {
 
 namespace {
 
-const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption, const QRect& rect) {
     auto* label = new QLabel(Q(caption), parent);
     label->setObjectName(QLatin1String(name));
@@ -45,11 +43,7 @@ AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views,
     const AutoSearchControls& c = search_.controls;
     setObjectName(QStringLiteral("frmAutoSearch"));
     setFont(SansFont());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, BACKGROUND);
-    grey.setColor(QPalette::Button, BACKGROUND);
-    setPalette(grey);
-    setAutoFillBackground(true);
+    ApplyClassicPalette(this);
     // Client area of the outer size, so that the buttons at the bottom stay whole.
     setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
 

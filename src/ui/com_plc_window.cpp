@@ -15,7 +15,6 @@ namespace visor {
 
 namespace {
 
-constexpr unsigned BACKGROUND_RGB = 0xC0C0C0;
 // Client area: the outer size of the dialog, so that the credits line at the bottom stays whole.
 constexpr int CLIENT_WIDTH = 4515;
 constexpr int CLIENT_HEIGHT = 2970;
@@ -92,10 +91,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     // A font a pixel smaller than the main window's and a small option indicator (below) keep every
     // caption whole in these narrow boxes: "TimeOut" has 40 pixels, the options "7" and "8" have 25.
     setFont(SansFont(10));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(QRgb(BACKGROUND_RGB)));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    ApplyClassicPalette(this);
     setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
 
     QGroupBox* frame1 = MakeFrame(this, "Frame1", "Puerto", PixelRect(60, 0, 915, 1815));

@@ -1,9 +1,13 @@
-// Twips to pixels for widget placement, and the fonts that stand in for the program's fonts.
+// Twips to pixels for widget placement, the fonts that stand in for the program's fonts, and the
+// classic grey look of the windows.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include "forms/controls.h"
 #include "ui/program_fonts.h"
@@ -40,6 +44,20 @@ inline QFont MonoFont(int pixelSize) {
     f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(pixelSize);
     return f;
+}
+
+// The windows' grey (RGB C0C0C0) behind the window and its buttons. Disabled controls keep dark
+// grey captions, so a disabled frame or panel stays readable.
+inline void ApplyClassicPalette(QWidget* w) {
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, grey);
+    pal.setColor(QPalette::Button, grey);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
 }
 
 }  // namespace visor

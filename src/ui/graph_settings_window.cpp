@@ -17,7 +17,6 @@ namespace visor {
 
 namespace {
 
-constexpr unsigned BACKGROUND_RGB = 0xC0C0C0;
 constexpr int CLIENT_WIDTH = 3810;
 constexpr int CLIENT_HEIGHT = 5400;
 constexpr int ROW_TOP = 2160;
@@ -116,10 +115,7 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
     setObjectName(QStringLiteral("frmSetG"));
     setWindowTitle(Q(c.caption));
     setFont(SansFont(11));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(QRgb(BACKGROUND_RGB)));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    ApplyClassicPalette(this);
     setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
 
     auto* axes = new AxesPicture(this);

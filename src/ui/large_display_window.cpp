@@ -11,8 +11,6 @@ namespace visor {
 
 namespace {
 
-const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -44,10 +42,7 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
       display_(display) {
     setObjectName(name);
     setFont(SansFont());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, BACKGROUND);
-    grey.setColor(QPalette::Button, BACKGROUND);
-    setPalette(grey);
+    ApplyClassicPalette(this);
     setWindowTitle(QString());
     const Rect& r = display_.controls.window.rect;
     setFixedSize(PixelRect(0, 0, r.width, r.height).size());

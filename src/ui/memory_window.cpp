@@ -74,15 +74,7 @@ MemoryWindow::MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* pa
     setObjectName(QStringLiteral("frmMem"));
     setWindowTitle(Q(c.caption));
     setFont(SansFont());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(QRgb(0xC0C0C0)));
-    grey.setColor(QPalette::Button, QColor(QRgb(0xC0C0C0)));
-    // A disabled frame keeps its captions readable in dark grey.
-    grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(QRgb(0x808080)));
-    grey.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(QRgb(0x808080)));
-    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(QRgb(0x505050)));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    ApplyClassicPalette(this);
     setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
 
     frMem_ = MakeFrame(this, "frMem", c.frMem.caption, PixelRect(120, 60, 5340, 1860));

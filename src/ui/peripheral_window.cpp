@@ -28,11 +28,7 @@ PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, Vie
     setObjectName(QStringLiteral("frmMiraxSts"));
     setWindowTitle(Q(c.caption));
     setFont(SansFont());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(QRgb(0xC0C0C0)));
-    grey.setColor(QPalette::Button, QColor(QRgb(0xC0C0C0)));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    ApplyClassicPalette(this);
     setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
 
     // Caption and answer side by side, one line each: display, printer, room left.
