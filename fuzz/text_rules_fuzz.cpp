@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

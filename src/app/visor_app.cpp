@@ -6,7 +6,7 @@
 #include "app/center_form.h"
 #include "files/settings_file.h"
 #include "files/settings_location.h"
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 namespace visor {
 

@@ -13,8 +13,8 @@
 #include "files/file_replace.h"
 #include "files/settings_file.h"
 #include "forms/at_scope_end.h"
+#include "forms/text_rules.h"
 #include "link/acquisition.h"
-#include "monitor/text_rules.h"
 
 namespace visor {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/text_rules.h"
 #include "graphs/graph_scales.h"
 #include "graphs/trend_graph.h"
-#include "monitor/text_rules.h"
 
 namespace visor {
 

@@ -1,7 +1,7 @@
 #include "graphs/graph_settings.h"
 
+#include "forms/text_rules.h"
 #include "graphs/graph_scales.h"
-#include "monitor/text_rules.h"
 
 namespace visor {
 

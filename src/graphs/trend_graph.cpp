@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "forms/text_rules.h"
 #include "graphs/graph_scales.h"
-#include "monitor/text_rules.h"
 
 namespace visor {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 namespace visor {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 namespace visor {
 

@@ -4,7 +4,7 @@
 #include "monitor/panel_view.h"
 
 #include "files/latin1_text.h"
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 namespace visor {
 

@@ -1,5 +1,5 @@
 // How typed numbers are read (prefix rule, halves to even, huge entries) and how numbers are written.
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 #include <gtest/gtest.h>
 

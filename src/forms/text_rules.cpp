@@ -1,7 +1,7 @@
 // Reading numbers the user typed and writing numbers for display. Parsing is done by hand (and
 // std::from_chars) so that it never depends on the process locale, which the Qt binding sets from
 // the environment.
-#include "monitor/text_rules.h"
+#include "forms/text_rules.h"
 
 #include <charconv>
 #include <cmath>
