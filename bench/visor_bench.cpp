@@ -51,7 +51,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 double CpuMs() {
     rusage u{};
@@ -179,7 +181,8 @@ struct Program {
 };
 
 std::string FreshDirectory(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -193,7 +196,8 @@ int RunStartup(int argc, char** argv, Clock::time_point start) {
     const std::string dir = FreshDirectory("visor-bench-start");
     Program program(dir);
     QWidget& main = program.windows.main;
-    while (!(main.isVisible() && main.windowHandle() && main.windowHandle()->isExposed()) && MsSince(start) < 5000)
+    while (!(main.isVisible() && main.windowHandle() && main.windowHandle()->isExposed()) &&
+           MsSince(start) < 5000)
         QCoreApplication::processEvents();
     main.repaint();  // the first picture of the window
     std::printf("%.3f\n", MsSince(start));
@@ -396,21 +400,21 @@ int main(int argc, char** argv) {
         int baud, delayExtraMs, exchanges;
     };
     const int scale = quick ? 4 : 1;
-    const std::vector<Case> cases{{1200, 0, 8 / scale * 2},       {1200, -150, 8 / scale * 2},
-                                  {4800, 0, 40 / scale},          {4800, -150, 40 / scale},
-                                  {9600, 0, 40 / scale},          {9600, -150, 200 / scale}};
+    const std::vector<Case> cases{{1200, 0, 8 / scale * 2}, {1200, -150, 8 / scale * 2},
+                                  {4800, 0, 40 / scale},    {4800, -150, 40 / scale},
+                                  {9600, 0, 40 / scale},    {9600, -150, 200 / scale}};
     std::printf("Visor benchmark: three panels polled from station 1 through plcsim on a pseudo-terminal\n");
     std::printf("limit = line time of a 20-byte request and reply + pause (200 ms + extra pause);\n");
     std::printf("the line time at 12 bits a byte (8E2 on a real line), and at 11 as plcsim counts\n");
     std::printf("it on a pseudo-terminal (no parity bit there): the ratio is against the latter.\n");
     Header("exchange period, polling three panels");
-    std::printf("%-32s %5s %4s %9s %9s %9s %9s %7s %9s %7s\n", "case", "n", "lost", "limit 12b", "limit pty", "mean ms",
-                "worst ms", "ratio", "CPU ms/ex", "% core");
+    std::printf("%-32s %5s %4s %9s %9s %9s %9s %7s %9s %7s\n", "case", "n", "lost", "limit 12b", "limit pty",
+                "mean ms", "worst ms", "ratio", "CPU ms/ex", "% core");
     auto line = [](const std::string& name, const Case& c, const Polling& r) {
         const double pause = visor::BASE_PAUSE_MS + c.delayExtraMs;
         const double pty = ExchangeLineMs(c.baud, 11) + pause;
-        std::printf("%-32s %5d %4d %9.1f %9.1f %9.2f %9.2f %7.4f %9.3f %7.3f\n", name.c_str(), r.exchanges, r.failed,
-                    ExchangeLineMs(c.baud, 12) + pause, pty, r.meanMs, r.worstMs, r.meanMs / pty,
+        std::printf("%-32s %5d %4d %9.1f %9.1f %9.2f %9.2f %7.4f %9.3f %7.3f\n", name.c_str(), r.exchanges,
+                    r.failed, ExchangeLineMs(c.baud, 12) + pause, pty, r.meanMs, r.worstMs, r.meanMs / pty,
                     r.cpuPerExchangeMs, 100 * r.cpuShare);
     };
     for (const Case& c : cases) {
@@ -420,7 +424,8 @@ int main(int argc, char** argv) {
     }
     OpenGraphAndDisplays(p);
     const Case loaded{9600, -150, 200 / scale};
-    line("9600, 50 ms, graph + 3 displays", loaded, Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
+    line("9600, 50 ms, graph + 3 displays", loaded,
+         Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
     CloseGraphAndDisplays(p);
 
     Header("waiting for nobody");
@@ -429,8 +434,8 @@ int main(int argc, char** argv) {
     std::printf("%-32s %9d %9.2f %9.3f\n", "read, silent station", visor::BASE_TIMEOUT_MS, silent.meanMs,
                 silent.cpuMs);
     const Waiting search = SearchSteps(p, quick ? 1 : 2);
-    std::printf("%-32s %9d %9.2f %9.3f\n", "search step, 4 speeds", 2 * visor::SEARCH_SPEED_COUNT * visor::BASE_TIMEOUT_MS,
-                search.meanMs, search.cpuMs);
+    std::printf("%-32s %9d %9.2f %9.3f\n", "search step, 4 speeds",
+                2 * visor::SEARCH_SPEED_COUNT * visor::BASE_TIMEOUT_MS, search.meanMs, search.cpuMs);
 
     // --- The drawing --------------------------------------------------------------------------
     const int repetitions = quick ? 50 : 200;
@@ -464,7 +469,8 @@ int main(int argc, char** argv) {
     p.events.processEvents();
     for (int c = 0; c < visor::CURVE_COUNT; ++c)
         for (int i = 0; i <= visor::LAST_POSITION; ++i)
-            graph.samples[c][i] = static_cast<float>(400 + 350 * std::sin(i / (7.0 + c)) * std::cos(i / 53.0));
+            graph.samples[c][i] =
+                static_cast<float>(400 + 350 * std::sin(i / (7.0 + c)) * std::cos(i / 53.0));
     graph.sampleIndex = visor::LAST_POSITION;
     // Each run ends with the strokes finished in the pictures.
     auto finished = [&p] {
@@ -477,7 +483,8 @@ int main(int argc, char** argv) {
     bool zoomed = false;
     row("SetViewAndScales, both strips", Measure(repetitions, [&] {
             zoomed = !zoomed;
-            trend.SetViewAndScales(zoomed ? 100 : 0, zoomed ? 700 : 800, zoomed ? 900 : 1000, zoomed ? 100 : 0);
+            trend.SetViewAndScales(zoomed ? 100 : 0, zoomed ? 700 : 800, zoomed ? 900 : 1000,
+                                   zoomed ? 100 : 0);
             finished();
         }));
     trend.SetViewAndScales(0, 800, 1000, 0);
