@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s) {
     for (int r = 0; r < ROWS; ++r)
         for (int c = 0; c < COLS; ++c) ApplyCell(w, r, c, s.cells[r][c], s.colAlign[c]);
     ApplyCurrentCell(w, s.row, s.col, ROWS, COLS);
+}
+
+// The same for a grid whose items only this Apply writes: a cell whose text and alignment are
+// those applied last time (kept in `applied`) is left alone, since reading an item back costs
+// a conversion per cell and a panel changes a few cells per refresh.
+template <int ROWS, int COLS>
+void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s, std::optional<Grid<ROWS, COLS>>& applied) {
+    for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
+    for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, s.rowHeight[r]);
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c)
+            if (!applied || applied->cells[r][c] != s.cells[r][c] || applied->colAlign[c] != s.colAlign[c])
+                ApplyCell(w, r, c, s.cells[r][c], s.colAlign[c]);
+    ApplyCurrentCell(w, s.row, s.col, ROWS, COLS);
+    applied = s;
 }
 
 }  // namespace visor

@@ -212,7 +212,7 @@ void MemoryPanel::refresh(const PanelControls& s, const Frame& frame) {
     Apply(w_.chkSigno, s.chkSigno);
     Apply(w_.chkHex, s.chkHex);
     Apply(w_.chkHexW, s.chkHexW);
-    Apply(w_.grDatos, s.grDatos);
+    Apply(w_.grDatos, s.grDatos, appliedGrid_);
     Apply(w_.cmdFillByte, s.cmdFillByte);
     Apply(w_.txtFillByte, s.txtFillByte);
     Apply(w_.cmdFillWord, s.cmdFillWord);

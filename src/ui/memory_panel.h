@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 #include "monitor/monitor.h"
 
@@ -77,6 +78,7 @@ private:
     QMenu* popup_;
     Run run_;
     Widgets w_;
+    std::optional<PanelGrid> appliedGrid_;  // what the grid's items hold
 };
 
 }  // namespace visor

@@ -378,6 +378,38 @@ private slots:
         QCOMPARE(h->app.settings.panelMode[0], MODE_IDLE);
     }
 
+    // The grid skips the cells it already holds: whatever sequence of values and formats the
+    // panels go through, each grid shows exactly the core's cells, the unchanged panels included,
+    // also a value that comes back to the one the window first showed.
+    void gridsFollowEveryRefresh() {
+        h->app.panelData[0][0] = 65;
+        h->app.monitor.view.RefreshSource(0);
+        MainWindow window{h->app.monitor, h->views};
+        struct Step {
+            int panel;
+            std::int16_t byte0;
+            bool hex;
+        };
+        const Step steps[] = {{0, 66, false},  {0, 65, false}, {1, 200, true}, {0, 65, true},
+                              {1, 200, false}, {2, 7, false},  {0, 65, false}};
+        for (const Step& step : steps) {
+            h->app.panelData[step.panel][0] = step.byte0;
+            h->app.monitor.view.SetDisplayOption(step.panel, OPTION_BYTE_HEX, step.hex);
+            h->app.monitor.view.RefreshSource(step.panel);
+            h->views.refreshAll();
+            for (int p = 0; p < PANEL_COUNT; ++p) {
+                auto* grid = window.findChild<QTableWidget*>(Name("grDatos", p));
+                QVERIFY(grid);
+                const PanelGrid& cells = h->app.monitor.controls.panels[p].grDatos;
+                for (int r = 0; r < PanelGrid::rows; ++r)
+                    for (int c = 0; c < PanelGrid::cols; ++c)
+                        QCOMPARE(grid->item(r, c)->text(), QString::fromStdString(cells.at(r, c)));
+            }
+        }
+        QCOMPARE(window.findChild<QTableWidget*>(Name("grDatos", 0))->item(1, 2)->text(),
+                 QStringLiteral("65"));
+    }
+
     void spinButtonsMoveTheAddress() {
         auto* spin = must<UpDownButton>(Name("Spin_x3", 2));
         QTest::mouseClick(spin->upButton(), Qt::LeftButton);
