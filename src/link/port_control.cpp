@@ -62,6 +62,23 @@ void PortControl::logFailure(const PortStatus& status) {
 }
 
 void PortControl::OpenPort() {
+    deviceLost_ = false;  // a port chosen again is no longer waited for
+    openPort();
+}
+
+void PortControl::portUnavailable() {
+    deviceLost_ = true;
+    openPort();
+    if (link_.port().isOpen()) deviceLost_ = false;
+}
+
+bool PortControl::retryLostDevice() {
+    if (!deviceLost_) return false;
+    portUnavailable();
+    return true;
+}
+
+void PortControl::openPort() {
     // The dialog holds the port: touching the port brings the (hidden) dialog into existence.
     controls.window.exists = true;
 
@@ -107,6 +124,7 @@ void PortControl::ShowSettingsDialog() {
 // dialog cannot show is replaced by the one it selects instead.
 void PortControl::Activate() {
     SerialPort& port = link_.port();
+    deviceLost_ = false;              // the user holds the port now
     if (port.isOpen()) port.close();  // failures are of no interest here; the port stays closed
 
     const LinkSettings& s = link_.settings;
