@@ -317,10 +317,10 @@ private:
             return;
         }
         ++replies_;
-        const bool corrupt =
-            options_.badCheck || (options_.corruptEvery > 0 && replies_ % options_.corruptEvery == 0) ||
-            (options_.corruptPercent > 0 &&
-             std::uniform_int_distribution<int>(0, 99)(random_) < options_.corruptPercent);
+        const bool corrupt = options_.badCheck ||
+                             (options_.corruptEvery > 0 && replies_ % options_.corruptEvery == 0) ||
+                             (options_.corruptPercent > 0 &&
+                              std::uniform_int_distribution<int>(0, 99)(random_) < options_.corruptPercent);
         if (corrupt) {
             reply->back() ^= 0xFF;
             ++corrupted_;
@@ -348,7 +348,8 @@ private:
                 head.c_str(), framing.baud, framing.bitsPerChar, id,
                 SimController::Describe(request.bytes[1]), inMs);
         if (corrupt) Log("the reply carries a wrong check byte");
-        if (options_.garbage > 0) reply->insert(reply->begin(), static_cast<std::size_t>(options_.garbage), 0x5A);
+        if (options_.garbage > 0)
+            reply->insert(reply->begin(), static_cast<std::size_t>(options_.garbage), 0x5A);
         if (options_.twice) reply->insert(reply->end(), reply->begin(), reply->end());
         if (options_.splitMs > 0) {
             // One byte per write, each after its own pause: the monitor sees the reply in pieces.
