@@ -176,7 +176,8 @@ TEST_P(SpoiledReplies, EachExchangeEndsAsExpected) {
 
     EXPECT_EQ(outcomes(), c.expected);
     const auto& entries = app->link.traffic.entries();
-    const bool anyCorrect = std::find(c.expected.begin(), c.expected.end(), TRAFFIC_CORRECT) != c.expected.end();
+    const bool anyCorrect =
+        std::find(c.expected.begin(), c.expected.end(), TRAFFIC_CORRECT) != c.expected.end();
     for (int p = 0; p < 3; ++p) {
         const Bytes expected = anyCorrect ? BlockContent(p + 1) : Bytes(16, 0xEE);
         EXPECT_EQ(panelBytes(p), expected) << "panel " << p;
@@ -326,7 +327,8 @@ TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(app->settings.panelMode[p], MODE_IDLE) << p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Line, DeviceVanishes, ::testing::Values(Moment::Idle, Moment::MidRead, Moment::MidWrite),
+INSTANTIATE_TEST_SUITE_P(Line, DeviceVanishes,
+                         ::testing::Values(Moment::Idle, Moment::MidRead, Moment::MidWrite),
                          [](const ::testing::TestParamInfo<Moment>& param) -> std::string {
                              switch (param.param) {
                                  case Moment::Idle:

@@ -387,7 +387,8 @@ TEST_F(PortControlTest, DeviceStillGoneIsTriedOnEverySendUntilItIsBack) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         port.calls.clear();
         link.SendFrame();
-        EXPECT_EQ(port.calls, Lines({"port 2", "dtr 0", "settings 4800,e,8,2", "open", "discard"})) << attempt;
+        EXPECT_EQ(port.calls, Lines({"port 2", "dtr 0", "settings 4800,e,8,2", "open", "discard"}))
+            << attempt;
     }
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_TRUE(port.sent.empty());
