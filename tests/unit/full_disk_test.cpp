@@ -111,7 +111,8 @@ TEST_P(FullDisk, TheGoodFileStaysWholeAndNothingIsLeftBeside) {
         EXPECT_TRUE(ReplaceFileContent(file.string(), Bytes(100, 'C'), c.keepOldTail, error)) << error;
     });
     Bytes expected(100, 'C');
-    if (c.keepOldTail && c.way != Way::NewFile) expected.insert(expected.end(), good.begin() + 100, good.end());
+    if (c.keepOldTail && c.way != Way::NewFile)
+        expected.insert(expected.end(), good.begin() + 100, good.end());
     EXPECT_EQ(ReadFile(file), expected);
 }
 
@@ -121,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Save, FullDisk,
                                            FullDiskCase{"BesideKeepingTheTail", Way::Beside, true},
                                            FullDiskCase{"InPlace", Way::InPlace, false},
                                            FullDiskCase{"InPlaceKeepingTheTail", Way::InPlace, true}),
-                         [](const ::testing::TestParamInfo<FullDiskCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<FullDiskCase>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace
 }  // namespace visor::test
