@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,8 @@ struct FaultCase {
     Outcomes expected;  // of six exchanges, in order
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 class SpoiledReplies : public LineFaults, public ::testing::WithParamInterface<FaultCase> {};
 
 // Six exchanges (two rounds of the three panels); every good reply lands in its own panel and no
@@ -259,6 +262,9 @@ TEST_F(LineFaults, UnconfirmedWriteInTheLoopShowsTheMessageAndReadsBack) {
 // (after the failed write's two-second message, for a write), while the loop goes on failing its
 // exchanges; then it reads again by itself, with no box.
 enum class Moment { Idle, MidRead, MidWrite };
+void PrintTo(Moment m, std::ostream* out) {
+    *out << (m == Moment::Idle ? "idle" : m == Moment::MidRead ? "mid-read" : "mid-write");
+}
 class DeviceVanishes : public LineFaults, public ::testing::WithParamInterface<Moment> {};
 
 TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {

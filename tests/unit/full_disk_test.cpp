@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -74,6 +75,8 @@ struct FullDiskCase {
     Way way;
     bool keepOldTail;
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
 protected:
