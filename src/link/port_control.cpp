@@ -49,7 +49,7 @@ PortControl::PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, 
 PortControl::~PortControl() { link_.listeners.remove(*this); }
 
 void PortControl::logFailure(const PortStatus& status) {
-    if (status.ok()) return;
+    if (status.ok() || quiet_) return;
     if (status.number == ERR_PORT_UNAVAILABLE) {
         log_.LogCommError("El puerto " + std::to_string(link_.settings.comPort) +
                           " está ocupado o no existe.");
@@ -74,7 +74,10 @@ void PortControl::portUnavailable() {
 
 bool PortControl::retryLostDevice() {
     if (!deviceLost_) return false;
-    portUnavailable();
+    quiet_ = true;
+    openPort();
+    quiet_ = false;
+    if (link_.port().isOpen()) deviceLost_ = false;
     return true;
 }
 

@@ -93,6 +93,8 @@ private:
     Desktop& desktop_;
     // The device went away under a send and has not opened since: sends keep trying it.
     bool deviceLost_ = false;
+    // Retries after the first failed reopening log nothing: the log says once that it is gone.
+    bool quiet_ = false;
 };
 
 }  // namespace visor

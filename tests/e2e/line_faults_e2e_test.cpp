@@ -328,8 +328,9 @@ TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), TRAFFIC_OTHER_REPLY), 0);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), BAD), 0);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(panelBytes(p), BlockContent(p + 1)) << p;
-    // The failed reopenings went to the error log, not into boxes.
+    // The failed reopening went to the error log once, not into boxes, nor a line per exchange.
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    EXPECT_LE(app->link.errorLog.controls.List1.size(), 3u);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(app->settings.panelMode[p], MODE_IDLE) << p;
 }
 

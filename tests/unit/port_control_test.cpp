@@ -373,8 +373,9 @@ TEST_F(PortControlTest, DeviceUnavailableWhileSendingReopensThePortAndLogsItsFai
     EXPECT_TRUE(port.sent.empty());
 }
 
-// The device does not come back at once: each later send tries it again, quietly, and the first
-// send after it is back reaches the line. Choosing a port or opening the dialog ends the waiting.
+// The device does not come back at once: each later send tries it again, quietly (the log tells
+// the loss once), and the first send after it is back reaches the line. Choosing a port or opening the dialog
+// ends the waiting.
 TEST_F(PortControlTest, DeviceStillGoneIsTriedOnEverySendUntilItIsBack) {
     control.SelectComPort(2);
     port.missingPorts = {2};
@@ -383,6 +384,8 @@ TEST_F(PortControlTest, DeviceStillGoneIsTriedOnEverySendUntilItIsBack) {
     link.SendFrame();  // the loss: the reopening fails
     port.writeFailure = {};
     ASSERT_FALSE(port.isOpen());
+    const auto logged = log.controls.List1;
+    ASSERT_FALSE(logged.empty());
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         port.calls.clear();
@@ -392,6 +395,7 @@ TEST_F(PortControlTest, DeviceStillGoneIsTriedOnEverySendUntilItIsBack) {
     }
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_TRUE(port.sent.empty());
+    EXPECT_EQ(log.controls.List1, logged);
 
     port.missingPorts.clear();  // plugged in again
     link.SendFrame();           // reopens
