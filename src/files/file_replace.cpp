@@ -177,12 +177,45 @@ Beside WriteBeside(const std::string& target, const std::vector<std::uint8_t>& c
     return Beside::Written;
 }
 
+// Makes room for the file to grow from `oldSize` to `newSize` before any byte of it changes, so
+// that a full disk refuses the write while the old content is still whole. False with errno set
+// when there is no room; true also where the file system cannot reserve space ahead.
+bool ReserveGrowth(int fd, off_t oldSize, off_t newSize) {
+#if defined(__linux__)
+    if (newSize <= oldSize) return true;
+    if (::fallocate(fd, 0, oldSize, newSize - oldSize) == 0) return true;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return true;
+    const int failure = errno;
+    if (::ftruncate(fd, oldSize) != 0) {
+        // The size stays as the reservation left it; the old bytes are untouched either way.
+    }
+    errno = failure;
+    return false;
+#else
+    (void)fd;
+    (void)oldSize;
+    (void)newSize;
+    return true;
+#endif
+}
+
+// `oldContent`, when it could be read, is put back if the write fails half-way.
 bool WriteInPlace(FileDescriptor& fd, const std::string& target, const std::vector<std::uint8_t>& content,
-                  bool keepOldTail, std::string& error) {
+                  bool keepOldTail, off_t oldSize, const std::vector<std::uint8_t>* oldContent,
+                  std::string& error) {
+    if (!ReserveGrowth(fd.get(), oldSize, static_cast<off_t>(content.size()))) {
+        error = Described("no se puede escribir", target, errno);
+        fd.close();
+        return false;
+    }
     bool ok = WriteAll(fd.get(), content) &&
               (keepOldTail || ::ftruncate(fd.get(), static_cast<off_t>(content.size())) == 0) &&
               ::fsync(fd.get()) == 0;
     int failure = errno;
+    if (!ok && oldContent && ::lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), *oldContent) &&
+        ::ftruncate(fd.get(), oldSize) == 0) {
+        ::fsync(fd.get());  // the old bytes lie where they were: rewriting them needs no new space
+    }
     if (!fd.close() && ok) {
         ok = false;
         failure = errno;
@@ -249,7 +282,14 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
                 break;
         }
     }
-    return WriteInPlace(writer, target, content, keepOldTail, error);
+    // The old bytes, to put back should the write fail half-way (a file this user may not read is
+    // written without that net).
+    std::vector<std::uint8_t> oldBytes;
+    FileDescriptor reader(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    const bool readable = reader.valid() && ReadAllFrom(reader.get(), oldBytes) &&
+                          static_cast<off_t>(oldBytes.size()) == old.st_size;
+    return WriteInPlace(writer, target, content, keepOldTail, old.st_size, readable ? &oldBytes : nullptr,
+                        error);
 }
 
 bool ReadAllFrom(int fd, std::vector<std::uint8_t>& content) {

@@ -61,9 +61,18 @@ void FrameLink::setLoopRunning(bool running) {
     failureShown_.reset();
 }
 
+bool FrameLink::retryLostDevice() {
+    bool retried = false;
+    listeners.notify([&retried](FrameLinkListener& l) { retried = l.retryLostDevice() || retried; });
+    return retried;
+}
+
 void FrameLink::SendFrame() {
     const std::vector<std::uint8_t> bytes = BuildFrame(frame);
     lastRequest_ = bytes;
+    // A device that went away leaves the port closed when it is not back at its reopening: every
+    // send tries it again, so that reading resumes by itself once it returns.
+    if (!port_.isOpen() && retryLostDevice()) return;
     if (reportSendFailure(port_.discardInput())) return;
     reportSendFailure(port_.write(bytes));
 }

@@ -23,6 +23,9 @@ public:
     virtual ~FrameLinkListener() = default;
     // The port reported the device unavailable while sending (the port control reopens it).
     virtual void portUnavailable() = 0;
+    // The port is closed on a send: true when the listener took that as a device still gone and
+    // tried to reopen it (its failure is logged there, the send shows no box).
+    virtual bool retryLostDevice() { return false; }
     // A send failure already shown in a box came again while the acquisition loop runs: its line
     // for the error log instead of one more box.
     virtual void sendFailureRepeated(const std::string& line) { (void)line; }
@@ -72,6 +75,7 @@ public:
 
 private:
     bool reportSendFailure(const PortStatus& status);
+    bool retryLostDevice();
 
     bool finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply);
 

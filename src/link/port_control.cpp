@@ -49,7 +49,7 @@ PortControl::PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, 
 PortControl::~PortControl() { link_.listeners.remove(*this); }
 
 void PortControl::logFailure(const PortStatus& status) {
-    if (status.ok()) return;
+    if (status.ok() || quiet_) return;
     if (status.number == ERR_PORT_UNAVAILABLE) {
         log_.LogCommError("El puerto " + std::to_string(link_.settings.comPort) +
                           " está ocupado o no existe.");
@@ -62,6 +62,26 @@ void PortControl::logFailure(const PortStatus& status) {
 }
 
 void PortControl::OpenPort() {
+    deviceLost_ = false;  // a port chosen again is no longer waited for
+    openPort();
+}
+
+void PortControl::portUnavailable() {
+    deviceLost_ = true;
+    openPort();
+    if (link_.port().isOpen()) deviceLost_ = false;
+}
+
+bool PortControl::retryLostDevice() {
+    if (!deviceLost_) return false;
+    quiet_ = true;
+    openPort();
+    quiet_ = false;
+    if (link_.port().isOpen()) deviceLost_ = false;
+    return true;
+}
+
+void PortControl::openPort() {
     // The dialog holds the port: touching the port brings the (hidden) dialog into existence.
     controls.window.exists = true;
 
@@ -107,6 +127,7 @@ void PortControl::ShowSettingsDialog() {
 // dialog cannot show is replaced by the one it selects instead.
 void PortControl::Activate() {
     SerialPort& port = link_.port();
+    deviceLost_ = false;              // the user holds the port now
     if (port.isOpen()) port.close();  // failures are of no interest here; the port stays closed
 
     const LinkSettings& s = link_.settings;

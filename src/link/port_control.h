@@ -82,13 +82,19 @@ public:
 
 private:
     void logFailure(const PortStatus& status);
-    void portUnavailable() override { OpenPort(); }
+    void portUnavailable() override;
+    bool retryLostDevice() override;
+    void openPort();
     void sendFailureRepeated(const std::string& line) override { log_.LogCommError(line); }
 
     FrameLink& link_;
     CommErrorLog& log_;
     EventLoop& events_;
     Desktop& desktop_;
+    // The device went away under a send and has not opened since: sends keep trying it.
+    bool deviceLost_ = false;
+    // Retries after the first failed reopening log nothing: the log says once that it is gone.
+    bool quiet_ = false;
 };
 
 }  // namespace visor

@@ -51,6 +51,14 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // What it printed after its first line, up to its end: call after Stop().
+    std::string restOfOutput() {
+        std::string rest;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(stdout_, buffer, sizeof buffer)) > 0;) rest.append(buffer, buffer + n);
+        return rest;
+    }
+
     // SIGTERM, then the exit status (-1 if it had to be killed).
     int Stop() {
         ::kill(pid_, SIGTERM);

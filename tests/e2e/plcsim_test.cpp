@@ -273,6 +273,11 @@ TEST_F(PlcsimTest, FaultOptionsSpoilTheReplies) {
         {"--extra-byte", {"--extra-byte"}, 21, 21, true, 0},
         {"--noise", {"--noise"}, 21, 28, true, 0},
         {"--late 250", {"--late", "250"}, 20, 20, true, 0.25},
+        {"--split 5", {"--split", "5"}, 20, 20, true, 19 * 0.005},
+        {"--twice", {"--twice"}, 40, 40, true, 0},
+        {"--garbage 3", {"--garbage", "3"}, 23, 23, false, 0},
+        {"--corrupt-every 1", {"--corrupt-every", "1"}, 20, 20, false, 0},
+        {"--corrupt 100", {"--corrupt", "100"}, 20, 20, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);

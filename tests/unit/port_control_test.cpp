@@ -373,6 +373,50 @@ TEST_F(PortControlTest, DeviceUnavailableWhileSendingReopensThePortAndLogsItsFai
     EXPECT_TRUE(port.sent.empty());
 }
 
+// The device does not come back at once: each later send tries it again, quietly (the log tells
+// the loss once), and the first send after it is back reaches the line. Choosing a port or opening the dialog
+// ends the waiting.
+TEST_F(PortControlTest, DeviceStillGoneIsTriedOnEverySendUntilItIsBack) {
+    control.SelectComPort(2);
+    port.missingPorts = {2};
+    port.writeFailure = {ERR_PORT_UNAVAILABLE, "Device unavailable"};
+    link.frame.frameFormat = 1;
+    link.SendFrame();  // the loss: the reopening fails
+    port.writeFailure = {};
+    ASSERT_FALSE(port.isOpen());
+    const auto logged = log.controls.List1;
+    ASSERT_FALSE(logged.empty());
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port.calls.clear();
+        link.SendFrame();
+        EXPECT_EQ(port.calls, Lines({"port 2", "dtr 0", "settings 4800,e,8,2", "open", "discard"}))
+            << attempt;
+    }
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_EQ(log.controls.List1, logged);
+
+    port.missingPorts.clear();  // plugged in again
+    link.SendFrame();           // reopens
+    EXPECT_TRUE(port.isOpen());
+    link.SendFrame();
+    EXPECT_EQ(port.sent.size(), 1u);
+    EXPECT_TRUE(desktop.messages.empty());
+
+    // Lost again, then the user takes the port in the dialog: a closed port is a closed port.
+    port.missingPorts = {2};
+    port.writeFailure = {ERR_PORT_UNAVAILABLE, "Device unavailable"};
+    link.SendFrame();
+    port.writeFailure = {};
+    control.Activate();
+    port.calls.clear();
+    link.SendFrame();
+    EXPECT_EQ(port.calls, Lines({"discard"}));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "Error Nº 8005 en línea 0 del módulo Tx.");
+}
+
 TEST_F(PortControlTest, CreditsLabelShowsTheAboutBox) {
     control.Label1DoubleClick();
     ASSERT_EQ(desktop.messages.size(), 1u);

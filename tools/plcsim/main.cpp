@@ -49,6 +49,12 @@ const char USAGE[] =
     "  --noise        write 1 to 8 random bytes 20 ms after each reply\n"
     "  --late MS      send each reply MS milliseconds later\n"
     "  --no-confirm   refuse writes: nothing is written and data byte 0 of the reply is 0, not 0xAA\n"
+    "  --split MS     send each reply one byte at a time, MS milliseconds apart\n"
+    "  --twice        send each reply twice in one write\n"
+    "  --garbage N    send N bytes (0x5A) just before each reply, in the same write\n"
+    "  --corrupt-every N  give every Nth reply a wrong check byte\n"
+    "  --corrupt PCT  give each reply a wrong check byte with PCT % probability; at the end, print\n"
+    "                 \"corrupted K of M replies\" on standard output\n"
     "  --verbose      log every request to standard error\n"
     "  --help         show this text\n";
 
@@ -68,6 +74,11 @@ struct Options {
     bool noConfirm = false;
     bool verbose = false;
     int lateMs = 0;
+    int splitMs = 0;
+    bool twice = false;
+    int garbage = 0;
+    int corruptEvery = 0;
+    int corruptPercent = 0;
 };
 
 bool ParseInt(const char* text, long low, long high, int& value) {
@@ -116,6 +127,28 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
                 std::fprintf(stderr, "plcsim: bad --late '%s': milliseconds 0..60000\n", argv[i]);
                 return false;
             }
+        } else if (arg == "--split" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 1000, options.splitMs)) {
+                std::fprintf(stderr, "plcsim: bad --split '%s': milliseconds 1..1000\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--garbage" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 64, options.garbage)) {
+                std::fprintf(stderr, "plcsim: bad --garbage '%s': bytes 1..64\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--corrupt-every" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 1000000, options.corruptEvery)) {
+                std::fprintf(stderr, "plcsim: bad --corrupt-every '%s': 1..1000000\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--corrupt" && hasValue) {
+            if (!ParseInt(argv[++i], 0, 100, options.corruptPercent)) {
+                std::fprintf(stderr, "plcsim: bad --corrupt '%s': percent 0..100\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--twice") {
+            options.twice = true;
         } else if (arg == "--silent") {
             options.silent = true;
         } else if (arg == "--bad-check") {
@@ -283,14 +316,23 @@ private:
                 request.bytes[1]);
             return;
         }
-        if (options_.badCheck) reply->back() ^= 0xFF;
+        ++replies_;
+        const bool corrupt = options_.badCheck ||
+                             (options_.corruptEvery > 0 && replies_ % options_.corruptEvery == 0) ||
+                             (options_.corruptPercent > 0 &&
+                              std::uniform_int_distribution<int>(0, 99)(random_) < options_.corruptPercent);
+        if (corrupt) {
+            reply->back() ^= 0xFF;
+            ++corrupted_;
+        }
         if (options_.extraByte) reply->push_back(0x55);
+        const std::size_t replyLength = reply->size();
         // A pseudo-terminal passes bytes at once, so wait for the time the request and the reply
         // would take on a real line. A real device takes that time by itself.
         Clock::duration wait{};
         if (line_.isPseudoTerminal() && framing.baud > 0) {
             const double seconds =
-                static_cast<double>((request.bytes.size() + reply->size()) * framing.bitsPerChar) /
+                static_cast<double>((request.bytes.size() + replyLength) * framing.bitsPerChar) /
                 framing.baud;
             wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         }
@@ -305,7 +347,17 @@ private:
             Log("%s | %d bits/s, %d bits a character | controller %d %s, short frame | reply in %.1f ms",
                 head.c_str(), framing.baud, framing.bitsPerChar, id,
                 SimController::Describe(request.bytes[1]), inMs);
-        Schedule(due, std::move(*reply));
+        if (corrupt) Log("the reply carries a wrong check byte");
+        if (options_.garbage > 0)
+            reply->insert(reply->begin(), static_cast<std::size_t>(options_.garbage), 0x5A);
+        if (options_.twice) reply->insert(reply->end(), reply->begin(), reply->end());
+        if (options_.splitMs > 0) {
+            // One byte per write, each after its own pause: the monitor sees the reply in pieces.
+            for (std::size_t k = 0; k < reply->size(); ++k)
+                Schedule(due + milliseconds(options_.splitMs * static_cast<int>(k)), Bytes{(*reply)[k]});
+        } else {
+            Schedule(due, std::move(*reply));
+        }
         if (options_.noise) {
             Bytes noise(std::uniform_int_distribution<int>(1, 8)(random_));
             for (auto& b : noise)
@@ -349,6 +401,15 @@ private:
     std::vector<std::unique_ptr<SimController>> plcs_;
     std::vector<Pending> pending_;  // sorted by due time
     std::mt19937 random_;
+    long replies_ = 0;
+    long corrupted_ = 0;
+
+public:
+    void PrintCorruptionCount() const {
+        if (options_.corruptPercent <= 0) return;
+        std::printf("corrupted %ld of %ld replies\n", corrupted_, replies_);
+        std::fflush(stdout);
+    }
 };
 
 }  // namespace
@@ -381,5 +442,6 @@ int main(int argc, char** argv) {
 
     Simulator simulator(options, line);
     simulator.Run();
+    simulator.PrintCorruptionCount();
     return 0;
 }
