@@ -45,7 +45,8 @@ std::string CurveHeader(int c, int item, const std::array<std::string, GRAPH_ITE
 std::string TrendCsvText(const GraphData& graph, long positions,
                          const std::array<std::string, GRAPH_ITEMS>& itemNames) {
     std::string text = "posicion";
-    for (int c = 0; c < CURVE_COUNT; ++c) text += "," + CsvField(CurveHeader(c, graph.curveItem[c], itemNames));
+    for (int c = 0; c < CURVE_COUNT; ++c)
+        text += "," + CsvField(CurveHeader(c, graph.curveItem[c], itemNames));
     text += CSV_LINE_END;
     if (positions > LAST_POSITION + 1) positions = LAST_POSITION + 1;
     for (long p = 0; p < positions; ++p) {

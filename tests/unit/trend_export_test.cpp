@@ -53,7 +53,7 @@ protected:
 
 TEST_F(TrendExport, WritesThePositionAndTheEightCurvesUnderTheirItemsAndNames) {
     panels.panels[0].grDatos.at(3, 4) = "Presión, línea \"A\"";  // item 2: quoted, quotes doubled
-    panels.panels[0].grDatos.at(6, 4) = "NIVEL";                // item 5
+    panels.panels[0].grDatos.at(6, 4) = "NIVEL";                 // item 5
     bind(0, 2);
     bind(1, 5);
     bind(2, 15, false);  // not drawn, still recorded
