@@ -45,6 +45,12 @@ void GraphSettings::BindEdited(int c, const std::string& text) {
     graph_.curveItem[c] = -1;  // an unbound curve takes no samples until an entry is picked
 }
 
+std::string GraphSettings::itemName(int k) const {
+    const int panel = graph_.graphLink;
+    if (!panels_ || panel < 0 || panel >= PANEL_COUNT || k < 0 || k >= GRAPH_ITEMS) return {};
+    return panels_->panels[panel].grDatos.at(k + 1, 4);
+}
+
 void GraphSettings::ShowValue(int c, int value) {
     // A negative value in hexadecimal shows its 16-bit pattern, as the panels' word column does.
     controls.lbValor[c].caption =

@@ -85,6 +85,8 @@ public:
     // What the graph reads of the switches.
     bool curveEnabled(int c) const { return controls.chkCurvaEnabled[c].checked; }
     bool byteOnly(int c) const { return controls.chkByte[c].checked; }
+    // The name (UTF-8) of item k of the linked panel; empty for the graph's own channel.
+    std::string itemName(int k) const;
     // The value panel of curve c shows a recorded sample.
     void ShowValue(int c, int value);
 

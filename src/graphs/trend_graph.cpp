@@ -2,6 +2,7 @@
 // graph_navigation.cpp.
 #include "graphs/trend_graph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "forms/text_rules.h"
@@ -93,9 +94,14 @@ void TrendGraph::RecordGraphSample(int k, int w) {
 }
 
 void TrendGraph::completeSample() {
+    const long p = PositionIndex(graph_.sampleIndex);
+    if (p >= 0 && p <= LAST_POSITION) recordedPositions_ = std::max(recordedPositions_, p + 1);
     if (controls.chkAutoShift.checked && graph_.sampleIndex >= LAST_POSITION) {
         ShiftSamples();
         RedrawCurves();
+        // The newest sample moved to the last position but one; the last holds its copy until
+        // the next sample overwrites it.
+        recordedPositions_ = std::min(recordedPositions_, static_cast<long>(LAST_POSITION));
     }
     PlotLatestSamples();
     graph_.sampleIndex += 1;
@@ -245,6 +251,7 @@ void TrendGraph::Borrar() {
     if (desktop_.questionBox(GRAPH_CLEAR_QUESTION, MB_ICON_QUESTION, "Confirmar:", Answer::No) == Answer::No)
         return;
     graph_.sampleIndex = 0;
+    recordedPositions_ = 0;
     picGr_.Cls();
 }
 

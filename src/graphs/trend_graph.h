@@ -67,6 +67,7 @@ struct GraphWindowControls {
     Button cmdRedibujar{"Redibujar"};
     Button cmdZoomBack{"Atrás", false};
     Button cmdBorrarGrafico{"&Borrar"};
+    Button cmdExportar{"Exportar..."};
     Frame Frame1{" Y "};
     Frame Frame2{" X "};
     TextBox txtGoto{"0"};
@@ -110,6 +111,7 @@ public:
     void ShowGraph();  // "Ver &gráfico"
     void Close();      // its close command: the window goes, the data stay
     void Borrar();     // "&Borrar"
+    void Exportar();   // "Exportar...": the recorded positions to a CSV file
     void Redibujar() { RedrawCurves(); }
     void Seteos() { settingsWindow_.Show(); }
     void SetAutoShift(bool checked) { controls.chkAutoShift.checked = checked; }
@@ -137,6 +139,8 @@ public:
 
     const Picture& picGr() const { return picGr_; }
     int zoomDepth() const { return zoomDepth_; }
+    // Positions 0..n-1 hold samples of this run (since the last "&Borrar").
+    long recordedPositions() const { return recordedPositions_; }
     const std::array<SavedView, ZOOM_STACK_SIZE>& zoomStack() const { return zoomStack_; }
 
     GraphWindowControls controls;
@@ -168,6 +172,7 @@ private:
     std::array<SavedView, ZOOM_STACK_SIZE> zoomStack_{};
     float dragX0_ = 0, dragY0_ = 0;
     bool loading_ = false;
+    long recordedPositions_ = 0;
 };
 
 }  // namespace visor

@@ -204,6 +204,9 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     chkNuevoX_ = makeCheck("chkNuevoX", c.chkNuevoX, PixelRect(7380, 4620, 975, 195), &TrendGraph::SetNuevoX);
     chkAutoCentr_ = makeCheck("chkAutoCentr", c.chkAutoCentr, PixelRect(7380, 4860, 1515, 195),
                               &TrendGraph::SetAutoCentr);
+    // Below the switches, where the window had room to spare.
+    cmdExportar_ =
+        makeButton("cmdExportar", c.cmdExportar, PixelRect(7440, 5280, 1935, 375), &TrendGraph::Exportar);
 
     trend_.attachSurfaces(picGr_, picScaleV_, picScaleH_);
     startRefreshing();
@@ -217,6 +220,7 @@ void GraphWindow::refreshWidgets() {
     Apply(cmdRedibujar_, c.cmdRedibujar);
     Apply(cmdZoomBack_, c.cmdZoomBack);
     Apply(cmdBorrarGrafico_, c.cmdBorrarGrafico);
+    Apply(cmdExportar_, c.cmdExportar);
     Apply(frame1_, c.Frame1);
     Apply(frame2_, c.Frame2);
     Apply(txtGoto_, c.txtGoto);

@@ -54,6 +54,7 @@ private:
     QPushButton* cmdRedibujar_ = nullptr;
     QPushButton* cmdZoomBack_ = nullptr;
     QPushButton* cmdBorrarGrafico_ = nullptr;
+    QPushButton* cmdExportar_ = nullptr;
     QGroupBox* frame1_ = nullptr;
     QGroupBox* frame2_ = nullptr;
     QLineEdit* txtGoto_ = nullptr;

@@ -76,6 +76,7 @@ private slots:
     void curvesAndScalesStayInThePictureUntilCleared();
     void aDraggedRectangleBecomesTheView();
     void settingsWindowHidesAndKeepsItsState();
+    void exportarSitsInFreeRoomAndWritesTheSamples();
 };
 
 void GraphWindowsTest::curvesAndScalesStayInThePictureUntilCleared() {
@@ -174,6 +175,35 @@ void GraphWindowsTest::settingsWindowHidesAndKeepsItsState() {
     QCOMPARE(list->currentText(), QStringLiteral("1x"));
     auto* swatch = g.settingsWindow.findChild<QLabel*>(QStringLiteral("lbMuestraColor_3"));
     QCOMPARE(swatch->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+void GraphWindowsTest::exportarSitsInFreeRoomAndWritesTheSamples() {
+    Graph g;
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    auto* button = g.window.findChild<QPushButton*>(QStringLiteral("cmdExportar"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Exportar..."));
+    QVERIFY(button->isVisible());
+    QVERIFY(g.window.rect().contains(button->geometry()));
+    // It covers none of the window's other controls, and its caption fits.
+    for (QWidget* other : g.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != button)
+            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+    QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
+
+    g.sample(300);
+    g.sample(301);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grafico.csv"));
+    g.desktop.fileAnswers.push_back(path.toStdString());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);  // the header, two positions, the empty rest after the last CR LF
+    QCOMPARE(lines[1], QByteArray("0,300,300,300,300,300,300,300,300\r"));
+    QCOMPARE(lines[2], QByteArray("1,301,301,301,301,301,301,301,301\r"));
 }
 
 QTEST_MAIN(GraphWindowsTest)
