@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "files/file_replace.h"
+#include "forms/text_rules.h"
 #include "graphs/trend_graph.h"
-#include "monitor/text_rules.h"
 
 namespace visor {
 

@@ -1,3 +1,0 @@
-// Moved to forms/: the number rules every window uses.
-#pragma once
-#include "forms/text_rules.h"
