@@ -255,7 +255,7 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
         return false;
     }
 
-    // A rename would part the file from its other hard links.
+    // A rename would separate the file from its other hard links.
     bool renaming = old.st_nlink == 1;
     std::vector<std::uint8_t> full = content;
     if (renaming && keepOldTail) {

@@ -16,7 +16,8 @@ constexpr std::size_t LOW_IMAGE_SIZE = 704;    // blocks 0..43 of the main space
 constexpr std::size_t HIGH_IMAGE_SIZE = 5648;  // blocks 159..255 of the main space, then the second space
 constexpr int BLOCK_SIZE = 16;
 constexpr int FIRST_HIGH_BLOCK = 159;
-constexpr int WRITE_TRIES = 3;  // a low or first-part high block is written up to three times
+constexpr int WRITE_TRIES =
+    3;  // a low block or a block of the high memory's first space is written up to three times
 
 using ImageBytes = std::vector<std::uint8_t>;
 using BlockBytes = std::array<std::uint8_t, BLOCK_SIZE>;

@@ -54,7 +54,7 @@ void Apply(const std::array<QRadioButton*, N>& buttons, const std::array<OptionB
     ApplyOptions(buttons.data(), options.data(), N);
 }
 
-// The parts of a grid, for the Apply below.
+// The pieces of a grid, for the Apply below.
 void ApplyColumnWidth(QTableWidget* w, int col, int widthTwips);
 void ApplyRowHeight(QTableWidget* w, int row, int heightTwips);
 void ApplyCell(QTableWidget* w, int row, int col, const std::string& text, int align);

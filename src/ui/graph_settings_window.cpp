@@ -46,7 +46,7 @@ protected:
         line(1440, 1200, 1320, 1260);
         p.setPen(QPen(QColor(0x00, 0x80, 0x00), 1));
         line(540, 262, 420, 180);      // top value to the top of the axis
-        line(540, 742, 420, 900);      // bottom value to its lower part
+        line(540, 742, 420, 900);      // bottom value to its lower end
         line(457, 1260, 420, 1200);    // left value to the origin
         line(1027, 1260, 1440, 1200);  // right value to the end of the horizontal axis
         p.setPen(QPen(Qt::black, 1));

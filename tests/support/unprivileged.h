@@ -45,7 +45,7 @@ void RunUnprivileged(Body body) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the part run as nobody failed (its failures are printed above)";
+        << "the body run as nobody failed (its failures are printed above)";
 }
 
 }  // namespace visor::test

@@ -50,7 +50,7 @@ void RunOnAFullDisk(Body body) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the part on the full disk failed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save on the full disk failed";
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -94,7 +94,7 @@ TEST_P(FullDisk, TheGoodFileStaysWholeAndNothingIsLeftBeside) {
     const fs::path file = directory / "datos.mph";
     const Bytes good(1000, 'A');
     if (c.way != Way::NewFile) WriteFile(file, good);
-    // A second name makes the file be written in place: a rename would part the two.
+    // A second name makes the file be written in place: a rename would separate the two.
     if (c.way == Way::InPlace) fs::create_hard_link(file, directory / "otro.mph");
     const std::set<std::string> before = NamesIn(directory);
 

@@ -38,12 +38,12 @@ QMessageBox::Icon IconForStyle(int style) {
 // "Archivos EQU (*.equ)|*.equ|Todos|*.*" -> "Archivos EQU (*.equ);;Todos (*.*)": Qt reads the
 // patterns from the parentheses, so a description without them gets its pattern appended.
 QString QtNameFilters(const std::string& filter) {
-    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    const QStringList pieces = Q(filter).split(QLatin1Char('|'));
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
+    for (int i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString description = pieces[i].trimmed();
         const QString patterns =
-            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+            pieces[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
         filters << (description.contains(QLatin1Char('('))
                         ? description
                         : QStringLiteral("%1 (%2)").arg(description, patterns));
