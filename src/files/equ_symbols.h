@@ -23,7 +23,7 @@ constexpr int EQU_EXTRACTED_LENGTH = 11;  // extraction keeps at most this many 
 
 // --- Extraction from program files ---
 
-// The lines of a program file: a line ends at CR LF or at a lone CR; a lone LF is part of the line.
+// The lines of a program file: a line ends at CR LF or at a lone CR; a lone LF stays inside the line.
 std::vector<std::string> ProgramLines(const std::string& bytes);
 
 // What one program line gives.

@@ -27,7 +27,7 @@ public:
     void Line(float x1, float y1, float x2, float y2, int colour) override;
     void Print(float x, float y, const std::string& text, int colour) override;
 
-    // A line above the picture, in user coordinates; not part of the drawing.
+    // A line above the picture, in user coordinates; not in the drawing itself.
     struct Overlay {
         float x1, y1, x2, y2;
         QColor colour;

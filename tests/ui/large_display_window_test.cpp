@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(big->font().family(), QLatin1String(MONO_FAMILY));
         QStringList cut;
         // What the label really draws: the ink inside its border must be as large as the
-        // text's own ink, or part of it was cut off.
+        // text's own ink, or some of it was cut off.
         auto checkBig = [&] {
             const QString text = big->text();
             QImage image(big->size(), QImage::Format_ARGB32);

@@ -256,8 +256,8 @@ TEST_F(MemoryImagesTest, WritesAreRetriedOnlyInTheMainSpace) {
     const Case cases[] = {
         {"low, answers at the third try", true, 10, 5, 2, true, 3, 0},
         {"low, never answers", true, 10, 5, -1, true, 3, 1},
-        {"first high part, answers at the second try", false, 10, 200, 1, true, 2, 0},
-        {"second high part, one try only", false, 26, 7, 1, true, 1, 1},
+        {"first high space, answers at the second try", false, 10, 200, 1, true, 2, 0},
+        {"second high space, one try only", false, 26, 7, 1, true, 1, 1},
         {"low, never confirmed", true, 10, 5, 0, false, 3, 44},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,7 @@ protected:
         view.listeners.add(peripheralView);
     }
 
-    // The loop's part of a commit: written at once when idle, left pending when running.
+    // What the loop does with a commit: written at once when idle, left pending when running.
     struct Writer : PanelWriter {
         explicit Writer(PanelFixture& f) : fixture(f) {}
         void PanelCommitted(int p) override {

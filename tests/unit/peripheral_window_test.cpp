@@ -37,7 +37,7 @@ std::array<std::uint8_t, 16> Status(std::uint8_t b6, std::uint8_t b7, std::uint8
     block[7] = b7;
     block[11] = b11;
     block[12] = b12;
-    block[13] = 0x99;  // not part of the pointer
+    block[13] = 0x99;  // not in the pointer
     block[14] = static_cast<std::uint8_t>(pointer & 0xFF);
     block[15] = static_cast<std::uint8_t>(pointer >> 8);
     return block;

@@ -122,7 +122,7 @@ bool SerialLine::OpenDevice(const std::string& device, const std::string& settin
     if (stopBits == 2) t.c_cflag |= CSTOPB;
     ::cfsetispeed(&t, static_cast<speed_t>(speed));
     ::cfsetospeed(&t, static_cast<speed_t>(speed));
-    // tcsetattr reports success when any part took, and EINVAL when nothing changed: read back.
+    // tcsetattr reports success when any setting took, and EINVAL when nothing changed: read back.
     const termios wanted = t;
     ::tcsetattr(fd_, TCSANOW, &t);
     if (::tcgetattr(fd_, &t) != 0 || ::cfgetospeed(&t) != ::cfgetospeed(&wanted) ||
