@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/visor_app.h"
+#include "app_over_fakes.h"
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
@@ -33,13 +34,7 @@ using namespace visor;
 
 namespace {
 
-struct Harness {
-    test::FakeEventLoop loop;
-    test::FakeSerialPort port{loop};
-    test::FakeDesktop desktop;
-    QTemporaryDir directory;
-    VisorApp app{port, loop, desktop, directory.path().toStdString()};
-    ViewRefresh views;
+struct Harness : test::AppOverFakes {
     MainWindow window{app.monitor, views};
 
     Harness() {

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/visor_app.h"
+#include "app_over_fakes.h"
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
@@ -28,13 +29,7 @@ using namespace visor;
 namespace {
 
 // The program's windows over the fakes, built as main.cpp builds them.
-struct Program {
-    test::FakeEventLoop loop;
-    test::FakeSerialPort port{loop};
-    test::FakeDesktop desktop;
-    QTemporaryDir directory;
-    VisorApp app{port, loop, desktop, directory.path().toStdString()};
-    ViewRefresh views;
+struct Program : test::AppOverFakes {
     ComPlcWindow comPlc{app.link.port, views};
     CommErrorLogWindow errorLog{app.link.errorLog, views};
     MessageWindowView message{app.graphs.message, views};

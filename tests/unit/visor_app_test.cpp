@@ -138,19 +138,9 @@ TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
 }
 
 TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
-    AppSettings s;
-    s.panelEnabled = {-1, -1, -1};
+    AppSettings s = DefaultSettings(directory);
     s.panelMode = {MODE_WRITE_PENDING, MODE_EDITING, MODE_IDLE};
-    s.panelStation = {1, 1, 1};
-    s.panelFrameKind = {1, 1, 1};
     s.panelBase = {0, 592, 0};
-    s.lastFileName = "*.equ";
-    s.lastDirectory = directory + "/";
-    s.comPort = 2;
-    s.baudRate = 4800;
-    s.stopBits = 2;
-    s.dataBits = 8;
-    s.parity = "e";
     writeIni(EncodeSettings(s));
     app.Start();
     EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 0), "520");
@@ -191,25 +181,8 @@ TEST_F(StartupTest, DamagedFileCountsAsMissing) {
     }
 }
 
-// A settings record as the program writes it, for tests that change a few fields.
-AppSettings StoredSettings(const std::string& directory) {
-    AppSettings s;
-    s.panelEnabled = {-1, -1, -1};
-    s.panelMode = {MODE_IDLE, MODE_IDLE, MODE_IDLE};
-    s.panelStation = {1, 1, 1};
-    s.panelFrameKind = {1, 1, 1};
-    s.lastFileName = "*.equ";
-    s.lastDirectory = directory + "/";
-    s.comPort = 2;
-    s.baudRate = 4800;
-    s.stopBits = 2;
-    s.dataBits = 8;
-    s.parity = "e";
-    return s;
-}
-
 TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
-    AppSettings s = StoredSettings(directory);
+    AppSettings s = DefaultSettings(directory);
     s.comPort = 4;
     writeIni(EncodeSettings(s));
     port.missingPorts = {4};
@@ -240,7 +213,7 @@ TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.station);
-        AppSettings s = StoredSettings(directory);
+        AppSettings s = DefaultSettings(directory);
         s.panelStation = {c.station, 1, 1};
         s.panelBase = {c.base, 0, 0};
         s.delayExtraMs = c.delay;

@@ -1,0 +1,24 @@
+// The whole application over the fakes (simulated clock, serial port, dialogs) with a fresh
+// program folder, for widget tests that build its windows on top.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "fake_event_loop.h"
+#include "fake_serial_port.h"
+#include "platform/qt/view_refresh.h"
+
+namespace visor::test {
+
+struct AppOverFakes {
+    FakeEventLoop loop;
+    FakeSerialPort port{loop};
+    FakeDesktop desktop;
+    QTemporaryDir directory;
+    VisorApp app{port, loop, desktop, directory.path().toStdString()};
+    ViewRefresh views;
+};
+
+}  // namespace visor::test
