@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/visor_app.h"
+#include "forwarding_port.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -79,26 +80,14 @@ public:
 };
 
 // Forwards to the real port and notes every request.
-class RecordingPort : public visor::SerialPort {
+class RecordingPort : public visor::test::ForwardingPort {
 public:
-    explicit RecordingPort(visor::SerialPort& inner) : inner_(inner) {}
-    visor::PortStatus setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    visor::PortStatus setDtr(bool on) override { return inner_.setDtr(on); }
-    visor::PortStatus setSettings(const std::string& t) override { return inner_.setSettings(t); }
-    visor::PortStatus open() override { return inner_.open(); }
-    visor::PortStatus close() override { return inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    visor::PortStatus discardInput() override { return inner_.discardInput(); }
-    int bytesWaiting() const override { return inner_.bytesWaiting(); }
-    visor::PortStatus readAll(std::vector<std::uint8_t>& out) override { return inner_.readAll(out); }
+    using visor::test::ForwardingPort::ForwardingPort;
     visor::PortStatus write(const std::vector<std::uint8_t>& bytes) override {
         if (onWrite) onWrite();
         return inner_.write(bytes);
     }
     std::function<void()> onWrite;
-
-private:
-    visor::SerialPort& inner_;
 };
 
 // plcsim on a pseudo-terminal for as long as the object lives.

@@ -12,6 +12,7 @@
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
+#include "forwarding_port.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -25,17 +26,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Records every request the program writes and every reply it reads, to check which panel went
 // out when and what the controller answered.
-class RecordingPort : public SerialPort {
+class RecordingPort : public ForwardingPort {
 public:
-    explicit RecordingPort(SerialPort& inner) : inner_(inner) {}
-    PortStatus setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    PortStatus setDtr(bool on) override { return inner_.setDtr(on); }
-    PortStatus setSettings(const std::string& t) override { return inner_.setSettings(t); }
-    PortStatus open() override { return inner_.open(); }
-    PortStatus close() override { return inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    PortStatus discardInput() override { return inner_.discardInput(); }
-    int bytesWaiting() const override { return inner_.bytesWaiting(); }
+    using ForwardingPort::ForwardingPort;
     PortStatus readAll(std::vector<std::uint8_t>& out) override {
         const PortStatus status = inner_.readAll(out);
         if (!out.empty()) replies.push_back(out);
@@ -49,9 +42,6 @@ public:
     std::vector<Bytes> sent;
     std::vector<Bytes> replies;
     std::function<void(std::size_t)> onWrite;
-
-private:
-    SerialPort& inner_;
 };
 
 // The long frames of controller `id` with `command`, in the order they went over the line.

@@ -18,6 +18,7 @@
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
+#include "forwarding_port.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -31,18 +32,9 @@ using Bytes = std::vector<std::uint8_t>;
 using Outcomes = std::vector<TrafficOutcome>;
 
 // Counts the requests the program writes, to stop the loop after a number of them.
-class CountingPort : public SerialPort {
+class CountingPort : public ForwardingPort {
 public:
-    explicit CountingPort(SerialPort& inner) : inner_(inner) {}
-    PortStatus setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    PortStatus setDtr(bool on) override { return inner_.setDtr(on); }
-    PortStatus setSettings(const std::string& t) override { return inner_.setSettings(t); }
-    PortStatus open() override { return inner_.open(); }
-    PortStatus close() override { return inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    PortStatus discardInput() override { return inner_.discardInput(); }
-    int bytesWaiting() const override { return inner_.bytesWaiting(); }
-    PortStatus readAll(std::vector<std::uint8_t>& out) override { return inner_.readAll(out); }
+    using ForwardingPort::ForwardingPort;
     PortStatus write(const std::vector<std::uint8_t>& bytes) override {
         ++writes;
         if (onWrite) onWrite(bytes);
@@ -50,9 +42,6 @@ public:
     }
     std::size_t writes = 0;
     std::function<void(const Bytes&)> onWrite;
-
-private:
-    SerialPort& inner_;
 };
 
 // The simulator's blocks 2 and 3 hold the low byte of each address; block 1 names the controller.

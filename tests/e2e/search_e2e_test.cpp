@@ -14,6 +14,7 @@
 
 #include "app/visor_app.h"
 #include "fake_desktop.h"
+#include "forwarding_port.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -24,21 +25,13 @@ namespace visor::test {
 namespace {
 
 // Records every request with the line settings it went out at.
-class SpeedRecordingPort : public SerialPort {
+class SpeedRecordingPort : public ForwardingPort {
 public:
-    explicit SpeedRecordingPort(SerialPort& inner) : inner_(inner) {}
-    PortStatus setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    PortStatus setDtr(bool on) override { return inner_.setDtr(on); }
+    using ForwardingPort::ForwardingPort;
     PortStatus setSettings(const std::string& t) override {
         line = t;
         return inner_.setSettings(t);
     }
-    PortStatus open() override { return inner_.open(); }
-    PortStatus close() override { return inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    PortStatus discardInput() override { return inner_.discardInput(); }
-    int bytesWaiting() const override { return inner_.bytesWaiting(); }
-    PortStatus readAll(std::vector<std::uint8_t>& out) override { return inner_.readAll(out); }
     PortStatus write(const std::vector<std::uint8_t>& bytes) override {
         sent.push_back({bytes[0], bytes[2], line});
         if (onWrite) onWrite();
@@ -52,9 +45,6 @@ public:
     std::vector<Sent> sent;
     std::string line;
     std::function<void()> onWrite;
-
-private:
-    SerialPort& inner_;
 };
 
 // Panel exchanges, by their blocks 1..3 (the search reads block 0), valid or not.
