@@ -60,20 +60,10 @@ void ApplyRowHeight(QTableWidget* w, int row, int heightTwips);
 void ApplyCell(QTableWidget* w, int row, int col, const std::string& text, int align);
 void ApplyCurrentCell(QTableWidget* w, int row, int col, int rows, int cols);
 
-// Cell texts, column widths, row heights, alignment and the current cell of a grid; the grid's
-// own signals stay quiet, so only the user's moves reach the core.
-template <int ROWS, int COLS>
-void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s) {
-    for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
-    for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, s.rowHeight[r]);
-    for (int r = 0; r < ROWS; ++r)
-        for (int c = 0; c < COLS; ++c) ApplyCell(w, r, c, s.cells[r][c], s.colAlign[c]);
-    ApplyCurrentCell(w, s.row, s.col, ROWS, COLS);
-}
-
-// The same for a grid whose items only this Apply writes: a cell whose text and alignment are
-// those applied last time (kept in `applied`) is left alone, since reading an item back costs
-// a conversion per cell and a panel changes a few cells per refresh.
+// Cell texts, column widths, row heights, alignment and the current cell of a grid whose items
+// only this Apply writes; the grid's own signals stay quiet, so only the user's moves reach the
+// core. A cell whose text and alignment are those applied last time (kept in `applied`) is left
+// alone: reading an item back costs a conversion per cell, and a refresh changes a few cells.
 template <int ROWS, int COLS>
 void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s, std::optional<Grid<ROWS, COLS>>& applied) {
     for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
