@@ -135,7 +135,8 @@ struct WindowState {
     bool exists = false;
     bool visible = false;
     bool modal = false;
-    Rect rect;  // outer geometry in twips
+    Rect rect;                   // outer geometry in twips
+    unsigned frontRequests = 0;  // counted up to bring the open window to the front
     bool operator==(const WindowState&) const = default;
 };
 

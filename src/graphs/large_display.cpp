@@ -35,13 +35,12 @@ LargeDisplay::LargeDisplay(EventLoop& events, const PanelData& panelData, Rect r
 
 void LargeDisplay::Show() {
     if (controls.window.exists) {
-        ++controls.frontRequests;
+        ++controls.window.frontRequests;  // the menu asks for a window already open
         return;
     }
-    const unsigned fronted = controls.frontRequests;
+    const unsigned fronted = controls.window.frontRequests;
     controls = LargeDisplayControls{};
-    controls.frontRequests = fronted;
-    controls.window = WindowState{true, true, false, rect_};
+    controls.window = WindowState{true, true, false, rect_, fronted};
     controls.cbItem = NumberList(ITEM_COUNT);
     controls.cbPanel = NumberList(PANEL_CHOICES);
     timer_->setInterval(LARGE_DISPLAY_TICK_MS);

@@ -29,7 +29,6 @@ struct LargeDisplayControls {
     ComboBox cbPanel;
     CheckBox chkByte{"Byte"};
     CheckBox chkHex{"HEX"};
-    unsigned frontRequests = 0;  // counted up when the menu asks for a window already open
     bool operator==(const LargeDisplayControls&) const = default;
 };
 

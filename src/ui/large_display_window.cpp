@@ -73,7 +73,6 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     connect(chkHex_, &QCheckBox::clicked, this,
             [this](bool checked) { run([this, checked] { display_.SetHex(checked); }); });
 
-    frontRequestsSeen_ = display_.controls.frontRequests;
     startRefreshing();
 }
 
@@ -86,13 +85,6 @@ void LargeDisplayWindow::refreshWidgets() {
     Apply(cbPanel_, c.cbPanel);
     Apply(chkByte_, c.chkByte);
     Apply(chkHex_, c.chkHex);
-    if (c.frontRequests != frontRequestsSeen_) {
-        frontRequestsSeen_ = c.frontRequests;
-        if (isVisible()) {
-            raise();
-            activateWindow();
-        }
-    }
 }
 
 }  // namespace visor

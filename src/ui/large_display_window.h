@@ -38,7 +38,6 @@ private:
     QComboBox* cbPanel_ = nullptr;
     QCheckBox* chkByte_ = nullptr;
     QCheckBox* chkHex_ = nullptr;
-    unsigned frontRequestsSeen_ = 0;
 };
 
 }  // namespace visor

@@ -2,7 +2,8 @@
 // copies its core state into its widgets only when that state changed since it last did, and
 // places, shows and hides itself from the core's WindowState by one rule: a window is moved to
 // the core's left and top when it comes up and whenever the core moves it, shown (modally when
-// the state says so) while the state is visible and hidden when not. The window's close command
+// the state says so) while the state is visible and hidden when not, and brought to the front
+// when the core asks for it (frontRequests) while it is open. The window's close command
 // goes to the core, which decides what closing means; the window itself never closes.
 //
 // A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, builds its
@@ -87,7 +88,11 @@ private:
             this->setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
             this->show();
             this->activateWindow();
+        } else if (window_.frontRequests != frontRequestsSeen_) {
+            this->raise();
+            this->activateWindow();
         }
+        frontRequestsSeen_ = window_.frontRequests;
     }
 
     ViewRefresh& views_;
@@ -95,6 +100,7 @@ private:
     const WindowState& window_;
     std::optional<State> shown_;
     Rect placed_;
+    unsigned frontRequestsSeen_ = 0;
     int viewId_ = 0;
 };
 
