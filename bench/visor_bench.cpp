@@ -8,6 +8,7 @@
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
 //   visor_bench [--quick]
+//   visor_bench --profile    only the two rows at 9600 bit/s and the 50 ms pause, for a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -373,10 +374,12 @@ void Header(const char* title) { std::printf("\n%s\n", title); }
 int main(int argc, char** argv) {
     const auto start = Clock::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    if (argc > 1 && std::string(argv[1]) == "--startup") return RunStartup(argc, argv, start);
+    const std::string option = argc > 1 ? argv[1] : "";
+    const bool quick = option == "--quick";
+    const bool profile = option == "--profile";
+    if (option == "--startup") return RunStartup(argc, argv, start);
 
-    const double startupMs = MedianStartupMs(quick ? 3 : 7);
+    const double startupMs = profile ? 0 : MedianStartupMs(quick ? 3 : 7);
 
     QApplication qt(argc, argv);
     visor::RegisterProgramFonts();
@@ -407,6 +410,7 @@ int main(int argc, char** argv) {
                     r.cpuPerExchangeMs, 100 * r.cpuShare);
     };
     for (const Case& c : cases) {
+        if (profile && (c.baud != 9600 || c.delayExtraMs != -150)) continue;
         const std::string name = std::to_string(c.baud) + " bit/s, pause " +
                                  std::to_string(visor::BASE_PAUSE_MS + c.delayExtraMs) + " ms";
         line(name, c, Poll(p, c.baud, c.delayExtraMs, c.exchanges));
@@ -416,6 +420,10 @@ int main(int argc, char** argv) {
     line("9600, 50 ms, graph + 3 displays", loaded,
          Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
     CloseGraphAndDisplays(p);
+    if (profile) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 
     Header("waiting for nobody");
     std::printf("%-32s %9s %9s %9s\n", "case", "limit ms", "mean ms", "CPU ms");

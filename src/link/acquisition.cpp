@@ -117,14 +117,16 @@ bool Acquisition::servePanel(int p) {
 bool Acquisition::ReadBlock() {
     const int s = slot;
     link_.SendFrame();
-    const bool valid = link_.ReceiveFrame();
-    listeners.notify([s, valid](AcquisitionListener& l) { l.blockExchanged(s, valid); });
-    if (!valid) return false;
-    // A panel the user started editing while its read was on the line keeps the edit.
-    if (s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE) return true;
-    for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
-    listeners.notify([s](AcquisitionListener& l) { l.sourceReceived(s); });
-    return true;
+    // The reply is stored and announced as soon as it is checked, so that the panels, lamps and
+    // graph are drawn during the pause after it.
+    return link_.ReceiveFrame([this, s](bool valid) {
+        listeners.notify([s, valid](AcquisitionListener& l) { l.blockExchanged(s, valid); });
+        if (!valid) return;
+        // A panel the user started editing while its read was on the line keeps the edit.
+        if (s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE) return;
+        for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
+        listeners.notify([s](AcquisitionListener& l) { l.sourceReceived(s); });
+    });
 }
 
 void Acquisition::PanelCommitted(int p) {

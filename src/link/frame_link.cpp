@@ -77,7 +77,11 @@ void FrameLink::SendFrame() {
     reportSendFailure(port_.write(bytes));
 }
 
-bool FrameLink::ReceiveFrame() {
+bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked) {
+    const auto failed = [&](ExchangeOutcome outcome) {
+        if (replyChecked) replyChecked(false);
+        return finish(false, outcome, {});
+    };
     settings.busy = true;
     const bool isShort = frame.frameFormat == 0;
     const int expected = isShort ? SHORT_FRAME_LENGTH : LONG_FRAME_LENGTH;
@@ -92,11 +96,11 @@ bool FrameLink::ReceiveFrame() {
             break;
         }
     }
-    if (linkTimerFired) return finish(false, ExchangeOutcome::Timeout, {});
+    if (linkTimerFired) return failed(ExchangeOutcome::Timeout);
 
     std::vector<std::uint8_t> received;
     // The port failed under the wait.
-    if (!port_.readAll(received).ok()) return finish(false, ExchangeOutcome::PortFailed, {});
+    if (!port_.readAll(received).ok()) return failed(ExchangeOutcome::PortFailed);
 
     std::uint8_t check = 0;
     for (int pos = 1; pos <= expected; ++pos) {
@@ -112,6 +116,7 @@ bool FrameLink::ReceiveFrame() {
             for (int i = 0; i < 16; ++i) frame.data[i] = rxBytes[4 + i];
         }
     }
+    if (replyChecked) replyChecked(valid);
 
     // Hold the line quiet after a complete reply, also after a wrong check byte.
     linkTimerFired = false;

@@ -1,10 +1,14 @@
 // Frame exchange with the controller. A requester fills `frame`, calls SendFrame and at once
 // ReceiveFrame; a valid reply leaves its data bytes in `frame.data`. Both waits of ReceiveFrame
 // (for the reply, then the pause after it) sleep in the event loop and keep the interface alive.
+// A requester that shows the reply takes it as soon as it is checked, before the pause: its
+// drawing then runs while the line must stay quiet anyway, not between the pause and the next
+// request.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +58,9 @@ public:
     static std::vector<std::uint8_t> BuildFrame(const FrameBuffer& frame);
 
     void SendFrame();
-    bool ReceiveFrame();
+    // `replyChecked`, when given, is called once the outcome is known (true for a valid reply),
+    // before the pause that follows a complete reply; the outcome is also what this returns.
+    bool ReceiveFrame(const std::function<void(bool valid)>& replyChecked = nullptr);
 
     // While the acquisition loop runs, a send failure shows its box once; the same failure again
     // goes to the listeners (the error log) until an exchange succeeds or the loop starts again.

@@ -183,17 +183,22 @@ void MainWindow::buildMenus() {
     addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { monitor_.addressing.ToggleRowMark(); });
 }
 
+// An exchange changes one or two panels (a grid, the lamps); the menus and the other panels are
+// written only when their own state changed.
 void MainWindow::refreshWidgets() {
     const MainWindowControls& s = monitor_.controls;
+    const MainWindowControls* before = shownBefore();
     const QString caption = Q(s.caption);
     if (windowTitle() != caption) setWindowTitle(caption);
     Apply(cmdRecibir_, s.cmdRecibir);
     Apply(cmdDetener_, s.cmdDetener);
     for (int p = 0; p < PANEL_COUNT; ++p) {
         Apply(chkPanelEnabled_[p], s.chkPanelEnabled[p]);
-        panels_[p]->refresh(s.panels[p], s.frPanel1[p]);
+        if (!before || !(before->panels[p] == s.panels[p]) || !(before->frPanel1[p] == s.frPanel1[p]))
+            panels_[p]->refresh(s.panels[p], s.frPanel1[p]);
     }
-    for (auto& [action, item] : menuItems_) Apply(action, *item);
+    if (!before || !(before->menus == s.menus))
+        for (auto& [action, item] : menuItems_) Apply(action, *item);
 }
 
 }  // namespace visor

@@ -36,9 +36,11 @@ public:
     WindowBase(const WindowBase&) = delete;
     WindowBase& operator=(const WindowBase&) = delete;
 
-    // Brings the widgets and the window's place and visibility up to the core's state.
+    // Brings the widgets and the window's place and visibility up to the core's state. A hidden
+    // window's widgets catch up when it comes up: nobody sees them meanwhile, and comparing every
+    // hidden window's state on each of the many refreshes of an exchange would cost the most.
     void refresh() {
-        if (!shown_ || !(*shown_ == state_)) {
+        if ((window_.visible || !shown_) && (!shown_ || !(*shown_ == state_))) {
             refreshWidgets();
             shown_ = state_;
         }
@@ -48,6 +50,10 @@ public:
 protected:
     // Copies the state into the window's own widgets.
     virtual void refreshWidgets() = 0;
+    // During refreshWidgets: the state the widgets showed until now, or nullptr when they may show
+    // anything (the first refresh, or one after a widget event). A large window uses it to skip
+    // the parts whose state did not change.
+    const State* shownBefore() const { return shown_ ? &*shown_ : nullptr; }
     // The window's close command (title bar, Alt+F4); nothing by default.
     virtual void closeCommand() {}
 

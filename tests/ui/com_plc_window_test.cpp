@@ -239,7 +239,7 @@ void ComPlcWindowTest::activationShowsTheStoredSettings() {
     link->settings.delayExtraMs = 250;
     link->settings.timeoutExtraMs = -20;
     port->Activate();
-    views.refreshAll();
+    showDialog();
     const QStringList selected{"opComm_4",    "opBaudios_3", "opPalabra_0",
                                "opStopBit_0", "opDTR_0",     "opParidad_3"};
     for (QRadioButton* option : window->findChildren<QRadioButton*>())

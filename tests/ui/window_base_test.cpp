@@ -93,6 +93,7 @@ private slots:
 
     void widgetsAreTouchedOnlyWhenTheStateChanged() {
         SampleControls state;
+        state.window.visible = true;
         ViewRefresh views;
         SampleWindow window(state, views);
         const int atStart = window.widgetRefreshes;
@@ -108,6 +109,32 @@ private slots:
         // An event of the window itself refreshes it even when the core changed nothing.
         window.button->click();
         QCOMPARE(window.widgetRefreshes, atStart + 2);
+
+        // Hidden, it is left alone, and it catches up as it comes up.
+        state.window.visible = false;
+        views.refreshAll();
+        state.cmdOk.caption = "Otra vez";
+        views.refreshAll();
+        QCOMPARE(window.widgetRefreshes, atStart + 2);
+        state.window.visible = true;
+        views.refreshAll();
+        QCOMPARE(window.widgetRefreshes, atStart + 3);
+        QCOMPARE(window.button->text(), QStringLiteral("Otra vez"));
+        QVERIFY(window.isVisible());
+    }
+
+    void aWindowDestroyedByARefreshIsNotRefreshedAgain() {
+        ViewRefresh views;
+        int calls = 0;
+        int second = 0;
+        views.add([&] {
+            ++calls;
+            views.remove(second);
+        });
+        second = views.add([&] { calls += 100; });
+        views.refreshAll();
+        views.refreshAll();
+        QCOMPARE(calls, 2);
     }
 };
 

@@ -68,6 +68,29 @@ TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
     EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 3), "321");
 }
 
+TEST_F(AcquisitionTest, AReplyIsShownWhenItArrivesSoTheDrawingFillsThePause) {
+    struct Times : AcquisitionListener {
+        FakeEventLoop& loop;
+        explicit Times(FakeEventLoop& l) : loop(l) {}
+        std::vector<long long> lamps, sources;
+        void acquisitionStateChanged(const AcquisitionState&) override {}
+        void blockExchanged(int, bool) override { lamps.push_back(loop.nowMs()); }
+        void sourceReceived(int) override { sources.push_back(loop.nowMs()); }
+    } times(loop);
+    app.link.acquisition.listeners.add(times);
+    controller.blocks[2 * 256 + 1][0] = 0x41;
+    // The grid as it stands in the middle of the first pause.
+    std::string shownInPause;
+    loop.schedule(140, [&] { shownInPause = app.monitor.controls.panels[1].grDatos.at(1, 2); });
+    runUntil(2 * 240 - 1);
+    app.link.acquisition.listeners.remove(times);
+    // Replies come 40 ms after their requests; the pause of 200 ms follows.
+    EXPECT_EQ(times.lamps, (std::vector<long long>{40, 280}));
+    EXPECT_EQ(times.sources, (std::vector<long long>{40, 280}));
+    EXPECT_EQ(shownInPause, "65");
+    EXPECT_EQ(port.sent[1].atMs, 240);
+}
+
 TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
     app.monitor.SetPanelEnabled(1, false);
     app.settings.panelMode[2] = MODE_EDITING;

@@ -4,18 +4,92 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <ctime>
+#endif
 
 namespace visor {
 
 namespace {
 
-// A Timer over a precise QTimer. The program may destroy a timer from inside its own tick (the
-// message window closes that way), so the QTimer is never deleted under its own signal: the
-// wrapper stops it, cuts the connection and leaves the deletion to the event loop.
+#if defined(__linux__)
+
+// The count of a Linux timer file, watched by the event loop. Qt rounds the wait for its own
+// timers up to the next whole millisecond, so a 50 ms pause after a reply would end up to a
+// millisecond late on every exchange; a timer file wakes the loop on time, to the microsecond.
+class TimerFile : public QObject {
+public:
+    TimerFile(std::function<void()> onTick, ViewRefresh& views)
+        : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), tick_(std::move(onTick)) {
+        if (fd_ < 0) return;
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this, &views] {
+            std::uint64_t expirations = 0;
+            // Ticks missed while the program was busy run once, as a QTimer's would.
+            if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations || detached_) return;
+            tick_();
+            views.refreshAll();
+        });
+    }
+    ~TimerFile() override {
+        delete notifier_;
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TimerFile(const TimerFile&) = delete;
+    TimerFile& operator=(const TimerFile&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    void start(int ms) {
+        const timespec period{ms / 1000, (ms % 1000) * 1000000L};
+        const itimerspec setting{period, period};  // counted from now, then periodic
+        ::timerfd_settime(fd_, 0, &setting, nullptr);
+    }
+    void stop() {
+        const itimerspec off{};
+        ::timerfd_settime(fd_, 0, &off, nullptr);
+        // A tick already counted but not yet seen must not run after the stop.
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t drained = ::read(fd_, &expirations, sizeof expirations);
+    }
+    // The owner is gone: no later tick may call into it. The tick being handled, if any, keeps its
+    // function until this object is deleted by the event loop.
+    void detach() {
+        detached_ = true;
+        stop();
+    }
+
+private:
+    int fd_;
+    std::function<void()> tick_;
+    bool detached_ = false;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+#endif
+
+// A Timer over a precise QTimer, or over a timer file where there is one. The program may destroy
+// a timer from inside its own tick (the message window closes that way), so the Qt object is
+// never deleted under its own signal: the wrapper stops it, cuts it off and leaves the deletion
+// to the event loop.
 class QtTimer : public Timer {
 public:
-    QtTimer(std::function<void()> onTick, ViewRefresh& views) : timer_(new QTimer) {
+    QtTimer(std::function<void()> onTick, ViewRefresh& views) {
+#if defined(__linux__)
+        auto* file = new TimerFile(onTick, views);
+        if (file->valid()) {
+            file_ = file;
+            return;
+        }
+        delete file;
+#endif
+        timer_ = new QTimer;
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(onTick), &views] {
             tick();
@@ -23,6 +97,12 @@ public:
         });
     }
     ~QtTimer() override {
+#if defined(__linux__)
+        if (file_) {
+            file_->detach();
+            file_->deleteLater();
+        }
+#endif
         if (!timer_) return;
         timer_->stop();
         QObject::disconnect(timer_, nullptr, nullptr, nullptr);
@@ -33,6 +113,15 @@ public:
 
     void setInterval(int ms) override {
         interval_ = ms > 0 ? ms : 0;
+#if defined(__linux__)
+        if (file_) {
+            if (interval_ == 0)
+                file_->stop();
+            else
+                file_->start(interval_);
+            return;
+        }
+#endif
         if (!timer_) return;
         if (interval_ == 0)
             timer_->stop();
@@ -42,6 +131,9 @@ public:
     int interval() const override { return interval_; }
 
 private:
+#if defined(__linux__)
+    QPointer<TimerFile> file_;
+#endif
     QPointer<QTimer> timer_;
     int interval_ = 0;
 };

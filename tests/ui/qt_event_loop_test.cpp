@@ -1,0 +1,66 @@
+// The program's timers over the real event loop: they tick until stopped, a restart counts afresh,
+// a stop drops a tick already due, and a timer may be destroyed from inside its own tick. Only
+// the order of events is checked, never how long anything took.
+#include "platform/qt/qt_event_loop.h"
+
+#include <QtTest>
+#include <memory>
+
+#include "platform/qt/view_refresh.h"
+
+using namespace visor;
+
+class QtEventLoopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aTimerTicksUntilStoppedAndEachTickRefreshesTheViews() {
+        ViewRefresh views;
+        int refreshes = 0;
+        views.add([&] { ++refreshes; });
+        QtEventLoop events(views);
+        int ticks = 0;
+        auto timer = events.createTimer([&] { ++ticks; });
+        timer->setInterval(2);
+        while (ticks < 3) events.waitForEvents();
+        QCOMPARE(timer->interval(), 2);
+        timer->setInterval(0);
+        QCOMPARE(timer->interval(), 0);
+        const int stoppedAt = ticks;
+        const int refreshesAtStop = refreshes;
+        QTest::qWait(20);
+        QCOMPARE(ticks, stoppedAt);
+        // One refresh after each tick, one before each sleep.
+        QVERIFY(refreshesAtStop >= 2 * 3);
+    }
+
+    void aStopDropsATickThatIsAlreadyDue() {
+        ViewRefresh views;
+        QtEventLoop events(views);
+        int ticks = 0;
+        auto timer = events.createTimer([&] { ++ticks; });
+        timer->setInterval(1);
+        QThread::msleep(5);  // due, not yet handled
+        timer->setInterval(0);
+        QTest::qWait(10);
+        QCOMPARE(ticks, 0);
+    }
+
+    void aTimerDestroyedInItsOwnTickNeverTicksAgain() {
+        ViewRefresh views;
+        QtEventLoop events(views);
+        int ticks = 0;
+        std::unique_ptr<Timer> timer;
+        timer = events.createTimer([&] {
+            ++ticks;
+            timer.reset();
+        });
+        timer->setInterval(1);
+        while (timer) events.waitForEvents();
+        QTest::qWait(10);
+        QCOMPARE(ticks, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(QtEventLoopTest)
+#include "qt_event_loop_test.moc"
