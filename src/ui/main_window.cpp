@@ -195,7 +195,7 @@ void MainWindow::refreshWidgets() {
     for (int p = 0; p < PANEL_COUNT; ++p) {
         Apply(chkPanelEnabled_[p], s.chkPanelEnabled[p]);
         if (!before || !(before->panels[p] == s.panels[p]) || !(before->frPanel1[p] == s.frPanel1[p]))
-            panels_[p]->refresh(s.panels[p], s.frPanel1[p]);
+            panels_[p]->refresh(s.panels[p], s.frPanel1[p], before ? &before->panels[p] : nullptr);
     }
     if (!before || !(before->menus == s.menus))
         for (auto& [action, item] : menuItems_) Apply(action, *item);

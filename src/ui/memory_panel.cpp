@@ -198,26 +198,33 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.txtEditDato->raise();
 }
 
-void MemoryPanel::refresh(const PanelControls& s, const Frame& frame) {
+// `before` (nullptr: unknown) is what the widgets show: only the controls that changed are
+// written, since an exchange mostly changes a lamp and a few cells.
+void MemoryPanel::refresh(const PanelControls& s, const Frame& frame, const PanelControls* before) {
+    const auto changed = [&]<class T>(T PanelControls::*control) {
+        return !before || !(before->*control == s.*control);
+    };
     Apply(w_.frPanel1, frame);
-    Apply(w_.cmdNewDir, s.cmdNewDir);
-    Apply(w_.cmdEnvio, s.cmdEnvio);
-    Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
-    Apply(w_.lbRx, s.lbRx);
-    Apply(w_.txtDireccion, s.txtDireccion);
-    const QString id = Q(s.lbId.caption);
-    if (w_.lbId->text() != id) w_.lbId->setText(id);
-    w_.lbId->setPressed(s.lbId.pressed);
-    Apply(w_.chkAscii, s.chkAscii);
-    Apply(w_.chkSigno, s.chkSigno);
-    Apply(w_.chkHex, s.chkHex);
-    Apply(w_.chkHexW, s.chkHexW);
-    Apply(w_.grDatos, s.grDatos, appliedGrid_);
-    Apply(w_.cmdFillByte, s.cmdFillByte);
-    Apply(w_.txtFillByte, s.txtFillByte);
-    Apply(w_.cmdFillWord, s.cmdFillWord);
-    Apply(w_.txtFillWord, s.txtFillWord);
-    Apply(w_.txtEditDato, s.txtEditDato);
+    if (changed(&PanelControls::cmdNewDir)) Apply(w_.cmdNewDir, s.cmdNewDir);
+    if (changed(&PanelControls::cmdEnvio)) Apply(w_.cmdEnvio, s.cmdEnvio);
+    if (changed(&PanelControls::cmdCancelarEnvio)) Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
+    if (changed(&PanelControls::lbRx)) Apply(w_.lbRx, s.lbRx);
+    if (changed(&PanelControls::txtDireccion)) Apply(w_.txtDireccion, s.txtDireccion);
+    if (changed(&PanelControls::lbId)) {
+        const QString id = Q(s.lbId.caption);
+        if (w_.lbId->text() != id) w_.lbId->setText(id);
+        w_.lbId->setPressed(s.lbId.pressed);
+    }
+    if (changed(&PanelControls::chkAscii)) Apply(w_.chkAscii, s.chkAscii);
+    if (changed(&PanelControls::chkSigno)) Apply(w_.chkSigno, s.chkSigno);
+    if (changed(&PanelControls::chkHex)) Apply(w_.chkHex, s.chkHex);
+    if (changed(&PanelControls::chkHexW)) Apply(w_.chkHexW, s.chkHexW);
+    if (changed(&PanelControls::grDatos)) Apply(w_.grDatos, s.grDatos, appliedGrid_);
+    if (changed(&PanelControls::cmdFillByte)) Apply(w_.cmdFillByte, s.cmdFillByte);
+    if (changed(&PanelControls::txtFillByte)) Apply(w_.txtFillByte, s.txtFillByte);
+    if (changed(&PanelControls::cmdFillWord)) Apply(w_.cmdFillWord, s.cmdFillWord);
+    if (changed(&PanelControls::txtFillWord)) Apply(w_.txtFillWord, s.txtFillWord);
+    if (changed(&PanelControls::txtEditDato)) Apply(w_.txtEditDato, s.txtEditDato);
 }
 
 bool MemoryPanel::eventFilter(QObject* watched, QEvent* event) {

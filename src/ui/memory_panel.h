@@ -38,7 +38,7 @@ public:
     // Builds panel p inside `central`; `popup` is the grids' context menu.
     MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup, Run run);
 
-    void refresh(const PanelControls& s, const Frame& frame);
+    void refresh(const PanelControls& s, const Frame& frame, const PanelControls* before);
     QGroupBox* frame() const { return w_.frPanel1; }
 
 protected:

@@ -3,7 +3,7 @@
 // first line on standard output, then answers request frames like the controller would: each
 // configured identifier at its own line speed, after the time the bytes would take on the line.
 // Requests are cut from the byte stream by FrameDetector, answered by SimController, and the
-// replies wait in a queue until their time comes; one poll() loop sleeps until the next event.
+// replies wait in a queue until their time comes; one ppoll() loop sleeps until the next event.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -170,7 +170,7 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
     return true;
 }
 
-// Signals only write a byte into this pipe; the loop sees it in poll() and ends.
+// Signals only write a byte into this pipe; the loop sees it in ppoll() and ends.
 int signalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
@@ -223,8 +223,9 @@ public:
             if (hungUp && (!wake || *wake > now + HANGUP_RETRY)) wake = now + HANGUP_RETRY;
             pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {line_.fd(), POLLIN, 0}};
             const int count = hungUp ? 1 : 2;
-            if (::poll(fds, count, TimeoutMs(wake, now)) < 0 && errno != EINTR) {
-                std::perror("plcsim: poll");
+            timespec timeout{};
+            if (::ppoll(fds, count, Timeout(wake, now, timeout), nullptr) < 0 && errno != EINTR) {
+                std::perror("plcsim: ppoll");
                 return;
             }
             if (fds[0].revents & POLLIN) {
@@ -269,12 +270,17 @@ private:
         return next;
     }
 
-    // Rounded up, so poll() never wakes before the deadline and has to be called again at once.
-    static int TimeoutMs(std::optional<Clock::time_point> wake, Clock::time_point now) {
-        if (!wake) return -1;
-        if (*wake <= now) return 0;
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*wake - now).count();
-        return static_cast<int>((us + 999) / 1000);
+    // To the nanosecond: a reply is due when its bytes would have crossed the line, and a poll()
+    // timeout in whole milliseconds would make every reply up to a millisecond late. nullptr: no
+    // deadline, wait for the line or a signal.
+    static const timespec* Timeout(std::optional<Clock::time_point> wake, Clock::time_point now,
+                                   timespec& out) {
+        if (!wake) return nullptr;
+        const auto ns =
+            *wake <= now ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - now).count();
+        out.tv_sec = static_cast<time_t>(ns / 1000000000);
+        out.tv_nsec = static_cast<long>(ns % 1000000000);
+        return &out;
     }
 
     // False when the other side is gone (no one holds the slave open).
