@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "files/file_replace.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 

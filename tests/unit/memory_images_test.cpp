@@ -11,7 +11,7 @@
 #include <set>
 
 #include "app_fixture.h"
-#include "files/settings_file.h"
+#include "platform/stored_files.h"
 #include "unprivileged.h"
 
 namespace visor::test {

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/stored_files.h"
+
 namespace visor::test {
 namespace {
 
