@@ -55,6 +55,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 class IncludeRules : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "reads the source tree, which stays on the machine that cross-builds";
+#endif
         sources = ReadSources();
         ASSERT_GT(sources.size(), 20u) << "sources not found under " << VISOR_SOURCE_DIR;
     }
