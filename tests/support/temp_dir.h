@@ -18,8 +18,9 @@ inline std::string MakeTempDirectory(const std::string& prefix) {
     std::error_code error;
     const fs::path base = fs::temp_directory_path(error);
     if (error) return "";
-    std::mt19937_64 random(std::random_device{}() ^
-                           static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate = base / (prefix + std::to_string(random() % 1000000000ULL));
         if (fs::create_directory(candidate, error)) return candidate.generic_string();

@@ -123,8 +123,8 @@ private:
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Handle OpenExisting(const std::wstring& path, DWORD access) {
-    return Handle(::CreateFileW(path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    return Handle(::CreateFileW(path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A file on a disk, not a device, a pipe or a console that happens to answer to a file name.
@@ -220,12 +220,14 @@ bool ResolveLinks(const std::string& path, std::wstring& target, DWORD& attribut
 // Creates a fresh temporary file next to `path`; invalid with the error in `failure`.
 Handle CreateTemporary(const std::wstring& path, std::wstring& tempPath, DWORD& failure) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-        HANDLE file = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        tempPath =
+            path + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+        HANDLE file = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return Handle(file);
         failure = ::GetLastError();
-        if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) return Handle(INVALID_HANDLE_VALUE);
+        if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS)
+            return Handle(INVALID_HANDLE_VALUE);
     }
     return Handle(INVALID_HANDLE_VALUE);
 }
@@ -257,11 +259,10 @@ Beside WriteBeside(const std::wstring& target, const std::vector<std::uint8_t>& 
         ::DeleteFileW(tempPath.c_str());
         return Beside::Failed;
     }
-    const bool moved =
-        replacing ? ::ReplaceFileW(target.c_str(), tempPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr) != 0
-                  : ::MoveFileExW(tempPath.c_str(), target.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool moved = replacing ? ::ReplaceFileW(target.c_str(), tempPath.c_str(), nullptr,
+                                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                                 : ::MoveFileExW(tempPath.c_str(), target.c_str(),
+                                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved) {
         error = Described("no se puede reemplazar", Utf8(target), LastErrno());
         ::DeleteFileW(tempPath.c_str());
@@ -299,7 +300,8 @@ bool WriteInPlace(const std::wstring& target, const std::vector<std::uint8_t>& c
     DWORD failure = ::GetLastError();
     if (!ok && oldContent && Rewind(file.get()) && WriteAll(file.get(), *oldContent) &&
         SetSize(file.get(), oldSize)) {
-        ::FlushFileBuffers(file.get());  // the old bytes lie where they were: rewriting them needs no new space
+        ::FlushFileBuffers(
+            file.get());  // the old bytes lie where they were: rewriting them needs no new space
     }
     if (!file.close() && ok) {
         ok = false;
@@ -365,7 +367,8 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
     if (renaming) {
         std::vector<std::uint8_t> full = content;
         if (keepOldTail && oldBytes.size() > content.size())
-            full.insert(full.end(), oldBytes.begin() + static_cast<std::ptrdiff_t>(content.size()), oldBytes.end());
+            full.insert(full.end(), oldBytes.begin() + static_cast<std::ptrdiff_t>(content.size()),
+                        oldBytes.end());
         switch (WriteBeside(target, full, true, error)) {
             case Beside::Written:
                 return true;

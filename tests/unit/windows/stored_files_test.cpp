@@ -25,7 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Awkward(std::size_t length, std::uint8_t seed) {
     const std::uint8_t pattern[] = {'\r', '\n', 0x1A, 0x00, '\n', 0xFF};
     Bytes bytes(length);
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(pattern[i % 6] ^ (i % 7 ? 0 : seed));
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(pattern[i % 6] ^ (i % 7 ? 0 : seed));
     return bytes;
 }
 
@@ -46,7 +47,8 @@ protected:
 
     void Write(const std::string& name, const Bytes& content) const {
         std::ofstream out(NativePath(Path(name)), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        out.write(reinterpret_cast<const char*>(content.data()),
+                  static_cast<std::streamsize>(content.size()));
     }
     Bytes Read(const std::string& name) const {
         std::ifstream in(NativePath(Path(name)), std::ios::binary);
@@ -92,7 +94,9 @@ TEST_F(StoredFilesOnWindows, AFileIsReplacedOrCreatedAndNothingIsLeftBeside) {
 }
 
 TEST_F(StoredFilesOnWindows, NamesOutsideAsciiAndBackslashesAreTheSameFile) {
-    const std::string name = "se\xC3\xB1" "al \xE2\x82\xAC.mpl";  // "señal €.mpl" in UTF-8
+    const std::string name =
+        "se\xC3\xB1"
+        "al \xE2\x82\xAC.mpl";  // "señal €.mpl" in UTF-8
     std::string error;
     ASSERT_TRUE(ReplaceFileContent(Path(name), Awkward(10, 1), false, error)) << error;
     EXPECT_EQ(Names(), std::set<std::string>{name});
@@ -107,7 +111,8 @@ TEST_F(StoredFilesOnWindows, NamesOutsideAsciiAndBackslashesAreTheSameFile) {
 TEST_F(StoredFilesOnWindows, WhatCannotBeWrittenIsLeftAloneAndSaidInSpanish) {
     const Bytes old = Awkward(50, 9);
     Write("fija.ini", old);
-    fs::permissions(NativePath(Path("fija.ini")), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(NativePath(Path("fija.ini")),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     fs::create_directory(Path("carpeta"));
     struct Case {
@@ -116,10 +121,10 @@ TEST_F(StoredFilesOnWindows, WhatCannotBeWrittenIsLeftAloneAndSaidInSpanish) {
         std::string error;
     };
     const Case cases[] = {
-        {"read-only file", Path("fija.ini"), "no se puede escribir " + Path("fija.ini") + ": Permiso denegado"},
+        {"read-only file", Path("fija.ini"),
+         "no se puede escribir " + Path("fija.ini") + ": Permiso denegado"},
         {"folder", Path("carpeta"), Path("carpeta") + " no es un archivo común"},
-        {"missing folder", Path("falta/visor.ini"),
-         "no se puede crear " + Path("falta/visor.ini") + ".tmp-"},
+        {"missing folder", Path("falta/visor.ini"), "no se puede crear " + Path("falta/visor.ini") + ".tmp-"},
         {"no name", "", "no se puede crear \"\": No existe el archivo o el directorio"},
     };
     for (const Case& c : cases) {
