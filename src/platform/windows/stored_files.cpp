@@ -259,16 +259,26 @@ Beside WriteBeside(const std::wstring& target, const std::vector<std::uint8_t>& 
         ::DeleteFileW(tempPath.c_str());
         return Beside::Failed;
     }
+    const auto moveOver = [&] {
+        return ::MoveFileExW(tempPath.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    };
     const bool moved = replacing ? ::ReplaceFileW(target.c_str(), tempPath.c_str(), nullptr,
                                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                                 : ::MoveFileExW(tempPath.c_str(), target.c_str(),
-                                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) {
-        error = Described("no se puede reemplazar", Utf8(target), LastErrno());
-        ::DeleteFileW(tempPath.c_str());
-        return Beside::Failed;
-    }
-    return Beside::Written;
+                                 : moveOver();
+    if (moved) return Beside::Written;
+    failure = ::GetLastError();
+    // The old file went aside under a name of the system's, the new one kept its own: put it in place.
+    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && moveOver()) return Beside::Written;
+    ::DeleteFileW(tempPath.c_str());
+    // The old file is untouched when another program holds it open or the folder lets nothing be
+    // renamed in it: written in place it stays the same file.
+    if (replacing &&
+        (failure == ERROR_SHARING_VIOLATION || failure == ERROR_ACCESS_DENIED ||
+         failure == ERROR_UNABLE_TO_REMOVE_REPLACED || failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT))
+        return Beside::WouldChangeTheFile;
+    error = Described("no se puede reemplazar", Utf8(target), ErrnoFrom(failure));
+    return Beside::Failed;
 }
 
 // Makes room for the file to grow to `newSize` before any byte of it changes, so that a full disk

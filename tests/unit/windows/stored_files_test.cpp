@@ -4,6 +4,7 @@
 #include "platform/stored_files.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -91,6 +92,21 @@ TEST_F(StoredFilesOnWindows, AFileIsReplacedOrCreatedAndNothingIsLeftBeside) {
         EXPECT_EQ(Read("visor.ini"), c.expected);
         EXPECT_EQ(Names(), std::set<std::string>{"visor.ini"});
     }
+}
+
+TEST_F(StoredFilesOnWindows, AFileAnotherProgramHoldsOpenIsWrittenInPlace) {
+    // As an editor or a viewer holds it: reading and writing shared, deleting and renaming not.
+    Write("visor.ini", Awkward(600, 0x55));
+    const std::wstring name = NativePath(Path("visor.ini")).wstring();
+    HANDLE held = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string error;
+    const bool written = ReplaceFileContent(Path("visor.ini"), Awkward(565, 0x33), false, error);
+    ::CloseHandle(held);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(Read("visor.ini"), Awkward(565, 0x33));
+    EXPECT_EQ(Names(), std::set<std::string>{"visor.ini"});
 }
 
 TEST_F(StoredFilesOnWindows, NamesOutsideAsciiAndBackslashesAreTheSameFile) {
