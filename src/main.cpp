@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,8 +42,10 @@ int main(int argc, char** argv) {
         std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
         return line.error.empty() ? 0 : 2;
     }
+    // --comN DEVICE names the device as VISOR_COMn does, for the port and the windows' tool tips
+    // alike; through Qt's own setter, which every system has.
     for (const auto& [port, device] : line.devices)
-        setenv(("VISOR_COM" + std::to_string(port)).c_str(), device.c_str(), 1);
+        qputenv(("VISOR_COM" + std::to_string(port)).c_str(), QByteArray::fromStdString(device));
     // Before any window is built: every window asks for these faces by name.
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qtApp);

@@ -7,6 +7,7 @@
 #include "files/settings_file.h"
 #include "files/settings_location.h"
 #include "forms/text_rules.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 

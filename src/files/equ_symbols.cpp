@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "files/file_names.h"
-#include "files/file_replace.h"
 #include "files/latin1_text.h"
-#include "files/settings_file.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 

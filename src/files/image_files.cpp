@@ -1,15 +1,12 @@
-// The region tables are built once; the file read is POSIX so that a special file is refused
-// before anything could block on it.
+// The region tables are built once; the file is read by the platform's stored-file helper, which
+// refuses a special file before anything could block on it.
 #include "files/image_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "link/link_records.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 
@@ -32,13 +29,6 @@ std::vector<ImageBlock> BuildRegion(bool low) {
     for (int b = FIRST_HIGH_BLOCK; b <= 255; ++b) add(b, CMD_READ_BLOCK, CMD_WRITE_BLOCK, WRITE_TRIES);
     for (int b = 0; b < SECOND_SPACE_BLOCKS; ++b) add(b, CMD_READ_BLOCK_HIGH, CMD_WRITE_BLOCK_HIGH, 1);
     return blocks;
-}
-
-ImageFileRead Failed(int number) {
-    ImageFileRead result;
-    result.errorNumber = number;
-    result.errorText = std::strerror(number);
-    return result;
 }
 
 }  // namespace
@@ -75,30 +65,12 @@ std::string ImageFileFilter(bool low) {
 }
 
 ImageFileRead ReadImageFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Failed(errno);
-    if (!S_ISREG(info.st_mode)) return Failed(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Failed(errno);
+    StoredFileRead read = ReadRegularFile(path);
     ImageFileRead result;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Failed(EINVAL);  // something else took its place meanwhile
-    }
-    std::uint8_t chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int failure = errno;
-            ::close(fd);
-            return Failed(failure);
-        }
-        result.bytes.insert(result.bytes.end(), chunk, chunk + got);
-    }
-    ::close(fd);
-    result.ok = true;
+    result.ok = read.ok;
+    result.bytes = std::move(read.bytes);
+    result.errorNumber = read.errorNumber;
+    if (!read.ok) result.errorText = std::strerror(read.errorNumber);
     return result;
 }
 

@@ -10,11 +10,10 @@
 #include <utility>
 
 #include "app/center_form.h"
-#include "files/file_replace.h"
-#include "files/settings_file.h"
 #include "forms/at_scope_end.h"
 #include "forms/text_rules.h"
 #include "link/acquisition.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 

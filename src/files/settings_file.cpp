@@ -1,16 +1,11 @@
-// visor.ini codec and the small file helpers around it (POSIX, no toolkit).
+// visor.ini codec; the file itself is written by the platform's stored-file helper.
 #include "files/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <limits>
 
-#include "files/file_replace.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 
@@ -105,29 +100,6 @@ std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes
     settings.delayExtraMs = GetInt16(bytes, tail + 2);
     settings.timeoutExtraMs = GetInt16(bytes, tail + 4);
     return settings;
-}
-
-bool FileExists(const std::string& path) {
-    // Only regular files count; anything else (a named pipe, a device) is never opened, and the
-    // open is non-blocking in case one takes the file's place meanwhile.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    // Non-blocking for the same reason; it changes nothing for a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> content;
-    const bool ok = ReadAllFrom(fd, content);
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return content;
 }
 
 bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record,

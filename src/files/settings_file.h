@@ -19,11 +19,8 @@ std::vector<std::uint8_t> EncodeSettings(const AppSettings& settings);
 // The two texts come back without their trailing spaces.
 std::optional<AppSettings> DecodeSettings(const std::vector<std::uint8_t>& bytes);
 
-// True when the file can be opened for reading.
-bool FileExists(const std::string& path);
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 // Writes `record` over the start of the file at `path`, keeping any bytes the old file had behind
-// it, by ReplaceFileContent (files/file_replace.h): through a symbolic link, by a temporary file
+// it, by ReplaceFileContent (platform/stored_files.h): through a symbolic link, by a temporary file
 // renamed over the old one or else in place, never into a read-only file or one that is not a
 // regular file. On failure returns false and describes the cause in `error`.
 bool WriteRecordReplacing(const std::string& path, const std::vector<std::uint8_t>& record,

@@ -11,7 +11,4 @@ namespace visor {
 // folder for the program ($XDG_CONFIG_HOME/visor, usually ~/.config/visor), empty when unknown.
 std::string SettingsFilePath(const std::string& programDirectory, const std::string& userConfigDirectory);
 
-// Creates `directory` and its missing parents (mode 0700 for new ones); false when it cannot.
-bool MakeDirectories(const std::string& directory);
-
 }  // namespace visor

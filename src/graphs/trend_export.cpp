@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/file_replace.h"
 #include "forms/text_rules.h"
 #include "graphs/trend_graph.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "files/file_replace.h"
+#include "platform/stored_files.h"
 
 namespace visor {
 
@@ -57,7 +57,11 @@ TrafficOutcome ClassifyExchange(const ExchangeRecord& e) {
 std::string TimeOfDay(long long wallClockMs) {
     const std::time_t seconds = static_cast<std::time_t>(wallClockMs / 1000);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(wallClockMs % 1000));

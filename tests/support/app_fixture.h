@@ -14,6 +14,7 @@
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
+#include "temp_dir.h"
 
 namespace visor::test {
 
@@ -48,9 +49,8 @@ protected:
     ~AppFixture() override { std::filesystem::remove_all(directory); }
 
     static std::string makeDirectory() {
-        char pattern[] = "/tmp/visor-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return made ? made : "/tmp";
+        const std::string made = MakeTempDirectory("visor-test-");
+        return made.empty() ? std::filesystem::temp_directory_path().generic_string() : made;
     }
 
     // Requests of one command, in order.

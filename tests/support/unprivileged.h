@@ -2,10 +2,25 @@
 // file permissions run as root (as continuous integration does) would pass for the wrong reason:
 // there the body runs in a child process as nobody/nogroup. The body makes its own files and
 // directories, so that they belong to the user it runs as; its gtest assertions count as usual.
+// On Windows the body runs as it is: the read-only mark it can set binds every user alike.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+
+namespace visor::test {
+
+template <typename Body>
+void RunUnprivileged(Body body) {
+    body();
+}
+
+}  // namespace visor::test
+
+#else
+
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,3 +64,5 @@ void RunUnprivileged(Body body) {
 }
 
 }  // namespace visor::test
+
+#endif

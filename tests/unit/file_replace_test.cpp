@@ -1,8 +1,6 @@
 // Replacing a stored file: which way the new content takes (a temporary file renamed over the old
 // one, or in place), through symbolic links, and the files that are left alone. Every test runs as
 // an ordinary user (see unprivileged.h) and makes its own files.
-#include "files/file_replace.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/stored_files.h"
 #include "unprivileged.h"
 
 namespace visor::test {

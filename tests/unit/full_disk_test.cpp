@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "files/file_replace.h"
+#include "platform/stored_files.h"
 
 namespace visor::test {
 namespace {

@@ -21,11 +21,11 @@ protected:
     HostileFiles() { app.Start(); }
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string path = directory + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        std::ofstream(NativePath(path), std::ios::binary) << bytes;
         return path;
     }
     std::string read(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(NativePath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     EquNames& names = app.files.equNames;

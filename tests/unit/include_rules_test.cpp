@@ -1,9 +1,10 @@
 // The ties between the program's folders, read from the sources' #include lines: the base folders
-// depend on nothing else, the link knows no window, the core no toolkit, and no files include
-// each other in a ring.
+// depend on nothing else, the link knows no window, the core no toolkit, only the platform folders
+// the system's own headers, and no files include each other in a ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +55,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 class IncludeRules : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "reads the source tree, which stays on the machine that cross-builds";
+#endif
         sources = ReadSources();
         ASSERT_GT(sources.size(), 20u) << "sources not found under " << VISOR_SOURCE_DIR;
     }
@@ -79,6 +83,28 @@ TEST_F(IncludeRules, BaseFoldersDependOnNothingElse) {
     EXPECT_EQ(ForeignIncludes("platform", {"platform"}), std::vector<std::string>{});
     EXPECT_EQ(ForeignIncludes("platform/qt", {"platform", "platform/qt", "forms"}),
               std::vector<std::string>{});
+    EXPECT_EQ(ForeignIncludes("platform/posix", {"platform", "platform/posix"}), std::vector<std::string>{});
+    EXPECT_EQ(ForeignIncludes("platform/windows", {"platform", "platform/windows"}),
+              std::vector<std::string>{});
+}
+
+TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
+    // POSIX and Windows headers; <sys/...> covers stat, types, wait and the rest.
+    const std::set<std::string> system = {"unistd.h", "fcntl.h",  "windows.h", "io.h",
+                                          "direct.h", "dirent.h", "termios.h", "pwd.h",
+                                          "grp.h",    "poll.h",   "winbase.h", "fileapi.h"};
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        if (StartsWith(file, "platform/")) continue;
+        for (const Include& inc : includes) {
+            std::string name = inc.target;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (!inc.quoted && (system.count(name) || StartsWith(name, "sys/")))
+                found.push_back(file + ":" + std::to_string(inc.line) + " includes <" + inc.target + ">");
+        }
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 TEST_F(IncludeRules, TheLinkKnowsNoWindow) {

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "app_fixture.h"
-#include "files/settings_file.h"
+#include "platform/stored_files.h"
 #include "unprivileged.h"
 
 namespace visor::test {
@@ -478,7 +478,7 @@ TEST_F(MemoryImagesTest, RestoreSendsTheFileAndAsksWhenItsSizeIsNotTheRegions) {
 }
 
 TEST_F(MemoryImagesTest, ARestoreFileThatCannotBeReadShowsAnErrorAndSendsNothing) {
-    ::mkdir(path("carpeta.mpl").c_str(), 0755);
+    std::filesystem::create_directory(path("carpeta.mpl"));
     const struct {
         const char* name;
         std::string file;
@@ -507,9 +507,11 @@ TEST_F(MemoryImagesTest, ARestoreFileThatCannotBeReadShowsAnErrorAndSendsNothing
 }
 
 TEST(MemoryImagesAsUser, ARestoreFileThisUserMayNotReadShowsAnError) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a file that may be written but not read is made with POSIX modes";
+#endif
     RunUnprivileged([] {
-        char pattern[] = "/tmp/visor-memory-XXXXXX";
-        const std::string dir = mkdtemp(pattern);
+        const std::string dir = MakeTempDirectory("visor-memory-");
         const std::string file = dir + "/cerrado.mpl";
         { std::ofstream(file, std::ios::binary) << std::string(704, 'x'); }
         ::chmod(file.c_str(), 0200);
@@ -521,8 +523,7 @@ TEST(MemoryImagesAsUser, ARestoreFileThisUserMayNotReadShowsAnError) {
         EXPECT_EQ(lone.desktop.messages[0].text.rfind("Error Nº13. ", 0), 0u)
             << lone.desktop.messages[0].text;
         EXPECT_TRUE(lone.port.sent.empty());
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
+        std::filesystem::remove_all(dir);
     });
 }
 
@@ -551,11 +552,11 @@ TEST_F(MemoryImagesTest, SavingOverAnExistingFileAsksFirstAndReplacesItWhole) {
 
 TEST(MemoryImagesAsUser, AnImageThatCannotBeWrittenIsReportedAndTheOldFileStays) {
     RunUnprivileged([] {
-        char pattern[] = "/tmp/visor-memory-XXXXXX";
-        const std::string dir = mkdtemp(pattern);
+        namespace fs = std::filesystem;
+        const std::string dir = MakeTempDirectory("visor-memory-");
         const std::string file = dir + "/fija.mpl";
         { std::ofstream(file, std::ios::binary) << "antes"; }
-        ::chmod(file.c_str(), 0444);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         LoneApp lone(dir);
         lone.desktop.questionAnswers.push_back(Answer::Yes);  // "Reemplazar?"
         lone.desktop.fileAnswers.push_back(file);
@@ -565,11 +566,11 @@ TEST(MemoryImagesAsUser, AnImageThatCannotBeWrittenIsReportedAndTheOldFileStays)
         ASSERT_EQ(lone.desktop.messages.size(), 1u);
         EXPECT_EQ(lone.desktop.messages[0].title, "Error");
         EXPECT_EQ(lone.desktop.messages[0].text.rfind("No se pudo guardar la memoria: ", 0), 0u);
-        std::ifstream in(file);
+        std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "antes");
-        ::chmod(file.c_str(), 0644);
-        ::unlink(file.c_str());
-        ::rmdir(dir.c_str());
+        in.close();
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        fs::remove_all(dir);
     });
 }
 

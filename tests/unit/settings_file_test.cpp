@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "platform/stored_files.h"
+#include "temp_dir.h"
 
 namespace visor::test {
 namespace {
@@ -187,13 +189,12 @@ TEST(SettingsCodec, BytesBehindTheRecordAreIgnored) {
     ExpectSame(*decoded, SampleSettings());
 }
 
-// A fresh directory under /tmp, removed with its content at the end.
+// A fresh directory, removed with its content at the end.
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/visor_settings_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = MakeTempDirectory("visor_settings_test_");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         std::error_code ignored;
@@ -219,7 +220,7 @@ protected:
 
 TEST_F(SettingsFileTest, FileExistsOnlyForReadableFiles) {
     WriteFile(Path("visor.ini"), Bytes{1, 2, 3});
-    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
     EXPECT_TRUE(FileExists(Path("visor.ini")));
     EXPECT_FALSE(FileExists(Path("missing")));
     EXPECT_FALSE(FileExists(Path("sub")));
@@ -249,7 +250,9 @@ TEST_F(SettingsFileTest, WriteOverALongerFileKeepsItsTail) {
     Bytes old(600, 0x55);
     old[599] = 0x99;
     WriteFile(Path("visor.ini"), old);
+#if !defined(_WIN32)
     ASSERT_EQ(::chmod(Path("visor.ini").c_str(), 0640), 0);
+#endif
 
     const Bytes record = EncodeSettings(SampleSettings());  // 567 bytes
     std::string error;
@@ -263,9 +266,11 @@ TEST_F(SettingsFileTest, WriteOverALongerFileKeepsItsTail) {
     EXPECT_EQ(written->back(), 0x99);
     EXPECT_EQ(EntryCount(), 1u);
 
+#if !defined(_WIN32)  // Windows keeps no owner's mode bits
     struct stat info {};
     ASSERT_EQ(::stat(Path("visor.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
 
     // A shorter old file is simply replaced.
     WriteFile(Path("visor.ini"), Bytes(10, 0x55));
@@ -276,7 +281,7 @@ TEST_F(SettingsFileTest, WriteOverALongerFileKeepsItsTail) {
 TEST_F(SettingsFileTest, FailedWriteLeavesEverythingAsItWas) {
     const Bytes old = {'o', 'l', 'd'};
     WriteFile(Path("visor.ini"), old);
-    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
     const Bytes record = EncodeSettings(SampleSettings());
 
     struct Case {
@@ -294,9 +299,7 @@ TEST_F(SettingsFileTest, FailedWriteLeavesEverythingAsItWas) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_EQ(ReadWholeFile(Path("visor.ini")), old);
-    struct stat info {};
-    ASSERT_EQ(::stat(Path("sub").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("sub")));
     EXPECT_EQ(EntryCount(), 2u);  // visor.ini and sub, no temporary file
 }
 

@@ -13,6 +13,7 @@
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
+#include "temp_dir.h"
 #include "unprivileged.h"
 
 namespace visor::test {
@@ -20,10 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A read-only folder is a POSIX mode: Windows ignores the read-only mark on folders.
+#if defined(_WIN32)
+#define VISOR_SKIP_ON_WINDOWS() GTEST_SKIP() << "read-only folders are POSIX modes"
+#else
+#define VISOR_SKIP_ON_WINDOWS() (void)0
+#endif
+
 TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
+    VISOR_SKIP_ON_WINDOWS();
+#if !defined(_WIN32)
     RunUnprivileged([] {
-        char pattern[] = "/tmp/visor-location-XXXXXX";
-        const fs::path root = ::mkdtemp(pattern);
+        const fs::path root = MakeTempDirectory("visor-location-");
         const fs::path program = root / "bin", config = root / "config" / "visor";
         fs::create_directories(program);
         EXPECT_EQ(SettingsFilePath(program, config), (program / "visor.ini").string()) << "writable folder";
@@ -39,12 +48,14 @@ TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
         ::chmod(program.c_str(), 0755);
         fs::remove_all(root);
     });
+#endif
 }
 
 TEST(SettingsLocation, TheFirstSaveCreatesTheUsersFolder) {
+    VISOR_SKIP_ON_WINDOWS();
+#if !defined(_WIN32)
     RunUnprivileged([] {
-        char pattern[] = "/tmp/visor-location-XXXXXX";
-        const fs::path root = ::mkdtemp(pattern);
+        const fs::path root = MakeTempDirectory("visor-location-");
         const fs::path program = root / "bin", config = root / "home" / ".config" / "visor";
         fs::create_directories(program);
         ::chmod(program.c_str(), 0555);
@@ -59,6 +70,7 @@ TEST(SettingsLocation, TheFirstSaveCreatesTheUsersFolder) {
         ::chmod(program.c_str(), 0755);
         fs::remove_all(root);
     });
+#endif
 }
 
 }  // namespace

@@ -16,8 +16,13 @@ namespace {
 class TrafficMonitorTest : public AppFixture {
 protected:
     TrafficMonitorTest() : monitor(app.link.frames, loop, desktop) {
+#if defined(_WIN32)
+        _putenv_s("TZ", "UTC0");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
         app.Start();
         port.open();
         for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);  // panel 1 only

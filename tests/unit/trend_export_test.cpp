@@ -22,9 +22,7 @@ std::string FileText(const std::string& path) {
 class TrendExport : public TrendGraphFixture {
 protected:
     TrendExport() {
-        char pattern[] = "/tmp/visor-export-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        directory = made ? made : "/tmp";
+        directory = MakeTempDirectory("visor-export-");
         settingsWindow.setPanels(&panels);
     }
     ~TrendExport() override { std::filesystem::remove_all(directory); }

@@ -269,10 +269,12 @@ TEST_F(StartupTest, ShutdownClosesTheOpenPortAlsoInsideAnExchange) {
 }
 
 TEST_F(StartupTest, SaveIntoAReadOnlyDirectoryWritesTheFileInPlace) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "read-only folders and inode numbers are POSIX";
+#else
     RunUnprivileged([this] {
-        char pattern[] = "/tmp/visor-shared-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        const std::string shared = pattern;
+        const std::string shared = MakeTempDirectory("visor-shared-");
+        ASSERT_FALSE(shared.empty());
         const std::string ini = shared + "/visor.ini";
         const Bytes old(600, 0x55);
         {
@@ -303,6 +305,7 @@ TEST_F(StartupTest, SaveIntoAReadOnlyDirectoryWritesTheFileInPlace) {
         ::chmod(shared.c_str(), 0700);
         std::filesystem::remove_all(shared);
     });
+#endif
 }
 
 }  // namespace

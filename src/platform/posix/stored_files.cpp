@@ -1,10 +1,11 @@
-// Replacing a stored file. The path is first followed through its symbolic links to the file that
-// is really meant; that file is looked at with lstat before anything opens it, so a named pipe or
-// a device is refused without ever being opened. An existing file is then opened for writing
-// (which changes nothing yet) to learn whether this user may write it at all; the new content
-// goes to a temporary file beside it that is renamed over it, or, where that rename would change
-// the file into another one, over the old bytes in place.
-#include "files/file_replace.h"
+// Stored files on POSIX. Replacing one: the path is first followed through its symbolic links to the file
+// that is really meant; that file is looked at with lstat before anything opens it, so a named pipe or a
+// device is refused without ever being opened. An existing file is then opened for writing (which changes
+// nothing yet) to learn whether this user may write it at all; the new content goes to a temporary file
+// beside it that is renamed over it, or, where that rename would change the file into another one, over the
+// old bytes in place. Reading one looks at it with stat first and opens it non-blocking, so a named pipe that
+// takes its place meanwhile cannot hold the program either.
+#include "platform/stored_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +58,20 @@ public:
 private:
     int fd_;
 };
+
+// Reads everything left in the open file `fd` into `content`; false with errno set on a read error.
+bool ReadAllFrom(int fd, std::vector<std::uint8_t>& content) {
+    std::uint8_t chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.insert(content.end(), chunk, chunk + got);
+    }
+}
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& content) {
     std::size_t done = 0;
@@ -292,17 +307,58 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
                         error);
 }
 
-bool ReadAllFrom(int fd, std::vector<std::uint8_t>& content) {
-    std::uint8_t chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.insert(content.end(), chunk, chunk + got);
+StoredFileRead ReadRegularFile(const std::string& path) {
+    StoredFileRead result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        result.errorNumber = errno;
+        return result;
     }
+    if (!S_ISREG(info.st_mode)) {
+        result.errorNumber = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return result;
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        result.errorNumber = errno;
+        return result;
+    }
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.errorNumber = EINVAL;  // something else took its place meanwhile
+        return result;
+    }
+    if (!ReadAllFrom(fd.get(), result.bytes)) {
+        result.errorNumber = errno;
+        result.bytes.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+bool FileExists(const std::string& path) {
+    // Only regular files count; anything else (a named pipe, a device) is never opened, and the
+    // open is non-blocking in case one takes the file's place meanwhile.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return fd.valid() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool DirectoryWritable(const std::string& directory) { return ::access(directory.c_str(), W_OK | X_OK) == 0; }
+
+bool MakeDirectories(const std::string& directory) {
+    if (directory.empty()) return false;
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const auto slash = directory.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(directory.substr(0, slash))) return false;
+    return ::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace visor
