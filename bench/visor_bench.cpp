@@ -8,7 +8,8 @@
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
 //   visor_bench [--quick]
-//   visor_bench --profile    only the two rows at 9600 bit/s and the 50 ms pause, for a profiler
+//   visor_bench --profile [N]   only the two rows at 9600 bit/s and the 50 ms pause, N exchanges
+//                               each (200), to run under a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -377,6 +378,7 @@ int main(int argc, char** argv) {
     const std::string option = argc > 1 ? argv[1] : "";
     const bool quick = option == "--quick";
     const bool profile = option == "--profile";
+    const int profileExchanges = profile && argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     if (option == "--startup") return RunStartup(argc, argv, start);
 
     const double startupMs = profile ? 0 : MedianStartupMs(quick ? 3 : 7);
@@ -392,9 +394,10 @@ int main(int argc, char** argv) {
         int baud, delayExtraMs, exchanges;
     };
     const int scale = quick ? 4 : 1;
-    const std::vector<Case> cases{{1200, 0, 8 / scale * 2}, {1200, -150, 8 / scale * 2},
-                                  {4800, 0, 40 / scale},    {4800, -150, 40 / scale},
-                                  {9600, 0, 40 / scale},    {9600, -150, 200 / scale}};
+    const std::vector<Case> cases{
+        {1200, 0, 8 / scale * 2}, {1200, -150, 8 / scale * 2},
+        {4800, 0, 40 / scale},    {4800, -150, 40 / scale},
+        {9600, 0, 40 / scale},    {9600, -150, profile ? profileExchanges : 200 / scale}};
     std::printf("Visor benchmark: three panels polled from station 1 through plcsim on a pseudo-terminal\n");
     std::printf("limit = line time of a 20-byte request and reply + pause (200 ms + extra pause);\n");
     std::printf("the line time at 12 bits a byte (8E2 on a real line), and at 11 as plcsim counts\n");
@@ -416,7 +419,7 @@ int main(int argc, char** argv) {
         line(name, c, Poll(p, c.baud, c.delayExtraMs, c.exchanges));
     }
     OpenGraphAndDisplays(p);
-    const Case loaded{9600, -150, 200 / scale};
+    const Case loaded{9600, -150, profile ? profileExchanges : 200 / scale};
     line("9600, 50 ms, graph + 3 displays", loaded,
          Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
     CloseGraphAndDisplays(p);

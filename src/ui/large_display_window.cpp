@@ -54,7 +54,11 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     lbD_->setIndent(0);
     lbD_->setMargin(0);
     lbD_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lbD_->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+    // Qt keeps no glyph cache at this size, so each repaint rasterises the digits afresh; without
+    // the face's hinting program that costs a fraction, and hinting changes nothing at 85 pixels.
+    QFont digits = MonoFont(LARGE_DIGITS_PIXELS);
+    digits.setHintingPreference(QFont::PreferNoHinting);
+    lbD_->setFont(digits);
 
     label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));
     cbItem_ = MakeList(this, "cbItem", PixelRect(540, 1200, 795, 315));

@@ -142,14 +142,22 @@ private:
 
 QtEventLoop::QtEventLoop(ViewRefresh& views) : views_(views) { clock_.start(); }
 
+// The acquisition loop calls this on each of its 16 turns, a dozen times an exchange, mostly with
+// nothing new to show; the screen needs it once a frame at most. Every sleep below refreshes first,
+// so nothing the core changed waits longer than that, or than the next sleep.
 void QtEventLoop::processEvents() {
-    views_.refreshAll();
+    if (clock_.nsecsElapsed() - refreshedAtNs_ >= FRAME_NS) refreshViews();
     QCoreApplication::processEvents();
 }
 
 void QtEventLoop::waitForEvents() {
-    views_.refreshAll();
+    refreshViews();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtEventLoop::refreshViews() {
+    views_.refreshAll();
+    refreshedAtNs_ = clock_.nsecsElapsed();
 }
 
 std::unique_ptr<Timer> QtEventLoop::createTimer(std::function<void()> onTick) {

@@ -1,7 +1,7 @@
 // The event loop of the running program: Qt's own. waitForEvents sleeps in Qt's event dispatcher
 // until something happens (a byte on the port, a timer, a user action), so a program waiting for
 // a reply uses no CPU. Views are refreshed before every sleep and after every timer tick, so what
-// the core changed is on screen while it waits.
+// the core changed is on screen while it waits; processEvents refreshes them at most once a frame.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,8 +22,13 @@ public:
     long long wallClockMs() const override;
 
 private:
+    void refreshViews();
+
+    // A screen frame, near enough: how stale processEvents() lets the views become.
+    static constexpr qint64 FRAME_NS = 15'000'000;
     ViewRefresh& views_;
     QElapsedTimer clock_;
+    qint64 refreshedAtNs_ = -FRAME_NS;
 };
 
 }  // namespace visor
