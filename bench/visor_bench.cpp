@@ -8,7 +8,8 @@
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
 //   visor_bench [--quick]
-//   visor_bench --profile [N]   only the two rows at 9600 bit/s and the 50 ms pause, N exchanges
+//   visor_bench --profile [N [loaded]]   only the two rows at 9600 bit/s and the 50 ms pause
+//                               (only the one with the graph and displays: loaded), N exchanges
 //                               each (200), to run under a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -379,6 +380,7 @@ int main(int argc, char** argv) {
     const bool quick = option == "--quick";
     const bool profile = option == "--profile";
     const int profileExchanges = profile && argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const bool onlyLoaded = profile && argc > 3 && std::string(argv[3]) == "loaded";
     if (option == "--startup") return RunStartup(argc, argv, start);
 
     const double startupMs = profile ? 0 : MedianStartupMs(quick ? 3 : 7);
@@ -413,7 +415,7 @@ int main(int argc, char** argv) {
                     r.cpuPerExchangeMs, 100 * r.cpuShare);
     };
     for (const Case& c : cases) {
-        if (profile && (c.baud != 9600 || c.delayExtraMs != -150)) continue;
+        if (profile && (onlyLoaded || c.baud != 9600 || c.delayExtraMs != -150)) continue;
         const std::string name = std::to_string(c.baud) + " bit/s, pause " +
                                  std::to_string(visor::BASE_PAUSE_MS + c.delayExtraMs) + " ms";
         line(name, c, Poll(p, c.baud, c.delayExtraMs, c.exchanges));
@@ -451,6 +453,7 @@ int main(int argc, char** argv) {
         ++tick;
         for (int k = 0; k < 16; ++k) app.panelData[0][k] = static_cast<std::int16_t>((tick * 7 + k) & 0xFF);
     };
+    row("refreshAll, nothing changed", Measure(repetitions, [&] { p.views.refreshAll(); }));
     row("RefreshSource, one panel", Measure(repetitions, [&] {
             newBytes();
             app.monitor.view.RefreshSource(0);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "ui/bind.h"
+#include "ui/digits_label.h"
 #include "ui/geometry.h"
 
 namespace visor {
@@ -47,18 +48,16 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     const Rect& r = display_.controls.window.rect;
     setFixedSize(PixelRect(0, 0, r.width, r.height).size());
 
-    lbD_ = MakeLabel(this, "lbD", PixelRect(0, 0, 4635, 1155));
+    lbD_ = new DigitsLabel(this);
+    lbD_->setObjectName(QStringLiteral("lbD"));
+    lbD_->setGeometry(PixelRect(0, 0, 4635, 1155));
     lbD_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lbD_->setLineWidth(1);
     // The widest value, "FFFF h", needs all but a pixel of the room inside the border.
     lbD_->setIndent(0);
     lbD_->setMargin(0);
     lbD_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // Qt keeps no glyph cache at this size, so each repaint rasterises the digits afresh; without
-    // the face's hinting program that costs a fraction, and hinting changes nothing at 85 pixels.
-    QFont digits = MonoFont(LARGE_DIGITS_PIXELS);
-    digits.setHintingPreference(QFont::PreferNoHinting);
-    lbD_->setFont(digits);
+    lbD_->setFont(MonoFont(LARGE_DIGITS_PIXELS));
 
     label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));
     cbItem_ = MakeList(this, "cbItem", PixelRect(540, 1200, 795, 315));

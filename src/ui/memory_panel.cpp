@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,6 +30,10 @@ const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
 
 // Grid cells with a one-pixel text margin: the narrow columns ("bit" is 17 pixels wide) have no
 // room for the style's usual padding.
+// The grid's cells, painted as the style would but cheaper: a refresh repaints a score of cells
+// per exchange, and the style's full item painting and a fresh text layout for each came to most of
+// the program's time. A plain cell gets no style call (the view has painted its background), and
+// each text keeps its laid-out form from one paint to the next.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -40,17 +46,50 @@ public:
         opt.text.clear();
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : nullptr;
-        if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const bool plain =
+            !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+            opt.backgroundBrush.style() == Qt::NoBrush;
+        if (style && !plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty()) return;
         const QPalette::ColorGroup group =
             (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         const QPalette::ColorRole role =
             (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        const QRect area = opt.rect.adjusted(1, 0, -1, 0);
+        const QStaticText& laidOut = layout(text, opt.font);
+        const QSizeF size = laidOut.size();
+        const qreal x =
+            (opt.displayAlignment & Qt::AlignRight) ? area.right() + 1 - size.width() : area.left();
+        const qreal y = area.top() + (area.height() - size.height()) / 2;
         painter->save();
+        if (size.width() > area.width()) painter->setClipRect(area, Qt::IntersectClip);
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, role));
-        painter->drawText(opt.rect.adjusted(1, 0, -1, 0), static_cast<int>(opt.displayAlignment), text);
+        painter->drawStaticText(QPointF(x, y), laidOut);
         painter->restore();
     }
+
+private:
+    const QStaticText& layout(const QString& text, const QFont& font) const {
+        if (font != font_) {
+            layouts_.clear();
+            font_ = font;
+        }
+        // The texts of a panel are numbers and names: a few thousand at most; past that, start over.
+        if (layouts_.size() > 4096) layouts_.clear();
+        auto found = layouts_.find(text);
+        if (found == layouts_.end()) {
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            laidOut.prepare(QTransform(), font);
+            found = layouts_.insert(text, laidOut);
+        }
+        return *found;
+    }
+
+    mutable QHash<QString, QStaticText> layouts_;
+    mutable QFont font_;
 };
 
 }  // namespace
