@@ -44,7 +44,8 @@ const QImage& DigitsLabel::glyph(QChar c, qreal pixelRatio) {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(QPointF(0, metrics.ascent()), one);
     painter.end();
     return *glyphs_.insert(c, picture);
