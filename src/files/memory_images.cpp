@@ -68,7 +68,7 @@ void MemoryImages::Show() {
     controls.opMemL.selected = low;
     controls.opMemH.selected = !low;
     for (int i = 0; i < 3; ++i) controls.opPanel[i].selected = i == requests.memPanel;
-    controls.window.visible = true;
+    BringUp(controls.window);
 }
 
 void MemoryImages::OptionClicked_opMemL() {

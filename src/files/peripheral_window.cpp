@@ -36,7 +36,7 @@ PeripheralWindow::PeripheralWindow(PeripheralStatusTask& task, const PanelData& 
 void PeripheralWindow::Show() {
     controls.window.exists = true;
     CenterForm(controls.window.rect, desktop_);
-    controls.window.visible = true;
+    BringUp(controls.window);
     task_.chkGetMirax = true;
 }
 

@@ -140,4 +140,11 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
+// Shows a window from its menu item: one already open comes to the front instead of staying
+// behind the window the user is working in.
+inline void BringUp(WindowState& window) {
+    if (window.visible) ++window.frontRequests;
+    window.visible = true;
+}
+
 }  // namespace visor

@@ -236,7 +236,7 @@ void TrendGraph::load() {
 
 void TrendGraph::ShowGraph() {
     ensureLoaded();
-    controls.window.visible = true;
+    BringUp(controls.window);
 }
 
 void TrendGraph::Close() {

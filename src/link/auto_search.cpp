@@ -34,7 +34,7 @@ void ControllerSearch::Show() {
         controls.lstRta.push_back(SEARCH_LIST_HEADER);
         ++windowLife_;
     }
-    controls.window.visible = true;
+    BringUp(controls.window);
 }
 
 void ControllerSearch::TickSpeed(int k, bool ticked) {

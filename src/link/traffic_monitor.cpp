@@ -101,7 +101,7 @@ TrafficMonitor::~TrafficMonitor() {
 
 void TrafficMonitor::Show() {
     controls.window.exists = true;
-    controls.window.visible = true;
+    BringUp(controls.window);
     if (!watching_) link_.observers.add(*this);
     watching_ = true;
 }

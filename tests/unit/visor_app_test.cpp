@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app_fixture.h"
@@ -306,6 +307,36 @@ TEST_F(StartupTest, SaveIntoAReadOnlyDirectoryWritesTheFileInPlace) {
         std::filesystem::remove_all(shared);
     });
 #endif
+}
+
+// Choosing the menu item of a window that is already open brings it to the front, once per choice.
+TEST_F(StartupTest, AMenuItemBringsItsOpenWindowToTheFront) {
+    app.Start();
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        std::function<const WindowState&()> window;
+    };
+    const std::vector<Case> cases{
+        {"graph", [&] { app.ShowGraph(); },
+         [&]() -> const WindowState& { return app.graphs.trend.controls.window; }},
+        {"memory", [&] { app.ShowMemory(); },
+         [&]() -> const WindowState& { return app.files.memory.controls.window; }},
+        {"peripheral", [&] { app.ShowPeripheralStatus(); },
+         [&]() -> const WindowState& { return app.files.peripheralWindow.controls.window; }},
+        {"search", [&] { app.AutoSearch(); },
+         [&]() -> const WindowState& { return app.link.search.controls.window; }},
+        {"traffic", [&] { app.ShowTrafficMonitor(); },
+         [&]() -> const WindowState& { return app.link.traffic.controls.window; }},
+    };
+    for (const Case& c : cases) {
+        c.choose();
+        ASSERT_TRUE(c.window().visible) << c.name;
+        const unsigned opened = c.window().frontRequests;
+        c.choose();
+        c.choose();
+        EXPECT_EQ(c.window().frontRequests, opened + 2) << c.name;
+    }
 }
 
 }  // namespace
