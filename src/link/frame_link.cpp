@@ -12,7 +12,7 @@ std::string PortSettingsText(const LinkSettings& s) {
 
 FrameLink::FrameLink(SerialPort& port, EventLoop& events, Desktop& desktop)
     : port_(port), events_(events), desktop_(desktop) {
-    linkTimer_ = events_.createTimer([this] { linkTimerFired = true; });
+    linkTimer_ = events_.createWaitTimer([this] { linkTimerFired = true; });
 }
 
 std::vector<std::uint8_t> FrameLink::BuildFrame(const FrameBuffer& f) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace visor {
 
@@ -26,6 +27,11 @@ public:
     virtual void waitForEvents() = 0;
     // A periodic timer, stopped at creation; onTick runs on every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
+    // The same for a timer whose tick only sets a flag that a wait in progress looks at (the link
+    // timer): it changes nothing on screen, so the event loop need not refresh the views for it.
+    virtual std::unique_ptr<Timer> createWaitTimer(std::function<void()> onTick) {
+        return createTimer(std::move(onTick));
+    }
     // Milliseconds on a monotonic clock (the simulated clock in tests).
     virtual long long nowMs() const = 0;
     // Milliseconds since 1970 in UTC, to show when something happened (simulated in tests).

@@ -1,7 +1,7 @@
 #include "ui/digits_label.h"
 
-#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 namespace visor {
@@ -11,31 +11,28 @@ void DigitsLabel::paintEvent(QPaintEvent*) {
     drawFrame(&painter);
     const QRect area = contentsRect();
     const qreal ratio = devicePixelRatioF();
+    const QColor colour =
+        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::WindowText);
+    // What a character's picture depends on besides the character.
+    const QString look = font().key() + QLatin1Char('|') + QString::number(colour.rgba()) + QLatin1Char('|') +
+                         QString::number(ratio) + QLatin1Char('|');
     painter.setClipRect(area);
     // A monospace face: every character takes the same advance, so the text is laid out by hand.
     int right = area.right() + 1;
     const QString shown = text();
     for (qsizetype i = shown.size() - 1; i >= 0; --i) {
-        const QImage& picture = glyph(shown[i], ratio);
+        const QImage& picture = glyph(look, shown[i], colour, ratio);
         right -= static_cast<int>(picture.width() / ratio);
         painter.drawImage(QPoint(right, area.top()), picture);
     }
 }
 
-void DigitsLabel::changeEvent(QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::FontChange || type == QEvent::PaletteChange || type == QEvent::EnabledChange)
-        glyphs_.clear();
-    QLabel::changeEvent(event);
-}
-
-const QImage& DigitsLabel::glyph(QChar c, qreal pixelRatio) {
-    if (pixelRatio != glyphsRatio_) {
-        glyphs_.clear();
-        glyphsRatio_ = pixelRatio;
-    }
-    const auto found = glyphs_.constFind(c);
-    if (found != glyphs_.constEnd()) return *found;
+const QImage& DigitsLabel::glyph(const QString& look, QChar c, const QColor& colour, qreal pixelRatio) const {
+    // The three displays show the same few characters in one face: a handful of pictures in all.
+    static QHash<QString, QImage> glyphs;
+    const QString key = look + c;
+    const auto found = glyphs.constFind(key);
+    if (found != glyphs.constEnd()) return *found;
     const QFontMetrics metrics(font());
     const QString one(c);
     QImage picture(QSize(metrics.horizontalAdvance(one), metrics.height()) * pixelRatio,
@@ -44,11 +41,10 @@ const QImage& DigitsLabel::glyph(QChar c, qreal pixelRatio) {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setFont(font());
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(colour);
     painter.drawText(QPointF(0, metrics.ascent()), one);
     painter.end();
-    return *glyphs_.insert(c, picture);
+    return *glyphs.insert(key, picture);
 }
 
 }  // namespace visor

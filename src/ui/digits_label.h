@@ -1,13 +1,15 @@
 // A label for the large displays' value: a few characters of a monospace face, far larger than
 // Qt keeps glyphs for, redrawn three times a second. Qt would turn each glyph into a path and fill
 // it on every repaint; this label renders each character once, keeps the picture and copies it.
-// It draws its frame as a QLabel does and places the text right- and top-aligned.
+// It draws its frame as a QLabel does and places the text right- and top-aligned. The pictures
+// are shared by every such label of the same face, colour and pixel ratio.
 #pragma once
 
 #include <QChar>
-#include <QHash>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QString>
 
 namespace visor {
 
@@ -17,13 +19,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    const QImage& glyph(QChar c, qreal pixelRatio);
-
-    QHash<QChar, QImage> glyphs_;
-    qreal glyphsRatio_ = 0;
+    const QImage& glyph(const QString& look, QChar c, const QColor& colour, qreal pixelRatio) const;
 };
 
 }  // namespace visor

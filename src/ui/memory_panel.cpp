@@ -1,6 +1,8 @@
 #include "ui/memory_panel.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -11,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
+#include <array>
 
 #include "ui/bevel_panel.h"
 #include "ui/bind.h"
@@ -28,12 +32,13 @@ namespace {
 
 const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
 
-// Grid cells with a one-pixel text margin: the narrow columns ("bit" is 17 pixels wide) have no
-// room for the style's usual padding.
-// The grid's cells, painted as the style would but cheaper: a refresh repaints a score of cells
-// per exchange, and the style's full item painting and a fresh text layout for each came to most of
-// the program's time. A plain cell gets no style call (the view has painted its background), and
-// each text keeps its laid-out form from one paint to the next.
+// The grid's cells, with a one-pixel text margin (the narrow columns, "bit" is 17 pixels wide,
+// have no room for the style's usual padding), painted as the style would but cheaper: a refresh
+// repaints a dozen cells or more per exchange, and the style's full item painting and a fresh text
+// layout for each came to most of the program's time. A plain cell gets no style call (the view
+// has painted its background); a number is set glyph by glyph from the face's own advances (the
+// face has no kerning or ligatures among digits), and any other text keeps its laid-out form from
+// one paint to the next.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -56,25 +61,76 @@ public:
         const QPalette::ColorRole role =
             (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
         const QRect area = opt.rect.adjusted(1, 0, -1, 0);
-        const QStaticText& laidOut = layout(text, opt.font);
-        const QSizeF size = laidOut.size();
-        const qreal x =
-            (opt.displayAlignment & Qt::AlignRight) ? area.right() + 1 - size.width() : area.left();
-        const qreal y = area.top() + (area.height() - size.height()) / 2;
+        const bool right = (opt.displayAlignment & Qt::AlignRight) != 0;
+        useFont(opt.font);
+
         painter->save();
-        if (size.width() > area.width()) painter->setClipRect(area, Qt::IntersectClip);
-        painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, role));
-        painter->drawStaticText(QPointF(x, y), laidOut);
+        if (setAsNumber(text)) {
+            const qreal x = right ? area.right() + 1 - numberWidth_ : area.left();
+            const qreal baseline = area.top() + (area.height() - lineHeight_) / 2 + ascent_;
+            if (numberWidth_ > area.width()) painter->setClipRect(area, Qt::IntersectClip);
+            painter->drawGlyphRun(QPointF(x, baseline), number_);
+        } else {
+            const QStaticText& laidOut = layout(text);
+            const QSizeF size = laidOut.size();
+            const qreal x = right ? area.right() + 1 - size.width() : area.left();
+            const qreal y = area.top() + (area.height() - size.height()) / 2;
+            if (size.width() > area.width()) painter->setClipRect(area, Qt::IntersectClip);
+            painter->setFont(opt.font);
+            painter->drawStaticText(QPointF(x, y), laidOut);
+        }
         painter->restore();
     }
 
 private:
-    const QStaticText& layout(const QString& text, const QFont& font) const {
-        if (font != font_) {
-            layouts_.clear();
-            font_ = font;
+    void useFont(const QFont& font) const {
+        if (font == font_ && face_.isValid()) return;
+        font_ = font;
+        layouts_.clear();
+        face_ = QRawFont::fromFont(font);
+        glyphs_.fill(0);
+        known_.fill(false);
+        const QFontMetricsF metrics(font);
+        ascent_ = metrics.ascent();
+        lineHeight_ = metrics.height();
+    }
+
+    static bool IsNumberCharacter(char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || c == u' ' || c == u'-' || c == u'h';
+    }
+
+    // Fills number_ and numberWidth_ when `text` is made of digits, hexadecimal capitals, spaces,
+    // signs and the "h" of hexadecimal only.
+    bool setAsNumber(const QString& text) const {
+        if (!face_.isValid() || text.size() > 32) return false;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        indexes.reserve(text.size());
+        positions.reserve(text.size());
+        qreal x = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (!IsNumberCharacter(u)) return false;
+            if (!known_[u]) {
+                const QList<quint32> one = face_.glyphIndexesForString(QString(c));
+                if (one.size() != 1 || one[0] == 0) return false;
+                glyphs_[u] = one[0];
+                advances_[u] = face_.advancesForGlyphIndexes(one).value(0).x();
+                known_[u] = true;
+            }
+            indexes.push_back(glyphs_[u]);
+            positions.push_back(QPointF(x, 0));
+            x += advances_[u];
         }
+        number_.setRawFont(face_);
+        number_.setGlyphIndexes(indexes);
+        number_.setPositions(positions);
+        numberWidth_ = x;
+        return true;
+    }
+
+    const QStaticText& layout(const QString& text) const {
         // The texts of a panel are numbers and names: a few thousand at most; past that, start over.
         if (layouts_.size() > 4096) layouts_.clear();
         auto found = layouts_.find(text);
@@ -82,14 +138,22 @@ private:
             QStaticText laidOut(text);
             laidOut.setTextFormat(Qt::PlainText);
             laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-            laidOut.prepare(QTransform(), font);
+            laidOut.prepare(QTransform(), font_);
             found = layouts_.insert(text, laidOut);
         }
         return *found;
     }
 
-    mutable QHash<QString, QStaticText> layouts_;
     mutable QFont font_;
+    mutable QHash<QString, QStaticText> layouts_;
+    mutable QRawFont face_;
+    mutable std::array<quint32, 128> glyphs_{};
+    mutable std::array<qreal, 128> advances_{};
+    mutable std::array<bool, 128> known_{};
+    mutable qreal ascent_ = 0;
+    mutable qreal lineHeight_ = 0;
+    mutable QGlyphRun number_;
+    mutable qreal numberWidth_ = 0;
 };
 
 }  // namespace

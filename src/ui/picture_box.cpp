@@ -132,15 +132,27 @@ void PictureBox::Cls() {
     anyPending_ = false;
     if (painter_.isActive()) painter_.end();
     image_.fill(Qt::black);
-    update();
+    updateAll();
 }
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, int colour) {
     const QPointF a = toPixels(x1, y1), b = toPixels(x2, y2);
     if (!usable(a) || !usable(b)) return;  // a stroke off every scale is skipped
-    pending_[static_cast<unsigned>(colour) & 15].emplace_back(a.toPoint(), b.toPoint());
-    if (!anyPending_) update();  // one repaint for the whole batch
+    const QLine line(a.toPoint(), b.toPoint());
+    pending_[static_cast<unsigned>(colour) & 15].push_back(line);
     anyPending_ = true;
+    // A new sample adds a short segment per curve: only those pixels need the screen, not a copy
+    // of the whole picture. A long batch (a whole redraw) repaints everything once instead.
+    if (wholeDirty_) return;
+    if (++linesToShow_ > MAX_LINE_UPDATES)
+        updateAll();
+    else
+        update(QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void PictureBox::updateAll() {
+    wholeDirty_ = true;
+    update();
 }
 
 void PictureBox::Print(float x, float y, const std::string& text, int colour) {
@@ -150,12 +162,12 @@ void PictureBox::Print(float x, float y, const std::string& text, int colour) {
     QPainter& p = painter();
     p.setPen(paletteColour(colour));
     p.drawText(QPointF(at.x(), at.y() + p.fontMetrics().ascent()), Q(text));
-    update();
+    updateAll();
 }
 
 void PictureBox::setOverlays(std::vector<Overlay> overlays) {
     overlays_ = std::move(overlays);
-    update();
+    updateAll();
 }
 
 const QImage& PictureBox::image() {
@@ -164,6 +176,8 @@ const QImage& PictureBox::image() {
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
+    wholeDirty_ = false;
+    linesToShow_ = 0;
     finishPainting();
     QPainter screen(this);
     screen.drawImage(event->rect(), image_, event->rect());

@@ -56,6 +56,7 @@ private:
     QPainter& painter();
     void flushLines();
     void finishPainting();
+    void updateAll();
 
     QImage image_;
     QPainter painter_;
@@ -63,6 +64,11 @@ private:
     // call each. Text and the screen take them first.
     std::array<std::vector<QLine>, 16> pending_;
     bool anyPending_ = false;
+    // What the next repaint must copy: everything, or the strokes' own areas, of which there are
+    // `linesToShow_` so far; past MAX_LINE_UPDATES asking for each costs more than a full copy.
+    static constexpr int MAX_LINE_UPDATES = 64;
+    bool wholeDirty_ = false;
+    int linesToShow_ = 0;
     PictureCoordinates coordinates_;
     QFont textFont_;
     std::vector<Overlay> overlays_;

@@ -34,6 +34,20 @@ private slots:
         QVERIFY(refreshesAtStop >= 2 * 3);
     }
 
+    void aWaitTimersTickLeavesTheRefreshToTheWait() {
+        ViewRefresh views;
+        int refreshes = 0;
+        views.add([&] { ++refreshes; });
+        QtEventLoop events(views);
+        bool fired = false;
+        auto timer = events.createWaitTimer([&] { fired = true; });
+        timer->setInterval(2);
+        int waits = 0;
+        for (; !fired; ++waits) events.waitForEvents();
+        timer->setInterval(0);
+        QCOMPARE(refreshes, waits);  // one before each sleep, none for the tick
+    }
+
     void aStopDropsATickThatIsAlreadyDue() {
         ViewRefresh views;
         QtEventLoop events(views);

@@ -26,16 +26,17 @@ namespace {
 // millisecond late on every exchange; a timer file wakes the loop on time, to the microsecond.
 class TimerFile : public QObject {
 public:
-    TimerFile(std::function<void()> onTick, ViewRefresh& views)
+    // `views`: refreshed after each tick; nullptr for a tick that changes nothing on screen.
+    TimerFile(std::function<void()> onTick, ViewRefresh* views)
         : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), tick_(std::move(onTick)) {
         if (fd_ < 0) return;
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this, &views] {
+        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this, views] {
             std::uint64_t expirations = 0;
             // Ticks missed while the program was busy run once, as a QTimer's would.
             if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations || detached_) return;
             tick_();
-            views.refreshAll();
+            if (views) views->refreshAll();
         });
     }
     ~TimerFile() override {
@@ -80,7 +81,7 @@ private:
 // to the event loop.
 class QtTimer : public Timer {
 public:
-    QtTimer(std::function<void()> onTick, ViewRefresh& views) {
+    QtTimer(std::function<void()> onTick, ViewRefresh* views) {
 #if defined(__linux__)
         auto* file = new TimerFile(onTick, views);
         if (file->valid()) {
@@ -91,9 +92,9 @@ public:
 #endif
         timer_ = new QTimer;
         timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(onTick), &views] {
+        QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(onTick), views] {
             tick();
-            views.refreshAll();
+            if (views) views->refreshAll();
         });
     }
     ~QtTimer() override {
@@ -161,7 +162,12 @@ void QtEventLoop::refreshViews() {
 }
 
 std::unique_ptr<Timer> QtEventLoop::createTimer(std::function<void()> onTick) {
-    return std::make_unique<QtTimer>(std::move(onTick), views_);
+    return std::make_unique<QtTimer>(std::move(onTick), &views_);
+}
+
+// The wait that looks at the flag refreshes the views before it sleeps again.
+std::unique_ptr<Timer> QtEventLoop::createWaitTimer(std::function<void()> onTick) {
+    return std::make_unique<QtTimer>(std::move(onTick), nullptr);
 }
 
 long long QtEventLoop::nowMs() const { return clock_.elapsed(); }
