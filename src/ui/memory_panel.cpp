@@ -47,6 +47,10 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // The view draws no grid (see the grid's set-up): each cell draws its own right and bottom
+        // line, in its last pixel column and row, where the view would have drawn them.
+        const QRect cell = option.rect;
+        opt.rect = cell.adjusted(0, 0, -1, -1);
         const QString text = opt.text;
         opt.text.clear();
         const QWidget* widget = opt.widget;
@@ -54,7 +58,13 @@ public:
         const bool plain =
             !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
             opt.backgroundBrush.style() == Qt::NoBrush;
-        if (style && !plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (style) {
+            if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            const QColor line = QColor::fromRgba(
+                static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &opt, widget)));
+            painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), line);
+            painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line);
+        }
         if (text.isEmpty()) return;
         const QPalette::ColorGroup group =
             (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
@@ -156,6 +166,35 @@ private:
     mutable qreal numberWidth_ = 0;
 };
 
+// The reception lamp: a coloured strip that changes on every exchange. It paints its colour
+// itself; a palette change per exchange would cost more than the rest of the panel's refresh.
+class Lamp : public QLabel {
+public:
+    explicit Lamp(QWidget* parent) : QLabel(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setTextFormat(Qt::PlainText);
+    }
+    void setColour(int colourNumber) {
+        const unsigned rgb = PaletteRgb(colourNumber);
+        const QColor colour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        if (colour == colour_) return;
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), colour_);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor colour_ = BACKGROUND;
+};
+
 }  // namespace
 
 MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,
@@ -175,8 +214,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     QObject::connect(w_.cmdCancelarEnvio, &QPushButton::clicked, this,
                      [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
 
-    w_.lbRx = Place(new QLabel(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
-    w_.lbRx->setAutoFillBackground(true);
+    w_.lbRx = Place(new Lamp(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
 
     w_.txtDireccion = Place(new QLineEdit(frame), Indexed("txtDireccion", p_), 900, 300, 435, 435);
     w_.txtDireccion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -244,6 +282,9 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     grid->setTabKeyNavigation(false);
     grid->setContextMenuPolicy(Qt::PreventContextMenu);
     grid->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Qt's grid lines cost a line drawing per row and column of every repainted area, more than
+    // the cells' text; the cells draw them instead.
+    grid->setShowGrid(false);
     grid->setItemDelegate(new CellDelegate(grid));
     for (int r = 0; r < PanelGrid::rows; ++r)
         for (int c = 0; c < PanelGrid::cols; ++c) {
@@ -311,7 +352,11 @@ void MemoryPanel::refresh(const PanelControls& s, const Frame& frame, const Pane
     if (changed(&PanelControls::cmdNewDir)) Apply(w_.cmdNewDir, s.cmdNewDir);
     if (changed(&PanelControls::cmdEnvio)) Apply(w_.cmdEnvio, s.cmdEnvio);
     if (changed(&PanelControls::cmdCancelarEnvio)) Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
-    if (changed(&PanelControls::lbRx)) Apply(w_.lbRx, s.lbRx);
+    if (changed(&PanelControls::lbRx)) {
+        const QString caption = Q(s.lbRx.caption);
+        if (w_.lbRx->text() != caption) w_.lbRx->setText(caption);
+        static_cast<Lamp*>(w_.lbRx)->setColour(s.lbRx.colour);
+    }
     if (changed(&PanelControls::txtDireccion)) Apply(w_.txtDireccion, s.txtDireccion);
     if (changed(&PanelControls::lbId)) {
         const QString id = Q(s.lbId.caption);
