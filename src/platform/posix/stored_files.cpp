@@ -11,11 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system_text.h"
+#include "platform/stored_files_shared.h"
 
 namespace visor {
 
@@ -23,12 +22,6 @@ namespace {
 
 // The kernel's own limit for a chain of links.
 constexpr int MAX_LINKS_FOLLOWED = 40;
-
-std::string Described(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + SystemErrorText(error);
-}
-
-std::string NotRegular(const std::string& path) { return path + " no es un archivo común"; }
 
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -282,9 +275,8 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
         } else if (!reader.valid() || !ReadAllFrom(reader.get(), oldContent)) {
             error = Described("no se puede leer", target, errno);
             return false;
-        } else if (oldContent.size() > content.size()) {
-            std::copy(content.begin(), content.end(), oldContent.begin());
-            full = std::move(oldContent);
+        } else {
+            full = WithOldTail(content, oldContent);
         }
     }
     if (renaming) {

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "platform/system_text.h"
+#include "platform/stored_files_shared.h"
 
 namespace visor {
 
@@ -66,12 +66,6 @@ int ErrnoFrom(DWORD code) {
 }
 
 int LastErrno() { return ErrnoFrom(::GetLastError()); }
-
-std::string Described(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + SystemErrorText(error);
-}
-
-std::string NotRegular(const std::string& path) { return path + " no es un archivo común"; }
 
 // UTF-8 to UTF-16; a name that is not UTF-8 (8-bit text from an old visor.ini) is taken in the
 // system's code page, as the program's Windows versions always took it.
@@ -375,11 +369,7 @@ bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>
     // A rename would separate the file from its other hard links.
     const bool renaming = info.nNumberOfLinks == 1 && (readable || !keepOldTail);
     if (renaming) {
-        std::vector<std::uint8_t> full = content;
-        if (keepOldTail && oldBytes.size() > content.size())
-            full.insert(full.end(), oldBytes.begin() + static_cast<std::ptrdiff_t>(content.size()),
-                        oldBytes.end());
-        switch (WriteBeside(target, full, true, error)) {
+        switch (WriteBeside(target, keepOldTail ? WithOldTail(content, oldBytes) : content, true, error)) {
             case Beside::Written:
                 return true;
             case Beside::Failed:
