@@ -95,10 +95,8 @@ protected:
         recorder.onWrite = [this, requests](std::size_t count) {
             if (count >= requests) app->link.acquisition.RequestStop();
         };
-        QTimer guard;  // never hang a test run
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] { app->link.acquisition.RequestStop(); });
-        guard.start(20000);
+        const Watchdog guard(20000,
+                             [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
     }
 
@@ -113,14 +111,7 @@ protected:
     }
 
     // Runs `action` `ms` from now in the event loop; a timer still waiting when the test ends dies with it.
-    void after(int ms, std::function<void()> action) {
-        auto timer = std::make_unique<QTimer>();
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
-        timer->start(ms);
-        timers.push_back(std::move(timer));
-    }
+    void after(int ms, std::function<void()> action) { later.after(ms, std::move(action)); }
 
     // Runs the user's steps STEP_MS apart, starting now, each noting whether it came while the
     // exchange of request number `onLine` still held the line (no later request, reply or pause
@@ -147,7 +138,7 @@ protected:
     std::unique_ptr<Plcsim> sim;
     std::string directory;
     std::unique_ptr<VisorApp> app;
-    std::vector<std::unique_ptr<QTimer>> timers;
+    LaterActions later;
 };
 
 TEST_F(AcquisitionEndToEnd, ReadsEachPanelWithItsOwnIdentifierAndBlock) {

@@ -103,22 +103,13 @@ protected:
         port.onWrite = [this, until](const Bytes&) {
             if (port.writes >= until) app->link.acquisition.RequestStop();
         };
-        QTimer guard;  // never hang a test run
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] { app->link.acquisition.RequestStop(); });
-        guard.start(30000);
+        const Watchdog guard(30000,
+                             [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
         port.onWrite = nullptr;
     }
 
-    void after(int ms, std::function<void()> action) {
-        auto timer = std::make_unique<QTimer>();
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
-        timer->start(ms);
-        timers.push_back(std::move(timer));
-    }
+    void after(int ms, std::function<void()> action) { later.after(ms, std::move(action)); }
 
     Outcomes outcomes() const {
         Outcomes list;
@@ -142,7 +133,7 @@ protected:
     std::string directory;
     std::string device;
     std::unique_ptr<VisorApp> app;
-    std::vector<std::unique_ptr<QTimer>> timers;
+    LaterActions later;
 };
 
 struct FaultCase {
@@ -289,10 +280,7 @@ TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {
     bool pulled = moment == Moment::Idle;
     port.onWrite = nullptr;
     const std::size_t stopAfter = 6;  // requests after the return
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] { app->link.acquisition.RequestStop(); });
-    guard.start(30000);
+    const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
     port.onWrite = [&](const Bytes& request) {
         const bool wanted = moment == Moment::MidRead ? request[1] == CMD_READ_BLOCK && port.writes == 2
                                                       : request[1] == CMD_WRITE_BLOCK;

@@ -79,10 +79,7 @@ protected:
 
     // One pass of the loop runs the requested task to its end.
     void runTask() {
-        QTimer guard;  // never hang a test run
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] { app->files.memory.Cancelar(); });
-        guard.start(100000);
+        const Watchdog guard(100000, [this] { app->files.memory.Cancelar(); });  // never hang a test run
         app->link.acquisition.RunSinglePass();
     }
 

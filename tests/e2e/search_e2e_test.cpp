@@ -100,10 +100,8 @@ protected:
             const auto& last = port.sent.back();
             if (last.block != 0 && app->link.search.searchId >= 7) app->link.acquisition.RequestStop();
         };
-        QTimer guard;  // never hang a test run
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [this] { app->link.acquisition.RequestStop(); });
-        guard.start(30000);
+        const Watchdog guard(30000,
+                             [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
         port.onWrite = nullptr;
     }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "platform/stored_files.h"
+#include "unprivileged.h"
 
 namespace visor::test {
 namespace {
@@ -31,26 +31,15 @@ constexpr rlim_t SPACE_LEFT = 4096;  // bytes a file may reach
 // Runs `body` in a child process whose files cannot grow past SPACE_LEFT bytes.
 template <typename Body>
 void RunOnAFullDisk(Body body) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0) << std::strerror(errno);
-    if (child == 0) {
-        const rlimit limit{SPACE_LEFT, SPACE_LEFT};
-        ::signal(SIGXFSZ, SIG_IGN);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            ADD_FAILURE() << "setrlimit: " << std::strerror(errno);
-        } else {
-            body();
-        }
-        std::fflush(stdout);
-        std::fflush(stderr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save on the full disk failed";
+    RunInChildProcess(
+        [] {
+            const rlimit limit{SPACE_LEFT, SPACE_LEFT};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return std::string("setrlimit: ") + std::strerror(errno);
+            return std::string();
+        },
+        body, "the save on the full disk failed");
 }
 
 Bytes ReadFile(const fs::path& path) {
