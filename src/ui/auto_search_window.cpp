@@ -11,17 +11,6 @@
 
 namespace visor {
 
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption, const QRect& rect) {
-    auto* label = new QLabel(Q(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-}  // namespace
-
 QPushButton* AutoSearchWindow::makeButton(const char* name, const QRect& rect,
                                           void (ControllerSearch::*operation)()) {
     auto* button = new QPushButton(this);

@@ -42,13 +42,6 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, con
     return frame;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const std::string& caption, const QRect& rect) {
-    auto* label = new QLabel(Q(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
 QScrollBar* MakeScrollBar(QWidget* parent, const char* name, const ScrollBar& model, const QRect& rect) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QLatin1String(name));

@@ -56,13 +56,6 @@ protected:
     }
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
 void ApplyList(QComboBox* w, const BindingList& s) {
     QStringList items;
     for (const std::string& item : s.items) items << Q(item);

@@ -25,13 +25,6 @@ constexpr unsigned COORDINATE_BOX_RGB = 0x400040;
 constexpr int CLIENT_WIDTH = 9525;
 constexpr int CLIENT_HEIGHT = 6210;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
 QString TwoLines(const std::string& text) {
     QString q = Q(text);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -12,13 +12,6 @@ namespace visor {
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
 QComboBox* MakeList(QWidget* parent, const char* name, const QRect& rect) {
     auto* list = new QComboBox(parent);
     list->setObjectName(QLatin1String(name));

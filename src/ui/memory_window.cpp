@@ -32,13 +32,6 @@ QPushButton* MakePicture(QWidget* parent, const QString& name, const OptionButto
     return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const std::string& caption, const QRect& rect) {
-    auto* label = new QLabel(Q(caption), parent);
-    label->setObjectName(name);
-    label->setGeometry(rect);
-    return label;
-}
-
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const std::string& caption, const QRect& rect) {
     auto* frame = new EtchedFrame(parent);
     frame->setObjectName(QLatin1String(name));

@@ -8,17 +8,6 @@
 
 namespace visor {
 
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& rect) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setGeometry(rect);
-    return label;
-}
-
-}  // namespace
-
 PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, ViewRefresh& views,
                                                QWidget* parent)
     : WindowBase(views, peripheral.controls, peripheral.controls.window, parent,
