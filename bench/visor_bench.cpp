@@ -324,14 +324,19 @@ struct Waiting {
     double meanMs = 0, cpuMs = 0;
 };
 
-// Reads of a station nobody answers.
-Waiting SilentReads(Program& p, int reads) {
-    Simulator sim({"--silent"});
+// Port 1 on `sim` (a controller that never answers) at 4800 bit/s with the plain timeout.
+void OpenSilentLine(Program& p, const Simulator& sim) {
     setenv("VISOR_COM1", sim.path().c_str(), 1);
     visor::LinkSettings& line = p.app.link.frames.settings;
     line.baudRate = 4800;
     line.timeoutExtraMs = 0;
     p.app.link.port.SelectComPort(1);
+}
+
+// Reads of a station nobody answers.
+Waiting SilentReads(Program& p, int reads) {
+    Simulator sim({"--silent"});
+    OpenSilentLine(p, sim);
     visor::FrameLink& link = p.app.link.frames;
     const double cpu0 = CpuMs();
     const auto t0 = Clock::now();
@@ -351,11 +356,7 @@ Waiting SilentReads(Program& p, int reads) {
 // One step of the controller search with the four speeds ticked and nobody answering.
 Waiting SearchSteps(Program& p, int steps) {
     Simulator sim({"--silent"});
-    setenv("VISOR_COM1", sim.path().c_str(), 1);
-    visor::LinkSettings& line = p.app.link.frames.settings;
-    line.baudRate = 4800;
-    line.timeoutExtraMs = 0;
-    p.app.link.port.SelectComPort(1);
+    OpenSilentLine(p, sim);
     visor::ControllerSearch& search = p.app.link.search;
     search.Show();
     for (int k = 0; k < visor::SEARCH_SPEED_COUNT; ++k) search.TickSpeed(k, true);
