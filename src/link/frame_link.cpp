@@ -89,8 +89,10 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
     // The timeout counts from the start of the wait for the whole reply, not per byte.
     linkTimerFired = false;
     linkTimer_->setInterval(BASE_TIMEOUT_MS + settings.timeoutExtraMs);
-    while (port_.bytesWaiting() < expected) {
-        events_.waitForEvents();
+    // Only the first sleep of each wait shows what the exchange changed: the ones after it follow
+    // events that refreshed whatever they changed.
+    for (bool first = true; port_.bytesWaiting() < expected; first = false) {
+        first ? events_.waitForEvents() : events_.keepWaiting();
         if (linkTimerFired) {
             linkTimer_->setInterval(0);
             break;
@@ -122,7 +124,8 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
     linkTimerFired = false;
     linkTimer_->setInterval(BASE_PAUSE_MS + settings.delayExtraMs);
     // A stopped timer would never end the pause (only an exchange nested in this wait could stop it).
-    while (!linkTimerFired && linkTimer_->interval() > 0) events_.waitForEvents();
+    for (bool first = true; !linkTimerFired && linkTimer_->interval() > 0; first = false)
+        first ? events_.waitForEvents() : events_.keepWaiting();
 
     settings.busy = false;
     if (valid) failureShown_.reset();

@@ -25,6 +25,9 @@ public:
     virtual void processEvents() = 0;
     // Sleeps until at least one event arrives, handles it and whatever else is pending, returns.
     virtual void waitForEvents() = 0;
+    // The same sleep for a loop that waits on and changed nothing since its last wait: the views
+    // are as that wait and the events it handled left them, so none needs a refresh first.
+    virtual void keepWaiting() { waitForEvents(); }
     // A periodic timer, stopped at creation; onTick runs on every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
     // The same for a timer whose tick only sets a flag that a wait in progress looks at (the link

@@ -1,6 +1,7 @@
 // The program's timers over the real event loop: they tick until stopped, a restart counts afresh,
-// a stop drops a tick already due, and a timer may be destroyed from inside its own tick. Only
-// the order of events is checked, never how long anything took.
+// a stop drops a tick already due, a timer may be destroyed from inside its own tick, and a wait
+// that keeps waiting refreshes no view. Only the order of events is checked, never how long
+// anything took.
 #include "platform/qt/qt_event_loop.h"
 
 #include <QtTest>
@@ -46,6 +47,20 @@ private slots:
         for (; !fired; ++waits) events.waitForEvents();
         timer->setInterval(0);
         QCOMPARE(refreshes, waits);  // one before each sleep, none for the tick
+    }
+
+    void aWaitThatKeepsWaitingRefreshesOnlyBeforeItsFirstSleep() {
+        ViewRefresh views;
+        int refreshes = 0;
+        views.add([&] { ++refreshes; });
+        QtEventLoop events(views);
+        int ticks = 0;
+        auto timer = events.createWaitTimer([&] { ++ticks; });
+        timer->setInterval(1);
+        events.waitForEvents();
+        while (ticks < 3) events.keepWaiting();
+        timer->setInterval(0);
+        QCOMPARE(refreshes, 1);
     }
 
     void aStopDropsATickThatIsAlreadyDue() {

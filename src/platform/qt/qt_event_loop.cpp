@@ -156,6 +156,8 @@ void QtEventLoop::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void QtEventLoop::keepWaiting() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
 void QtEventLoop::refreshViews() {
     views_.refreshAll();
     refreshedAtNs_ = clock_.nsecsElapsed();

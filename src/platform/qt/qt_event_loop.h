@@ -1,8 +1,8 @@
 // The event loop of the running program: Qt's own. waitForEvents sleeps in Qt's event dispatcher
 // until something happens (a byte on the port, a timer, a user action), so a program waiting for
-// a reply uses no CPU. Views are refreshed before every sleep and after every tick of a timer but
-// a wait timer, so what the core changed is on screen while it waits; processEvents refreshes them
-// at most once a frame.
+// a reply uses no CPU. Views are refreshed before every sleep but one that keeps waiting, and after
+// every tick of a timer but a wait timer, so what the core changed is on screen while it waits;
+// processEvents refreshes them at most once a frame.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@ public:
 
     void processEvents() override;
     void waitForEvents() override;
+    void keepWaiting() override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     std::unique_ptr<Timer> createWaitTimer(std::function<void()> onTick) override;
     long long nowMs() const override;
