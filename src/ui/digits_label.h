@@ -3,6 +3,10 @@
 // it on every repaint; this label renders each character once, keeps the picture and copies it.
 // It draws its frame as a QLabel does and places the text right- and top-aligned. The pictures
 // are shared by every such label of the same face, colour and pixel ratio.
+//
+// The label keeps the whole of its picture too (background, frame and characters), and a new
+// value redraws only the characters that changed in it: a repaint then copies pixels and sets no
+// glyph, and nothing beneath the label is painted first.
 #pragma once
 
 #include <QChar>
@@ -10,18 +14,31 @@
 #include <QImage>
 #include <QLabel>
 #include <QString>
+#include <map>
 
 namespace visor {
 
 class DigitsLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit DigitsLabel(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const QImage& glyph(const QString& look, QChar c, const QColor& colour, qreal pixelRatio) const;
+    // The pictures of one face, colour and pixel ratio, by character.
+    using Glyphs = std::map<char16_t, QImage>;
+    QBrush background() const;
+    void compose();
+    bool redrawChanged();
+    void drawCharacters(QPainter& painter, const QRect& within);
+    const QImage& glyph(QChar c);
+
+    QImage picture_;       // the label as it looks, empty until drawn or after a change of look
+    QString pictureText_;  // the text the picture shows
+    Glyphs* glyphs_ = nullptr;
 };
 
 }  // namespace visor

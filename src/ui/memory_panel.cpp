@@ -188,7 +188,8 @@ protected:
             QPainter painter(this);
             painter.fillRect(rect(), colour_);
         }
-        QLabel::paintEvent(event);
+        // A bare strip, as it is while the program runs, has nothing more to draw.
+        if (!text().isEmpty() || frameShape() != QFrame::NoFrame) QLabel::paintEvent(event);
     }
 
 private:

@@ -1,0 +1,84 @@
+// The large digits label redraws only the characters a new value changes: whatever the values
+// before, what it shows must be what a label showing the new value from the start shows.
+#include "ui/digits_label.h"
+
+#include <QtTest>
+
+#include "ui/geometry.h"
+#include "ui/large_display_window.h"
+#include "ui/program_fonts.h"
+
+using namespace visor;
+
+namespace {
+
+// A label as the large display builds it, on a window of the program's palette.
+struct Shown {
+    QWidget window;
+    DigitsLabel* label = new DigitsLabel(&window);
+
+    Shown() {
+        ApplyClassicPalette(&window);
+        window.resize(320, 90);
+        label->setGeometry(0, 0, 309, 77);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(1);
+        label->setIndent(0);
+        label->setMargin(0);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+    }
+
+    QImage picture() {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        window.render(&image);
+        return image;
+    }
+};
+
+}  // namespace
+
+class DigitsLabelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
+
+    void aNewValueLooksAsIfShownFromTheStart_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("last digit") << QStringList{"00000", "00001"};
+        QTest::newRow("every digit") << QStringList{"12345", "67890"};
+        QTest::newRow("shorter") << QStringList{"65535", "7"};
+        QTest::newRow("longer") << QStringList{"7", "FFFF h"};
+        QTest::newRow("empty and back") << QStringList{"34 h", "", "4660"};
+        QTest::newRow("a run") << QStringList{"0", "1", "10", "100", "99", "9 h", "0"};
+    }
+    void aNewValueLooksAsIfShownFromTheStart() {
+        QFETCH(QStringList, values);
+        Shown running;
+        for (const QString& value : values) {
+            running.label->setText(value);
+            running.picture();
+        }
+        Shown fresh;
+        fresh.label->setText(values.last());
+        QCOMPARE(running.picture(), fresh.picture());
+    }
+
+    void aNewColourRedrawsEverything() {
+        Shown running;
+        running.label->setText(QStringLiteral("123"));
+        running.picture();
+        QPalette red = running.label->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        running.label->setPalette(red);
+        Shown fresh;
+        fresh.label->setPalette(red);
+        fresh.label->setText(QStringLiteral("123"));
+        QCOMPARE(running.picture(), fresh.picture());
+    }
+};
+
+QTEST_MAIN(DigitsLabelTest)
+#include "digits_label_test.moc"
