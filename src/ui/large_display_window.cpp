@@ -72,13 +72,15 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     startRefreshing();
 }
 
+// Mostly the value changes, three times a second: the lists are written only when theirs did.
 void LargeDisplayWindow::refreshWidgets() {
     const LargeDisplayControls& c = display_.controls;
+    const LargeDisplayControls* before = shownBefore();
     Apply(lbD_, c.lbD);
     Apply(label2_, c.Label2);
     Apply(label3_, c.Label3);
-    Apply(cbItem_, c.cbItem);
-    Apply(cbPanel_, c.cbPanel);
+    if (!before || !(before->cbItem == c.cbItem)) Apply(cbItem_, c.cbItem);
+    if (!before || !(before->cbPanel == c.cbPanel)) Apply(cbPanel_, c.cbPanel);
     Apply(chkByte_, c.chkByte);
     Apply(chkHex_, c.chkHex);
 }

@@ -1,5 +1,6 @@
 #include "ui/memory_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -12,9 +13,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStaticText>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -37,8 +40,8 @@ const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
 // repaints a dozen cells or more per exchange, and the style's full item painting and a fresh text
 // layout for each came to most of the program's time. A plain cell gets no style call (the view
 // has painted its background); a number is set glyph by glyph from the face's own advances (the
-// face has no kerning or ligatures among digits), and any other text keeps its laid-out form from
-// one paint to the next.
+// face has no kerning or ligatures among digits), and numbers and other texts alike keep their
+// laid-out form from one paint to the next.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -74,23 +77,33 @@ public:
         const bool right = (opt.displayAlignment & Qt::AlignRight) != 0;
         useFont(opt.font);
 
-        painter->save();
-        painter->setPen(opt.palette.color(group, role));
-        if (setAsNumber(text)) {
-            const qreal x = right ? area.right() + 1 - numberWidth_ : area.left();
+        // The painter goes back as it came: its pen, and its clip where a text had to be cut.
+        const QPen before = painter->pen();
+        const QColor colour = opt.palette.color(group, role);
+        if (pen_.color() != colour) pen_.setColor(colour);
+        painter->setPen(pen_);
+        if (const Number* number = asNumber(text)) {
+            const qreal x = right ? area.right() + 1 - number->width : area.left();
             const qreal baseline = area.top() + (area.height() - lineHeight_) / 2 + ascent_;
-            if (numberWidth_ > area.width()) painter->setClipRect(area, Qt::IntersectClip);
-            painter->drawGlyphRun(QPointF(x, baseline), number_);
+            const bool cut = number->width > area.width();
+            if (cut) {
+                painter->save();
+                painter->setClipRect(area, Qt::IntersectClip);
+            }
+            painter->drawGlyphRun(QPointF(x, baseline), number->glyphs);
+            if (cut) painter->restore();
         } else {
             const QStaticText& laidOut = layout(text);
             const QSizeF size = laidOut.size();
             const qreal x = right ? area.right() + 1 - size.width() : area.left();
             const qreal y = area.top() + (area.height() - size.height()) / 2;
+            painter->save();
             if (size.width() > area.width()) painter->setClipRect(area, Qt::IntersectClip);
             painter->setFont(opt.font);
             painter->drawStaticText(QPointF(x, y), laidOut);
+            painter->restore();
         }
-        painter->restore();
+        painter->setPen(before);
     }
 
 private:
@@ -98,6 +111,7 @@ private:
         if (font == font_ && face_.isValid()) return;
         font_ = font;
         layouts_.clear();
+        numbers_.clear();
         face_ = QRawFont::fromFont(font);
         glyphs_.fill(0);
         known_.fill(false);
@@ -110,10 +124,23 @@ private:
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || c == u' ' || c == u'-' || c == u'h';
     }
 
-    // Fills number_ and numberWidth_ when `text` is made of digits, hexadecimal capitals, spaces,
-    // signs and the "h" of hexadecimal only.
-    bool setAsNumber(const QString& text) const {
-        if (!face_.isValid() || text.size() > 32) return false;
+    // A number set from the face's glyphs, and its width; no glyphs: the text is not a number.
+    struct Number {
+        QGlyphRun glyphs;
+        qreal width = 0;
+    };
+
+    // The glyphs of `text` when it is made of digits, hexadecimal capitals, spaces, signs and the
+    // "h" of hexadecimal only; nullptr otherwise. Kept from one paint to the next, as layouts are.
+    const Number* asNumber(const QString& text) const {
+        if (numbers_.size() > 4096) numbers_.clear();
+        auto found = numbers_.find(text);
+        if (found == numbers_.end()) found = numbers_.insert(text, setAsNumber(text));
+        return found->glyphs.isEmpty() ? nullptr : &*found;
+    }
+
+    Number setAsNumber(const QString& text) const {
+        if (!face_.isValid() || text.size() > 32) return {};
         QList<quint32> indexes;
         QList<QPointF> positions;
         indexes.reserve(text.size());
@@ -121,10 +148,10 @@ private:
         qreal x = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (!IsNumberCharacter(u)) return false;
+            if (!IsNumberCharacter(u)) return {};
             if (!known_[u]) {
                 const QList<quint32> one = face_.glyphIndexesForString(QString(c));
-                if (one.size() != 1 || one[0] == 0) return false;
+                if (one.size() != 1 || one[0] == 0) return {};
                 glyphs_[u] = one[0];
                 advances_[u] = face_.advancesForGlyphIndexes(one).value(0).x();
                 known_[u] = true;
@@ -133,11 +160,12 @@ private:
             positions.push_back(QPointF(x, 0));
             x += advances_[u];
         }
-        number_.setRawFont(face_);
-        number_.setGlyphIndexes(indexes);
-        number_.setPositions(positions);
-        numberWidth_ = x;
-        return true;
+        Number number;
+        number.glyphs.setRawFont(face_);
+        number.glyphs.setGlyphIndexes(indexes);
+        number.glyphs.setPositions(positions);
+        number.width = x;
+        return number;
     }
 
     const QStaticText& layout(const QString& text) const {
@@ -162,8 +190,24 @@ private:
     mutable std::array<bool, 128> known_{};
     mutable qreal ascent_ = 0;
     mutable qreal lineHeight_ = 0;
-    mutable QGlyphRun number_;
-    mutable qreal numberWidth_ = 0;
+    mutable QHash<QString, Number> numbers_;
+    mutable QPen pen_;
+};
+
+// The style works out its palette's shades on every call, also for the background of a cell's
+// row, which the grid's plain cells (neither selected nor alternate) never have: the view asks for
+// it once per cell it repaints, and the grid answers that case itself.
+class GridStyle : public QProxyStyle {
+public:
+    GridStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                if (!(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                    return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 };
 
 // The reception lamp: a coloured strip that changes on every exchange. It paints its colour
@@ -287,6 +331,9 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     // the cells' text; the cells draw them instead.
     grid->setShowGrid(false);
     grid->setItemDelegate(new CellDelegate(grid));
+    auto* gridStyle = new GridStyle;
+    gridStyle->setParent(grid);
+    grid->setStyle(gridStyle);
     for (int r = 0; r < PanelGrid::rows; ++r)
         for (int c = 0; c < PanelGrid::cols; ++c) {
             auto* item = new QTableWidgetItem;
