@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <optional>
 
 namespace visor {
 
@@ -35,10 +37,28 @@ void DigitsLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
 }
 
+namespace {
+
+// The pixel format of the picture the painter draws into, when it draws into one.
+std::optional<QImage::Format> TargetFormat(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    return static_cast<const QImage*>(device)->format();
+}
+
+}  // namespace
+
 void DigitsLabel::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
-    if (picture_.isNull() || picture_.devicePixelRatio() != ratio || !redrawChanged()) compose();
     QPainter painter(this);
+    // Kept in the window's own pixel format, an opaque picture is copied as it is.
+    const std::optional<QImage::Format> target = TargetFormat(painter);
+    const QImage::Format format =
+        target == QImage::Format_RGB32 ? *target : QImage::Format_ARGB32_Premultiplied;
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio ||
+        (testAttribute(Qt::WA_OpaquePaintEvent) && picture_.format() != format) || !redrawChanged())
+        compose(format);
     if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(event->rect(), picture_,
                       QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));
@@ -71,8 +91,9 @@ bool DigitsLabel::redrawChanged() {
     return true;
 }
 
-// The whole picture: the background beneath, the frame and every character.
-void DigitsLabel::compose() {
+// The whole picture: the background beneath, the frame and every character. `opaqueFormat`: the
+// picture's format over an opaque background.
+void DigitsLabel::compose(QImage::Format opaqueFormat) {
     const qreal ratio = devicePixelRatioF();
     const QColor colour =
         palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::WindowText);
@@ -85,7 +106,15 @@ void DigitsLabel::compose() {
     const QBrush under = background();
     // Over an opaque background the picture holds every pixel, and the label paints nothing else.
     setAttribute(Qt::WA_OpaquePaintEvent, under.isOpaque());
-    picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format format = under.isOpaque() ? opaqueFormat : QImage::Format_ARGB32_Premultiplied;
+    // Over one colour, each character's box is copied whole: its glyph already laid on that colour.
+    static std::map<QString, Glyphs> boxedLooks;
+    boxes_ = under.style() == Qt::SolidPattern && under.isOpaque()
+                 ? &boxedLooks[look + QLatin1Char('|') + QString::number(under.color().rgba()) +
+                               QLatin1Char('|') + QString::number(static_cast<int>(format))]
+                 : nullptr;
+    boxColour_ = under.color();
+    picture_ = QImage(size() * ratio, format);
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::transparent);
     QPainter painter(&picture_);
@@ -103,12 +132,28 @@ void DigitsLabel::drawCharacters(QPainter& painter, const QRect& within) {
     // A monospace face: every character takes the same advance, so the text is laid out by hand.
     int right = area.right() + 1;
     const QString shown = text();
+    if (boxes_) painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (qsizetype i = shown.size() - 1; i >= 0 && right > within.left(); --i) {
-        const QImage& picture = glyph(shown[i]);
+        const QImage& picture = boxes_ ? box(shown[i]) : glyph(shown[i]);
         const int width = static_cast<int>(picture.width() / ratio);
         right -= width;
         if (right < within.right() + 1) painter.drawImage(QPoint(right, area.top()), picture);
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// A character's glyph laid on the background colour, in the picture's format.
+const QImage& DigitsLabel::box(QChar c) {
+    const auto found = boxes_->find(c.unicode());
+    if (found != boxes_->end()) return found->second;
+    const QImage& alone = glyph(c);
+    QImage boxed(alone.size(), picture_.format());
+    boxed.setDevicePixelRatio(alone.devicePixelRatio());
+    boxed.fill(boxColour_);
+    QPainter painter(&boxed);
+    painter.drawImage(QPoint(0, 0), alone);
+    painter.end();
+    return boxes_->emplace(c.unicode(), std::move(boxed)).first->second;
 }
 
 const QImage& DigitsLabel::glyph(QChar c) {

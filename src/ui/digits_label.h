@@ -31,14 +31,17 @@ private:
     // The pictures of one face, colour and pixel ratio, by character.
     using Glyphs = std::map<char16_t, QImage>;
     QBrush background() const;
-    void compose();
+    void compose(QImage::Format opaqueFormat);
     bool redrawChanged();
     void drawCharacters(QPainter& painter, const QRect& within);
     const QImage& glyph(QChar c);
+    const QImage& box(QChar c);
 
     QImage picture_;       // the label as it looks, empty until drawn or after a change of look
     QString pictureText_;  // the text the picture shows
     Glyphs* glyphs_ = nullptr;
+    Glyphs* boxes_ = nullptr;  // over one opaque colour (boxColour_); nullptr otherwise
+    QColor boxColour_;
 };
 
 }  // namespace visor

@@ -29,8 +29,8 @@ struct Shown {
         label->setFont(MonoFont(LARGE_DIGITS_PIXELS));
     }
 
-    QImage picture() {
-        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(QImage::Format format = QImage::Format_RGB32) {
+        QImage image(window.size(), format);
         image.fill(Qt::white);
         window.render(&image);
         return image;
@@ -45,25 +45,34 @@ class DigitsLabelTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(RegisterProgramFonts()); }
 
+    // In a window's usual format and in one with an alpha channel.
     void aNewValueLooksAsIfShownFromTheStart_data() {
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("last digit") << QStringList{"00000", "00001"};
-        QTest::newRow("every digit") << QStringList{"12345", "67890"};
-        QTest::newRow("shorter") << QStringList{"65535", "7"};
-        QTest::newRow("longer") << QStringList{"7", "FFFF h"};
-        QTest::newRow("empty and back") << QStringList{"34 h", "", "4660"};
-        QTest::newRow("a run") << QStringList{"0", "1", "10", "100", "99", "9 h", "0"};
+        QTest::addColumn<QImage::Format>("format");
+        const std::pair<const char*, QStringList> runs[] = {
+            {"last digit", {"00000", "00001"}},
+            {"every digit", {"12345", "67890"}},
+            {"shorter", {"65535", "7"}},
+            {"longer", {"7", "FFFF h"}},
+            {"empty and back", {"34 h", "", "4660"}},
+            {"a run", {"0", "1", "10", "100", "99", "9 h", "0"}},
+        };
+        for (const auto& [name, values] : runs) {
+            QTest::addRow("%s", name) << values << QImage::Format_RGB32;
+            QTest::addRow("%s, alpha", name) << values << QImage::Format_ARGB32_Premultiplied;
+        }
     }
     void aNewValueLooksAsIfShownFromTheStart() {
         QFETCH(QStringList, values);
+        QFETCH(QImage::Format, format);
         Shown running;
         for (const QString& value : values) {
             running.label->setText(value);
-            running.picture();
+            running.picture(format);
         }
         Shown fresh;
         fresh.label->setText(values.last());
-        QCOMPARE(running.picture(), fresh.picture());
+        QCOMPARE(running.picture(format), fresh.picture(format));
     }
 
     void aNewColourRedrawsEverything() {
