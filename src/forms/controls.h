@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,19 @@ struct Frame {
 constexpr int ALIGN_LEFT = 0;
 constexpr int ALIGN_RIGHT = 1;
 
+// Whether two short texts are equal, compared in place: a window's record is compared with what
+// it shows several times an exchange, a grid's cells are a few characters each, and a library
+// call per cell would cost more than the comparing.
+inline bool SameShortText(const std::string& a, const std::string& b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // Cell texts of a grid with its current cell.
 template <int ROWS, int COLS>
 struct Grid {
@@ -105,7 +119,15 @@ struct Grid {
     int col = 0;
     std::string& at(int r, int c) { return cells[r][c]; }
     const std::string& at(int r, int c) const { return cells[r][c]; }
-    bool operator==(const Grid&) const = default;
+    bool operator==(const Grid& other) const {
+        if (row != other.row || col != other.col || colWidth != other.colWidth ||
+            colAlign != other.colAlign || rowHeight != other.rowHeight)
+            return false;
+        for (int r = 0; r < ROWS; ++r)
+            for (int c = 0; c < COLS; ++c)
+                if (!SameShortText(cells[r][c], other.cells[r][c])) return false;
+        return true;
+    }
 };
 
 // A pick-only drop-down list: its entries and the selected one (-1: none).

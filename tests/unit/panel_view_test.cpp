@@ -4,12 +4,40 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "panel_fixture.h"
 
 namespace visor::test {
 namespace {
 
 class PanelViewTest : public PanelFixture {};
+
+// A window redraws its grid only when the grid differs from what it shows: any cell text, width,
+// alignment, row height or the current cell makes it differ.
+TEST(PanelGridTest, GridsAreEqualOnlyWhenNothingDiffers) {
+    PanelGrid shown;
+    shown.at(3, 2) = "255";
+    shown.at(16, 4) = "MOTOR_1";
+    const std::pair<const char*, std::function<void(PanelGrid&)>> changes[] = {
+        {"a cell's last character", [](PanelGrid& g) { g.at(3, 2) = "254"; }},
+        {"a cell's length", [](PanelGrid& g) { g.at(3, 2) = "2550"; }},
+        {"an empty cell filled", [](PanelGrid& g) { g.at(0, 0) = "x"; }},
+        {"the last cell", [](PanelGrid& g) { g.at(16, 4) = "MOTOR_2"; }},
+        {"a column width", [](PanelGrid& g) { g.colWidth[1] = 250; }},
+        {"an alignment", [](PanelGrid& g) { g.colAlign[4] = ALIGN_RIGHT; }},
+        {"a row height", [](PanelGrid& g) { g.rowHeight[16] = GRID_ROW_HEIGHT; }},
+        {"the current row", [](PanelGrid& g) { g.row = 1; }},
+        {"the current column", [](PanelGrid& g) { g.col = 2; }},
+    };
+    EXPECT_TRUE(shown == PanelGrid(shown));
+    for (const auto& [what, change] : changes) {
+        PanelGrid state = shown;
+        change(state);
+        EXPECT_FALSE(shown == state) << what;
+    }
+}
 
 TEST_F(PanelViewTest, GridSetUpWritesHeadersWidthsAndByteAddressesWhateverTheRegion) {
     settings.panelBase = {0, 96, 592};
