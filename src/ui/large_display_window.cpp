@@ -29,6 +29,20 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& rect) {
 
 }  // namespace
 
+DigitsLabel* MakeValueLabel(QWidget* window) {
+    auto* value = new DigitsLabel(window);
+    value->setObjectName(QStringLiteral("lbD"));
+    value->setGeometry(PixelRect(0, 0, 4635, 1155));
+    value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    value->setLineWidth(1);
+    // The widest value, "FFFF h", needs all but a pixel of the room inside the border.
+    value->setIndent(0);
+    value->setMargin(0);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    value->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+    return value;
+}
+
 LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& name, ViewRefresh& views,
                                        QWidget* parent)
     : WindowBase(views, display.controls, display.controls.window, parent,
@@ -41,16 +55,7 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     const Rect& r = display_.controls.window.rect;
     setFixedSize(PixelRect(0, 0, r.width, r.height).size());
 
-    lbD_ = new DigitsLabel(this);
-    lbD_->setObjectName(QStringLiteral("lbD"));
-    lbD_->setGeometry(PixelRect(0, 0, 4635, 1155));
-    lbD_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lbD_->setLineWidth(1);
-    // The widest value, "FFFF h", needs all but a pixel of the room inside the border.
-    lbD_->setIndent(0);
-    lbD_->setMargin(0);
-    lbD_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lbD_->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+    lbD_ = MakeValueLabel(this);
 
     label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));
     cbItem_ = MakeList(this, "cbItem", PixelRect(540, 1200, 795, 315));

@@ -19,6 +19,10 @@ namespace visor {
 // 63.75 points at 96 dots per inch.
 constexpr int LARGE_DIGITS_PIXELS = 85;
 
+class DigitsLabel;
+// The label of the value, lbD, placed and set up as the window has it.
+DigitsLabel* MakeValueLabel(QWidget* window);
+
 class LargeDisplayWindow : public WindowBase<QWidget, LargeDisplayControls> {
     Q_OBJECT
 public:

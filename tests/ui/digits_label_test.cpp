@@ -12,21 +12,14 @@ using namespace visor;
 
 namespace {
 
-// A label as the large display builds it, on a window of the program's palette.
+// The large display's label, on a window of the program's palette.
 struct Shown {
     QWidget window;
-    DigitsLabel* label = new DigitsLabel(&window);
+    DigitsLabel* label = MakeValueLabel(&window);
 
     Shown() {
         ApplyClassicPalette(&window);
         window.resize(320, 90);
-        label->setGeometry(0, 0, 309, 77);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setLineWidth(1);
-        label->setIndent(0);
-        label->setMargin(0);
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        label->setFont(MonoFont(LARGE_DIGITS_PIXELS));
     }
 
     QImage picture(QImage::Format format = QImage::Format_RGB32) {
