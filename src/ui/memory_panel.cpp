@@ -48,38 +48,47 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
+        // The items carry a text, an alignment and, in the title row, a background: a plain cell
+        // reads those three and takes the rest from the view's option as it is, which saves
+        // copying the option and asking for every role. Any other cell goes through the style.
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QVariant background = index.data(Qt::BackgroundRole);
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        const bool right =
+            ((alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment) &
+             Qt::AlignRight) != 0;
         // The view draws no grid (see the grid's set-up): each cell draws its own right and bottom
         // line, in its last pixel column and row, where the view would have drawn them.
         const QRect cell = option.rect;
-        opt.rect = cell.adjusted(0, 0, -1, -1);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget* widget = opt.widget;
+        const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : nullptr;
         const bool plain =
-            !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
-            opt.backgroundBrush.style() == Qt::NoBrush;
+            !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+            (!background.isValid() || qvariant_cast<QBrush>(background).style() == Qt::NoBrush);
         if (style) {
-            if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            if (!plain) {
+                QStyleOptionViewItem opt = option;
+                initStyleOption(&opt, index);
+                opt.rect = cell.adjusted(0, 0, -1, -1);
+                opt.text.clear();
+                style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            }
             const QColor line = QColor::fromRgba(
-                static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &opt, widget)));
+                static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
             painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), line);
             painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line);
         }
         if (text.isEmpty()) return;
         const QPalette::ColorGroup group =
-            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         const QPalette::ColorRole role =
-            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-        const QRect area = opt.rect.adjusted(1, 0, -1, 0);
-        const bool right = (opt.displayAlignment & Qt::AlignRight) != 0;
-        useFont(opt.font);
+            (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        const QRect area = cell.adjusted(1, 0, -2, -1);
+        useFont(option.font);
 
         // The painter goes back as it came: its pen, and its clip where a text had to be cut.
         const QPen before = painter->pen();
-        const QColor colour = opt.palette.color(group, role);
+        const QColor colour = option.palette.color(group, role);
         if (pen_.color() != colour) pen_.setColor(colour);
         painter->setPen(pen_);
         if (const Number* number = asNumber(text)) {
@@ -99,7 +108,7 @@ public:
             const qreal y = area.top() + (area.height() - size.height()) / 2;
             painter->save();
             if (size.width() > area.width()) painter->setClipRect(area, Qt::IntersectClip);
-            painter->setFont(opt.font);
+            painter->setFont(option.font);
             painter->drawStaticText(QPointF(x, y), laidOut);
             painter->restore();
         }
