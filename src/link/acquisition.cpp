@@ -48,11 +48,15 @@ void Acquisition::RunAcquisition() {
     });
     slot = 0;
     int idleTurns = 0;
+    // Events are handled after every turn that served its slot (and at the start). Most of the 16
+    // slots have nothing to serve; a run of empty turns lasts microseconds and needs no pass of
+    // the event loop for each of them.
+    bool served = true;
     for (;;) {
         if (stopRequested) break;
-        events_.processEvents();
+        if (served) events_.processEvents();
         slot = (slot + 1) % SLOT_COUNT;
-        const bool served = serveSlotGuarded();
+        served = serveSlotGuarded();
         // A single pass serves every slot once: 1..15, then 0 (panel 1).
         if (singlePass && slot == 0) break;
         // With nothing to serve in a whole round, sleep until something happens instead of spinning.
