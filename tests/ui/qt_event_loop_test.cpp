@@ -11,15 +11,27 @@
 
 using namespace visor;
 
+namespace {
+
+// Views that only count their refreshes.
+struct CountedViews {
+    ViewRefresh views;
+    int refreshes = 0;
+    CountedViews() {
+        views.add([this] { ++refreshes; });
+    }
+};
+
+}  // namespace
+
 class QtEventLoopTest : public QObject {
     Q_OBJECT
 
 private slots:
     void aTimerTicksUntilStoppedAndEachTickRefreshesTheViews() {
-        ViewRefresh views;
-        int refreshes = 0;
-        views.add([&] { ++refreshes; });
-        QtEventLoop events(views);
+        CountedViews counted;
+        int& refreshes = counted.refreshes;
+        QtEventLoop events(counted.views);
         int ticks = 0;
         auto timer = events.createTimer([&] { ++ticks; });
         timer->setInterval(2);
@@ -36,10 +48,9 @@ private slots:
     }
 
     void aWaitTimersTickLeavesTheRefreshToTheWait() {
-        ViewRefresh views;
-        int refreshes = 0;
-        views.add([&] { ++refreshes; });
-        QtEventLoop events(views);
+        CountedViews counted;
+        int& refreshes = counted.refreshes;
+        QtEventLoop events(counted.views);
         bool fired = false;
         auto timer = events.createWaitTimer([&] { fired = true; });
         timer->setInterval(2);
@@ -50,10 +61,9 @@ private slots:
     }
 
     void aWaitThatKeepsWaitingRefreshesOnlyBeforeItsFirstSleep() {
-        ViewRefresh views;
-        int refreshes = 0;
-        views.add([&] { ++refreshes; });
-        QtEventLoop events(views);
+        CountedViews counted;
+        int& refreshes = counted.refreshes;
+        QtEventLoop events(counted.views);
         int ticks = 0;
         auto timer = events.createWaitTimer([&] { ++ticks; });
         timer->setInterval(1);
