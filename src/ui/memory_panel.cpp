@@ -139,13 +139,21 @@ private:
         qreal width = 0;
     };
 
+    // What is kept of `text` from one paint to the next, made by `make` the first time. The texts
+    // of a panel are numbers and names: a few thousand at most; past that, start over.
+    template <class T, class Make>
+    static const T& Kept(QHash<QString, T>& kept, const QString& text, const Make& make) {
+        if (kept.size() > 4096) kept.clear();
+        auto found = kept.find(text);
+        if (found == kept.end()) found = kept.insert(text, make());
+        return *found;
+    }
+
     // The glyphs of `text` when it is made of digits, hexadecimal capitals, spaces, signs and the
-    // "h" of hexadecimal only; nullptr otherwise. Kept from one paint to the next, as layouts are.
+    // "h" of hexadecimal only; nullptr otherwise.
     const Number* asNumber(const QString& text) const {
-        if (numbers_.size() > 4096) numbers_.clear();
-        auto found = numbers_.find(text);
-        if (found == numbers_.end()) found = numbers_.insert(text, setAsNumber(text));
-        return found->glyphs.isEmpty() ? nullptr : &*found;
+        const Number& number = Kept(numbers_, text, [&] { return setAsNumber(text); });
+        return number.glyphs.isEmpty() ? nullptr : &number;
     }
 
     Number setAsNumber(const QString& text) const {
@@ -178,17 +186,13 @@ private:
     }
 
     const QStaticText& layout(const QString& text) const {
-        // The texts of a panel are numbers and names: a few thousand at most; past that, start over.
-        if (layouts_.size() > 4096) layouts_.clear();
-        auto found = layouts_.find(text);
-        if (found == layouts_.end()) {
+        return Kept(layouts_, text, [&] {
             QStaticText laidOut(text);
             laidOut.setTextFormat(Qt::PlainText);
             laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
             laidOut.prepare(QTransform(), font_);
-            found = layouts_.insert(text, laidOut);
-        }
-        return *found;
+            return laidOut;
+        });
     }
 
     mutable QFont font_;
@@ -219,20 +223,20 @@ public:
     }
 };
 
+}  // namespace
+
 // The reception lamp: a coloured strip that changes on every exchange. It paints its colour
 // itself; a palette change per exchange would cost more than the rest of the panel's refresh.
-class Lamp : public QLabel {
+class ReceptionLamp : public QLabel {
 public:
-    explicit Lamp(QWidget* parent) : QLabel(parent) {
+    explicit ReceptionLamp(QWidget* parent) : QLabel(parent) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setTextFormat(Qt::PlainText);
     }
-    void setColour(int colourNumber) {
-        const unsigned rgb = PaletteRgb(colourNumber);
-        const QColor colour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-        if (colour == colour_) return;
-        colour_ = colour;
-        update();
+    void showState(const Label& s) {
+        const QString caption = Q(s.caption);
+        if (text() != caption) setText(caption);
+        setColour(s.colour);
     }
 
 protected:
@@ -246,10 +250,16 @@ protected:
     }
 
 private:
+    void setColour(int colourNumber) {
+        const unsigned rgb = PaletteRgb(colourNumber);
+        const QColor colour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        if (colour == colour_) return;
+        colour_ = colour;
+        update();
+    }
+
     QColor colour_ = BACKGROUND;
 };
-
-}  // namespace
 
 MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,
                          Run run)
@@ -268,7 +278,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     QObject::connect(w_.cmdCancelarEnvio, &QPushButton::clicked, this,
                      [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
 
-    w_.lbRx = Place(new Lamp(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
+    w_.lbRx = Place(new ReceptionLamp(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
 
     w_.txtDireccion = Place(new QLineEdit(frame), Indexed("txtDireccion", p_), 900, 300, 435, 435);
     w_.txtDireccion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -409,11 +419,7 @@ void MemoryPanel::refresh(const PanelControls& s, const Frame& frame, const Pane
     if (changed(&PanelControls::cmdNewDir)) Apply(w_.cmdNewDir, s.cmdNewDir);
     if (changed(&PanelControls::cmdEnvio)) Apply(w_.cmdEnvio, s.cmdEnvio);
     if (changed(&PanelControls::cmdCancelarEnvio)) Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
-    if (changed(&PanelControls::lbRx)) {
-        const QString caption = Q(s.lbRx.caption);
-        if (w_.lbRx->text() != caption) w_.lbRx->setText(caption);
-        static_cast<Lamp*>(w_.lbRx)->setColour(s.lbRx.colour);
-    }
+    if (changed(&PanelControls::lbRx)) w_.lbRx->showState(s.lbRx);
     if (changed(&PanelControls::txtDireccion)) Apply(w_.txtDireccion, s.txtDireccion);
     if (changed(&PanelControls::lbId)) {
         const QString id = Q(s.lbId.caption);

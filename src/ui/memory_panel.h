@@ -26,6 +26,7 @@ class QWidget;
 namespace visor {
 
 class BevelLabel;
+class ReceptionLamp;
 class UpDownButton;
 
 constexpr int PANEL_PITCH_TWIPS = 3420;
@@ -50,7 +51,7 @@ private:
         QPushButton* cmdNewDir = nullptr;
         QPushButton* cmdEnvio = nullptr;
         QPushButton* cmdCancelarEnvio = nullptr;
-        QLabel* lbRx = nullptr;
+        ReceptionLamp* lbRx = nullptr;
         QLineEdit* txtDireccion = nullptr;
         UpDownButton* Spin = nullptr;
         UpDownButton* Spin_x3 = nullptr;

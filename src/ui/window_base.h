@@ -51,8 +51,8 @@ protected:
     // Copies the state into the window's own widgets.
     virtual void refreshWidgets() = 0;
     // During refreshWidgets: the state the widgets showed until now, or nullptr when they may show
-    // anything (the first refresh, or one after a widget event). A large window uses it to leave
-    // alone the panels and menus whose state did not change.
+    // anything (the first refresh, or one after a widget event). A window uses it to leave alone
+    // the controls whose state did not change (the main window's panels and menus, a list).
     const State* shownBefore() const { return shown_ ? &*shown_ : nullptr; }
     // The window's close command (title bar, Alt+F4); nothing by default.
     virtual void closeCommand() {}

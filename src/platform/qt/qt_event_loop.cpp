@@ -143,8 +143,8 @@ private:
 
 QtEventLoop::QtEventLoop(ViewRefresh& views) : views_(views) { clock_.start(); }
 
-// The acquisition loop calls this on each of its 16 turns, a dozen times an exchange, mostly with
-// nothing new to show; the screen needs it once a frame at most. Every sleep below refreshes first,
+// The acquisition loop calls this after each turn that served a slot, mostly with nothing new to
+// show; the screen needs it once a frame at most. Every sleep below refreshes first,
 // so nothing the core changed waits longer than that, or than the next sleep.
 void QtEventLoop::processEvents() {
     if (clock_.nsecsElapsed() - refreshedAtNs_ >= FRAME_NS) refreshViews();
