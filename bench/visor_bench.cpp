@@ -182,6 +182,7 @@ std::string FreshDirectory(const char* name) {
 
 // --startup: one start of the program from nothing to its main window shown; prints the ms.
 int RunStartup(int argc, char** argv, Clock::time_point start) {
+    visor::ChooseEventDispatcher();
     QApplication qt(argc, argv);
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qt);
@@ -386,6 +387,7 @@ int main(int argc, char** argv) {
 
     const double startupMs = profile ? 0 : MedianStartupMs(quick ? 3 : 7);
 
+    visor::ChooseEventDispatcher();
     QApplication qt(argc, argv);
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qt);

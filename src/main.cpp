@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
             std::fputs(visor::COMMAND_LINE_HELP, stdout);
             return 0;
         }
+    visor::ChooseEventDispatcher();
     QApplication qtApp(argc, argv);
     // The toolkit has taken its own options out of argv.
     const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

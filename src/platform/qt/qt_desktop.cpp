@@ -106,6 +106,8 @@ std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& reques
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The program asks its own question before replacing a file.
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A desktop's own dialog may need GLib's event loop (GTK's does), and the program runs Qt's.
+    if (!qEnvironmentVariableIsEmpty("QT_NO_GLIB")) dialog.setOption(QFileDialog::DontUseNativeDialog);
     // A preset name with wildcards ("*.equ") is a pattern to show, not a file to choose.
     if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
         dialog.selectFile(Q(request.fileName));

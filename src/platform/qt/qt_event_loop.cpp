@@ -176,4 +176,10 @@ long long QtEventLoop::nowMs() const { return clock_.elapsed(); }
 
 long long QtEventLoop::wallClockMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 
+void ChooseEventDispatcher() {
+#if defined(__linux__)
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+#endif
+}
+
 }  // namespace visor

@@ -34,4 +34,11 @@ private:
     qint64 refreshedAtNs_ = -FRAME_NS;
 };
 
+// Called before the QApplication is built: on Linux the loop runs on Qt's own event dispatcher
+// rather than GLib's, which writes to its wake-up descriptor for every posted event and asks all
+// its sources in four passes on every turn; an exchange posts and sleeps several times, and that
+// was a sixth of the program's CPU while polling. QT_NO_GLIB set to anything, even empty, is the
+// user's to choose.
+void ChooseEventDispatcher();
+
 }  // namespace visor
