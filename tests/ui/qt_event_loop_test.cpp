@@ -1,7 +1,7 @@
 // The program's timers over the real event loop: they tick until stopped, a restart counts afresh,
 // a stop drops a tick already due, a timer may be destroyed from inside its own tick, and a wait
-// that keeps waiting refreshes no view. Only the order of events is checked, never how long
-// anything took.
+// that keeps waiting refreshes no view, and the ticks of one sleep refresh the views once. Only the order of
+// events is checked, never how long anything took.
 #include "platform/qt/qt_event_loop.h"
 
 #include <QtTest>
@@ -45,6 +45,34 @@ private slots:
         QCOMPARE(ticks, stoppedAt);
         // One refresh after each tick, one before each sleep.
         QVERIFY(refreshesAtStop >= 2 * 3);
+    }
+
+    void theTicksOneSleepHandlesRefreshTheViewsOnce() {
+        CountedViews counted;
+        QtEventLoop events(counted.views);
+        int ticks = 0;
+        auto first = events.createTimer([&] { ++ticks; });
+        auto second = events.createTimer([&] { ++ticks; });
+        first->setInterval(1);
+        second->setInterval(1);
+        QThread::msleep(5);  // both due before the sleep looks
+        events.keepWaiting();
+        first->setInterval(0);
+        second->setInterval(0);
+        QCOMPARE(ticks, 2);
+        QCOMPARE(counted.refreshes, 1);
+    }
+
+    // Qt's own loop (the idle program, a modal window) stands for no sleep of the program's.
+    void aTickOutsideTheProgramsSleepRefreshesAtOnce() {
+        CountedViews counted;
+        QtEventLoop events(counted.views);
+        int ticks = 0;
+        auto timer = events.createTimer([&] { ++ticks; });
+        timer->setInterval(1);
+        QTRY_VERIFY(ticks >= 2);
+        timer->setInterval(0);
+        QCOMPARE(counted.refreshes, ticks);
     }
 
     void aWaitTimersTickLeavesTheRefreshToTheWait() {

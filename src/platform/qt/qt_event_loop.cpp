@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <cstdint>
 
@@ -26,17 +27,18 @@ namespace {
 // millisecond late on every exchange; a timer file wakes the loop on time, to the microsecond.
 class TimerFile : public QObject {
 public:
-    // `views`: refreshed after each tick; nullptr for a tick that changes nothing on screen.
-    TimerFile(std::function<void()> onTick, ViewRefresh* views)
+    // `afterTick`: runs after each tick (the views' refresh); empty for a tick that changes
+    // nothing on screen.
+    TimerFile(std::function<void()> onTick, std::function<void()> afterTick)
         : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), tick_(std::move(onTick)) {
         if (fd_ < 0) return;
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this, views] {
+        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this, after = std::move(afterTick)] {
             std::uint64_t expirations = 0;
             // Ticks missed while the program was busy run once, as a QTimer's would.
             if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations || detached_) return;
             tick_();
-            if (views) views->refreshAll();
+            if (after) after();
         });
     }
     ~TimerFile() override {
@@ -81,9 +83,9 @@ private:
 // to the event loop.
 class QtTimer : public Timer {
 public:
-    QtTimer(std::function<void()> onTick, ViewRefresh* views) {
+    QtTimer(std::function<void()> onTick, std::function<void()> afterTick) {
 #if defined(__linux__)
-        auto* file = new TimerFile(onTick, views);
+        auto* file = new TimerFile(onTick, afterTick);
         if (file->valid()) {
             file_ = file;
             return;
@@ -92,10 +94,11 @@ public:
 #endif
         timer_ = new QTimer;
         timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(onTick), views] {
-            tick();
-            if (views) views->refreshAll();
-        });
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         [tick = std::move(onTick), after = std::move(afterTick)] {
+                             tick();
+                             if (after) after();
+                         });
     }
     ~QtTimer() override {
 #if defined(__linux__)
@@ -147,24 +150,48 @@ QtEventLoop::QtEventLoop(ViewRefresh& views) : views_(views) { clock_.start(); }
 // show; the screen needs it once a frame at most. Every sleep below refreshes first,
 // so nothing the core changed waits longer than that, or than the next sleep.
 void QtEventLoop::processEvents() {
-    if (clock_.nsecsElapsed() - refreshedAtNs_ >= FRAME_NS) refreshViews();
+    if (tickedInSleep_ || clock_.nsecsElapsed() - refreshedAtNs_ >= FRAME_NS) refreshViews();
     QCoreApplication::processEvents();
 }
 
 void QtEventLoop::waitForEvents() {
     refreshViews();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    sleep();
 }
 
-void QtEventLoop::keepWaiting() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void QtEventLoop::keepWaiting() { sleep(); }
+
+// The views come out of a sleep as fresh as at its end: they were refreshed before it, and what
+// woke it refreshed what it changed (a widget event through its window, a timer's tick here, once
+// for all the ticks handled together: the large displays tick at the same moment).
+void QtEventLoop::sleep() {
+    const int outer = sleepLevel_;
+    sleepLevel_ = QThread::currentThread()->loopLevel();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    sleepLevel_ = outer;
+    if (tickedInSleep_)
+        refreshViews();
+    else
+        refreshedAtNs_ = clock_.nsecsElapsed();
+}
+
+// A tick outside the program's own sleep (the idle main loop, a modal window's loop) refreshes at
+// once; nobody else would.
+void QtEventLoop::afterTick() {
+    if (sleepLevel_ == QThread::currentThread()->loopLevel())
+        tickedInSleep_ = true;
+    else
+        refreshViews();
+}
 
 void QtEventLoop::refreshViews() {
+    tickedInSleep_ = false;
     views_.refreshAll();
     refreshedAtNs_ = clock_.nsecsElapsed();
 }
 
 std::unique_ptr<Timer> QtEventLoop::createTimer(std::function<void()> onTick) {
-    return std::make_unique<QtTimer>(std::move(onTick), &views_);
+    return std::make_unique<QtTimer>(std::move(onTick), [this] { afterTick(); });
 }
 
 // The wait that looks at the flag refreshes the views before it sleeps again.

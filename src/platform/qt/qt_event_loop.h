@@ -1,8 +1,8 @@
 // The event loop of the running program: Qt's own. waitForEvents sleeps in Qt's event dispatcher
 // until something happens (a byte on the port, a timer, a user action), so a program waiting for
 // a reply uses no CPU. Views are refreshed before every sleep but one that keeps waiting, and after
-// every tick of a timer but a wait timer, so what the core changed is on screen while it waits;
-// processEvents refreshes them at most once a frame.
+// the ticks of timers but wait timers (once for all the ticks one sleep handled), so what the core
+// changed is on screen while it waits; processEvents refreshes them at most once a frame after that.
 #pragma once
 
 #include <QElapsedTimer>
@@ -25,6 +25,8 @@ public:
     long long wallClockMs() const override;
 
 private:
+    void sleep();
+    void afterTick();
     void refreshViews();
 
     // A screen frame, near enough: how stale processEvents() lets the views become.
@@ -32,6 +34,9 @@ private:
     ViewRefresh& views_;
     QElapsedTimer clock_;
     qint64 refreshedAtNs_ = -FRAME_NS;
+    // The event-loop level of the innermost sleep of this loop, -1 outside any.
+    int sleepLevel_ = -1;
+    bool tickedInSleep_ = false;
 };
 
 // Called before the QApplication is built: on Linux the loop runs on Qt's own event dispatcher
