@@ -1,7 +1,7 @@
 // The program's timers over the real event loop: they tick until stopped, a restart counts afresh,
 // a stop drops a tick already due, a timer may be destroyed from inside its own tick, and a wait
-// that keeps waiting refreshes no view, and the ticks of one sleep refresh the views once. Only the order of
-// events is checked, never how long anything took.
+// that keeps waiting refreshes no view, and the ticks one sleep handles refresh the views once.
+// Only the order of events is checked, never how long anything took.
 #include "platform/qt/qt_event_loop.h"
 
 #include <QtTest>

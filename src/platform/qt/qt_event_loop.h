@@ -2,7 +2,7 @@
 // until something happens (a byte on the port, a timer, a user action), so a program waiting for
 // a reply uses no CPU. Views are refreshed before every sleep but one that keeps waiting, and after
 // the ticks of timers but wait timers (once for all the ticks one sleep handled), so what the core
-// changed is on screen while it waits; processEvents refreshes them at most once a frame after that.
+// changed is on screen while it waits; processEvents refreshes them at most once a frame.
 #pragma once
 
 #include <QElapsedTimer>
