@@ -1,5 +1,6 @@
 #include "platform/qt/qt_desktop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -106,8 +107,12 @@ std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& reques
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The program asks its own question before replacing a file.
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    // A desktop's own dialog may need GLib's event loop (GTK's does), and the program runs Qt's.
-    if (!qEnvironmentVariableIsEmpty("QT_NO_GLIB")) dialog.setOption(QFileDialog::DontUseNativeDialog);
+#if defined(__linux__)
+    // GTK's own dialog runs on GLib's event loop, and the program normally runs on Qt's: asked
+    // of the loop itself, whatever chose it.
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (!loop || !loop->inherits("QEventDispatcherGlib")) dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     // A preset name with wildcards ("*.equ") is a pattern to show, not a file to choose.
     if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
         dialog.selectFile(Q(request.fileName));
