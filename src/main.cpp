@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
     visor::QtEventLoop events(views);
     visor::QtSerialPort port;
     visor::QtDesktop desktop(views);
-    // visor.ini beside the executable when it is there or the folder can be written, otherwise in
-    // the user's configuration folder ($XDG_CONFIG_HOME/visor).
+    // visor.ini in the user's configuration folder ($XDG_CONFIG_HOME/visor) for a program installed
+    // in a system folder; elsewhere beside the executable when it is there or the folder can be
+    // written (see files/settings_location.h).
     const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
     const std::string configDirectory =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();

@@ -1,6 +1,7 @@
-// Where visor.ini lives: beside the executable when it is there or that folder can be written,
-// otherwise in the user's configuration folder, which the first save creates. Run as an ordinary
-// user: root could write the read-only program folder.
+// Where visor.ini lives: an installed program's in the user's configuration folder, whoever runs
+// it; elsewhere beside the executable when it is there or that folder can be written, otherwise in
+// the user's configuration folder, which the first save creates. The tests of read-only folders
+// run as an ordinary user: root could write them.
 #include "files/settings_location.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,41 @@ TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
         fs::remove_all(root);
     });
 #endif
+}
+
+// Decided by the name alone, so it holds for root too, who could write /usr/bin, and a visor.ini
+// an older version left there is not read.
+TEST(SettingsLocation, AnInstalledProgramKeepsItsSettingsInTheUsersFolder) {
+    const std::string config = "/home/ana/.config/visor";
+    struct Case {
+        const char* programDirectory;
+        bool system;
+    };
+    const Case cases[] = {
+        {"/usr/bin", true},
+        {"/usr/local/bin", true},
+        {"/usr/lib/visor", true},
+        {"/usr", true},
+        {"/usr/bin/", true},
+        {"/usr//local/bin", true},
+        {"/opt/visor/bin", true},
+        {"/bin", true},
+        {"/sbin", true},
+        {"/home/ana/bin", false},
+        {"/usrlocal/bin", false},
+        {"/optional/bin", false},
+        {"/tmp/visor/build", false},
+        {"/home/ana/usr/bin", false},
+        {"/usr/../home/ana", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSystemFolder(c.programDirectory), c.system) << c.programDirectory;
+        if (c.system) {
+            EXPECT_EQ(SettingsFilePath(c.programDirectory, config), config + "/visor.ini")
+                << c.programDirectory;
+        }
+    }
+    EXPECT_EQ(SettingsFilePath("/usr/bin", ""), "/usr/bin/visor.ini") << "no user folder known: as before";
 }
 
 TEST(SettingsLocation, TheFirstSaveCreatesTheUsersFolder) {
