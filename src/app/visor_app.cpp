@@ -111,15 +111,8 @@ void VisorApp::LoadSettings() {
     settings = *loaded;
     sanitizeLoaded(settings);
 
-    LinkSettings& ls = link.frames.settings;
-    ls.comPort = settings.comPort;
-    ls.baudRate = settings.baudRate;
-    ls.stopBits = settings.stopBits;
-    ls.dataBits = settings.dataBits;
-    ls.parity = settings.parity.substr(0, 1);
-    ls.delayExtraMs = settings.delayExtraMs;
-    ls.timeoutExtraMs = settings.timeoutExtraMs;
-    link.port.SelectComPort(ls.comPort);
+    LoadLinkSettings(settings, link.frames.settings);
+    link.port.SelectComPort(link.frames.settings.comPort);
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
         monitor.addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
@@ -147,23 +140,14 @@ void VisorApp::SetDefaultSettings() {
     settings.lastFileName = defaults.lastFileName;
     settings.lastDirectory = defaults.lastDirectory;
     // The extra pause and timeout stay as they are.
-    LinkSettings& ls = link.frames.settings;
-    ls.comPort = defaults.comPort;
-    ls.baudRate = defaults.baudRate;
-    ls.stopBits = defaults.stopBits;
-    ls.dataBits = defaults.dataBits;
-    ls.parity = defaults.parity;
+    AppSettings line = defaults;
+    line.delayExtraMs = link.frames.settings.delayExtraMs;
+    line.timeoutExtraMs = link.frames.settings.timeoutExtraMs;
+    LoadLinkSettings(line, link.frames.settings);
 }
 
 bool VisorApp::SaveSettings() {
-    const LinkSettings& ls = link.frames.settings;
-    settings.comPort = ls.comPort;
-    settings.baudRate = ls.baudRate;
-    settings.stopBits = ls.stopBits;
-    settings.dataBits = ls.dataBits;
-    settings.parity = ls.parity;
-    settings.delayExtraMs = ls.delayExtraMs;
-    settings.timeoutExtraMs = ls.timeoutExtraMs;
+    StoreLinkSettings(link.frames.settings, settings);
     std::string error;
     const std::string path = settingsPath();
     // The user's configuration folder may not exist yet; the program's own folder always does.

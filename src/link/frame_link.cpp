@@ -10,6 +10,26 @@ std::string PortSettingsText(const LinkSettings& s) {
            std::to_string(s.stopBits & 3);
 }
 
+void LoadLinkSettings(const AppSettings& stored, LinkSettings& link) {
+    link.comPort = stored.comPort;
+    link.baudRate = stored.baudRate;
+    link.stopBits = stored.stopBits;
+    link.dataBits = stored.dataBits;
+    link.parity = stored.parity.substr(0, 1);
+    link.delayExtraMs = stored.delayExtraMs;
+    link.timeoutExtraMs = stored.timeoutExtraMs;
+}
+
+void StoreLinkSettings(const LinkSettings& link, AppSettings& stored) {
+    stored.comPort = link.comPort;
+    stored.baudRate = link.baudRate;
+    stored.stopBits = link.stopBits;
+    stored.dataBits = link.dataBits;
+    stored.parity = link.parity;
+    stored.delayExtraMs = link.delayExtraMs;
+    stored.timeoutExtraMs = link.timeoutExtraMs;
+}
+
 FrameLink::FrameLink(SerialPort& port, EventLoop& events, Desktop& desktop)
     : port_(port), events_(events), desktop_(desktop) {
     linkTimer_ = events_.createWaitTimer([this] { linkTimerFired = true; });

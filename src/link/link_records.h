@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/app_settings.h"
+
 namespace visor {
 
 struct FrameBuffer {
@@ -44,5 +46,11 @@ constexpr int BASE_PAUSE_MS = 200;
 
 // The text the port takes its line settings from: "4800,e,8,2".
 std::string PortSettingsText(const LinkSettings& settings);
+
+// The link's part of visor.ini: port, speed, stop and data bits, parity, extra pause and timeout.
+// DTR and the busy flag are the link's own and never stored. A stored parity keeps only its first
+// letter in the link, the one the port's settings text takes.
+void LoadLinkSettings(const AppSettings& stored, LinkSettings& link);
+void StoreLinkSettings(const LinkSettings& link, AppSettings& stored);
 
 }  // namespace visor

@@ -113,6 +113,45 @@ TEST(PortSettingsText, MasksDataAndStopBits) {
     EXPECT_EQ(PortSettingsText(s), "4800,e,8,1");
 }
 
+// Every field has a value of its own, so a field copied into its neighbour shows.
+TEST(LinkSettingsInVisorIni, EachStoredFieldReachesItsLinkFieldAndBack) {
+    AppSettings stored;
+    stored.comPort = 5;
+    stored.baudRate = 9600;
+    stored.stopBits = 1;
+    stored.dataBits = 7;
+    stored.parity = "odd";
+    stored.delayExtraMs = -20;
+    stored.timeoutExtraMs = 400;
+    LinkSettings link;
+    link.dtrEnable = 1;
+    link.busy = true;
+
+    LoadLinkSettings(stored, link);
+    EXPECT_EQ(link.comPort, 5);
+    EXPECT_EQ(link.baudRate, 9600);
+    EXPECT_EQ(link.stopBits, 1);
+    EXPECT_EQ(link.dataBits, 7);
+    EXPECT_EQ(link.parity, "o");  // the letter the settings text takes
+    EXPECT_EQ(link.delayExtraMs, -20);
+    EXPECT_EQ(link.timeoutExtraMs, 400);
+    EXPECT_EQ(link.dtrEnable, 1);  // the link's own, never stored
+    EXPECT_TRUE(link.busy);
+
+    link.parity = "m";
+    AppSettings saved;
+    saved.showCoordinates = 1;
+    StoreLinkSettings(link, saved);
+    EXPECT_EQ(saved.comPort, 5);
+    EXPECT_EQ(saved.baudRate, 9600);
+    EXPECT_EQ(saved.stopBits, 1);
+    EXPECT_EQ(saved.dataBits, 7);
+    EXPECT_EQ(saved.parity, "m");
+    EXPECT_EQ(saved.delayExtraMs, -20);
+    EXPECT_EQ(saved.timeoutExtraMs, 400);
+    EXPECT_EQ(saved.showCoordinates, 1);  // not the link's
+}
+
 class FrameExchange : public ::testing::Test {
 protected:
     FrameExchange() : port(loop), link(port, loop, desktop) {
