@@ -2,7 +2,8 @@
 // (disk to controller) and fill. The window only records a request; slots 6, 7 and 8 of the
 // acquisition loop run the task through their SlotTask, one block per exchange, updating the
 // window's progress as they go. Because every exchange lets events run, the window's cancel and
-// close reach a running task through the request flags it tests between blocks.
+// close reach a running task through the request flags it tests between blocks. The window's
+// events are in memory_images.cpp, the tasks in memory_transfers.cpp.
 #pragma once
 
 #include <array>
@@ -124,37 +125,6 @@ private:
     Desktop& desktop_;
     unsigned requestCount_ = 0;  // one more for each request made
     bool taskRunning_ = false;
-};
-
-// The slot tasks over MemoryImages.
-class MemorySaveTask : public SlotTask {
-public:
-    explicit MemorySaveTask(MemoryImages& memory) : memory_(memory) {}
-    bool hasWork() const override { return memory_.requests.memSaveRequested; }
-    void serve(ExchangeServices& exchange) override { memory_.SaveMemory(exchange); }
-
-private:
-    MemoryImages& memory_;
-};
-
-class MemoryRestoreTask : public SlotTask {
-public:
-    explicit MemoryRestoreTask(MemoryImages& memory) : memory_(memory) {}
-    bool hasWork() const override { return memory_.requests.memRestoreRequested; }
-    void serve(ExchangeServices& exchange) override { memory_.RestoreMemory(exchange); }
-
-private:
-    MemoryImages& memory_;
-};
-
-class MemoryFillTask : public SlotTask {
-public:
-    explicit MemoryFillTask(MemoryImages& memory) : memory_(memory) {}
-    bool hasWork() const override { return memory_.requests.memFillRequested; }
-    void serve(ExchangeServices& exchange) override { memory_.FillMemory(exchange); }
-
-private:
-    MemoryImages& memory_;
 };
 
 }  // namespace visor
