@@ -15,6 +15,7 @@
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
 #include "link/panel_data.h"
+#include "link/slot_task.h"
 #include "monitor/monitor.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
@@ -26,6 +27,9 @@ constexpr const char* SETTINGS_FILE_NAME = "visor.ini";
 
 // The symbol table, the memory images and the peripheral status, as far as they are built.
 struct FilesSubsystem {
+    // Not copied: the memory tasks reach the memory through this object.
+    FilesSubsystem(const FilesSubsystem&) = delete;
+    FilesSubsystem& operator=(const FilesSubsystem&) = delete;
     FilesSubsystem(AppSettings& settings, const PanelData& panelData, Desktop& desktop)
         : peripheral(settings),
           equ(equNames, settings, desktop),
@@ -35,9 +39,13 @@ struct FilesSubsystem {
     PeripheralStatusTask peripheral;
     EquSymbols equ;
     MemoryImages memory;
-    MemorySaveTask memorySave{memory};
-    MemoryRestoreTask memoryRestore{memory};
-    MemoryFillTask memoryFill{memory};
+    // The memory window's requests, served by slots 6, 7 and 8.
+    FunctionSlotTask memorySave{[this] { return memory.requests.memSaveRequested; },
+                                [this](ExchangeServices& exchange) { memory.SaveMemory(exchange); }};
+    FunctionSlotTask memoryRestore{[this] { return memory.requests.memRestoreRequested; },
+                                   [this](ExchangeServices& exchange) { memory.RestoreMemory(exchange); }};
+    FunctionSlotTask memoryFill{[this] { return memory.requests.memFillRequested; },
+                                [this](ExchangeServices& exchange) { memory.FillMemory(exchange); }};
     PeripheralWindow peripheralWindow;
 };
 
