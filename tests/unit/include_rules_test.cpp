@@ -112,6 +112,26 @@ TEST_F(IncludeRules, TheLinkKnowsNoWindow) {
               std::vector<std::string>{});
 }
 
+TEST_F(IncludeRules, ThePublishingStandsBesideTheProgram) {
+    // It listens to what the program announces; the program's own folders never reach for it,
+    // only the windows and the program's entry that build it.
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        const std::string folder = FolderOf(file);
+        if (folder.empty() || folder == "ui" || folder == "publish" || folder == "platform/mqtt") continue;
+        for (const Include& inc : includes)
+            if (inc.quoted &&
+                (StartsWith(inc.target, "publish/") || StartsWith(inc.target, "platform/mqtt/")))
+                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+    EXPECT_EQ(ForeignIncludes("publish",
+                              {"publish", "platform", "forms", "link", "files", "monitor", "graphs", "app"}),
+              std::vector<std::string>{});
+    // The broker client knows only the interface it implements.
+    EXPECT_EQ(ForeignIncludes("platform/mqtt", {"platform", "platform/mqtt"}), std::vector<std::string>{});
+}
+
 TEST_F(IncludeRules, OnlyTheBindingUsesTheToolkitOrTheWidgets) {
     std::vector<std::string> found;
     for (const auto& [file, includes] : sources) {

@@ -1,0 +1,92 @@
+#include "publish/panel_message.h"
+
+#include <cstdio>
+
+#include "files/latin1_text.h"
+
+namespace visor {
+
+std::array<std::optional<int>, 16> ShownValues(const std::array<int, 16>& bytes, int base, bool signedWords,
+                                               const std::array<bool, 16>& marked) {
+    std::array<std::optional<int>, 16> values{};
+    const bool wordRegion = base > WORD_REGION_BASE - 16;  // as the grid: bases after 560
+    for (int k = 0; k < 16; ++k) {
+        if (marked[k]) continue;
+        if (wordRegion) {
+            if (k % 2 == 0) values[k] = bytes[k] + 256 * (bytes[k + 1] & 63);
+        } else if (k < 15) {
+            int v = bytes[k] + 256 * bytes[k + 1];
+            if (signedWords && v > 32767) v -= 65536;
+            values[k] = v;
+        } else {
+            values[k] = bytes[k];
+        }
+    }
+    return values;
+}
+
+std::array<std::string, 16> PanelNames(const EquNames& names, int base) {
+    std::array<std::string, 16> shown{};
+    if (base >= WORD_REGION_BASE) return shown;
+    for (int k = 0; k < 16; ++k) {
+        const int address = base + k;
+        if (address >= 0 && address < EQU_NAME_COUNT) shown[k] = Latin1ToUtf8(names[address]);
+    }
+    return shown;
+}
+
+std::string IsoTimeMs(long long msSince1970) {
+    long long days = msSince1970 / 86400000;
+    long long ms = msSince1970 % 86400000;
+    if (ms < 0) {
+        ms += 86400000;
+        --days;
+    }
+    // Civil date from a day count (the proleptic Gregorian calendar).
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", year, month, day,
+                  ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::string JsonString(const std::string& utf8Text) {
+    std::string out = "\"";
+    for (const char c : utf8Text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", b);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string PanelJson(const PanelReading& reading) {
+    std::string json = "{\"time\":\"" + IsoTimeMs(reading.timeMs) + "\",\"controller\":" +
+                       std::to_string(reading.controller) + ",\"base\":" + std::to_string(reading.base) +
+                       ",\"bytes\":[";
+    for (int k = 0; k < 16; ++k) json += (k ? "," : "") + std::to_string(reading.bytes[k]);
+    json += "],\"values\":[";
+    for (int k = 0; k < 16; ++k)
+        json += (k ? "," : "") + (reading.values[k] ? std::to_string(*reading.values[k]) : "null");
+    json += "],\"names\":[";
+    for (int k = 0; k < 16; ++k) json += (k ? "," : "") + JsonString(reading.names[k]);
+    return json + "]}";
+}
+
+}  // namespace visor

@@ -1,0 +1,162 @@
+#include "publish/publisher.h"
+
+#include <algorithm>
+
+#include "publish/topics.h"
+
+namespace visor {
+
+Publisher::Publisher(BrokerClient& client, EventLoop& events, CommErrorLog& errorLog)
+    : client_(client), events_(events), errorLog_(errorLog) {
+    retryTimer_ = events_.createTimer([this] {
+        retryTimer_->setInterval(0);
+        connect();
+    });
+    client_.setEvents(this);
+}
+
+Publisher::~Publisher() {
+    client_.setEvents(nullptr);
+    client_.Close();
+}
+
+void Publisher::Start(const PublishOptions& options) {
+    options_ = options;
+    options_.qos = std::clamp(options_.qos, 0, 1);
+    options_.queueLimit = std::max(options_.queueLimit, 1);
+    retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+    credentialsRefused_ = false;
+    connect();
+}
+
+void Publisher::Stop() {
+    retryTimer_->setInterval(0);
+    client_.Close();
+    waiting_.insert(waiting_.begin(), inFlight_.begin(), inFlight_.end());
+    inFlight_.clear();
+    state_ = PublishState::Stopped;
+}
+
+void Publisher::connect() {
+    BrokerConnection c;
+    c.host = options_.address.host;
+    c.port = options_.address.port;
+    c.tls = options_.address.tls;
+    c.caFile = options_.caFile;
+    c.certFile = options_.certFile;
+    c.keyFile = options_.keyFile;
+    c.user = options_.user;
+    c.password = options_.password;
+    c.clientId = "visor-" + TopicLevel(options_.station);
+    c.willTopic = StatusTopic(options_.station);
+    c.willPayload = "offline";
+    c.willQos = options_.qos;
+    state_ = PublishState::Connecting;
+    client_.Connect(c);
+}
+
+void Publisher::brokerConnected() {
+    if (state_ != PublishState::Connecting) return;
+    state_ = PublishState::Connected;
+    retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+    // Id 0 is no message of the queue: its confirmation is not waited for.
+    client_.Publish(0, StatusTopic(options_.station), "online", options_.qos, true);
+    if (outageLogged_ || (everConnected_ && droppedInOutage_ > 0)) {
+        std::string line = "conectado de nuevo con el broker " + shownBroker();
+        if (droppedInOutage_ > 0)
+            line += "; se descartaron " + std::to_string(droppedInOutage_) + " mensajes por la cola llena";
+        log(line);
+        droppedInOutage_ = 0;
+        overflowLogged_ = false;
+    }
+    outageLogged_ = false;
+    everConnected_ = true;
+    credentialsRefused_ = false;
+    handOver();
+}
+
+void Publisher::brokerConnectFailed(BrokerRefusal refusal, const std::string& why) {
+    if (state_ != PublishState::Connecting) return;
+    if (refusal == BrokerRefusal::Credentials) {
+        // One message, and no storm of attempts: the next ones come at the longest interval and
+        // say nothing more until one succeeds.
+        if (!credentialsRefused_)
+            log("el broker " + shownBroker() +
+                " rechazó el usuario o la contraseña; revise el usuario y el archivo de la contraseña");
+        credentialsRefused_ = true;
+        outageLogged_ = true;
+        retryDelayMs_ = PUBLISH_LONGEST_RETRY_MS;
+    } else if (!outageLogged_) {
+        log("no se puede conectar con el broker " + shownBroker() + " (" + why + "); se reintentará");
+        outageLogged_ = true;
+    }
+    retryLater();
+}
+
+void Publisher::brokerConnectionLost(const std::string& why) {
+    if (state_ != PublishState::Connected) return;
+    waiting_.insert(waiting_.begin(), inFlight_.begin(), inFlight_.end());
+    inFlight_.clear();
+    if (!outageLogged_)
+        log("se perdió la conexión con el broker " + shownBroker() + " (" + why +
+            "); los mensajes esperan en la cola");
+    outageLogged_ = true;
+    retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+    retryLater();
+}
+
+void Publisher::retryLater() {
+    state_ = PublishState::WaitingToRetry;
+    retryTimer_->setInterval(retryDelayMs_);
+    retryDelayMs_ = std::min(retryDelayMs_ * 2, PUBLISH_LONGEST_RETRY_MS);
+}
+
+void Publisher::brokerDelivered(long long id) {
+    const auto it =
+        std::find_if(inFlight_.begin(), inFlight_.end(), [id](const Message& m) { return m.id == id; });
+    if (it == inFlight_.end()) return;
+    inFlight_.erase(it);
+    ++delivered_;
+    handOver();
+    if (waiting() == 0 && overflowLogged_ && state_ == PublishState::Connected) {
+        log("se descartaron " + std::to_string(droppedInOutage_) + " mensajes por la cola llena");
+        droppedInOutage_ = 0;
+        overflowLogged_ = false;
+    }
+}
+
+void Publisher::handOver() {
+    while (state_ == PublishState::Connected && !waiting_.empty() &&
+           inFlight_.size() < static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT)) {
+        Message& m = waiting_.front();
+        if (!client_.Publish(m.id, m.topic, m.payload, options_.qos, true)) return;  // the loss is on its way
+        inFlight_.push_back(std::move(m));
+        waiting_.pop_front();
+    }
+}
+
+void Publisher::enqueue(std::string topic, std::string payload) {
+    while (waiting() >= static_cast<std::size_t>(options_.queueLimit) && !waiting_.empty()) {
+        waiting_.pop_front();
+        ++dropped_;
+        ++droppedInOutage_;
+        if (!overflowLogged_)
+            log("la cola de " + std::to_string(options_.queueLimit) +
+                " mensajes está llena; se descartan los más antiguos");
+        overflowLogged_ = true;
+    }
+    waiting_.push_back({nextId_++, std::move(topic), std::move(payload)});
+}
+
+void Publisher::PublishReading(const PanelReading& reading) {
+    if (state_ == PublishState::Stopped) return;
+    enqueue(PanelTopic(options_.station, reading.panel), PanelJson(reading));
+    for (int k = 0; k < 16; ++k) {
+        if (reading.names[k].empty()) continue;
+        const int value = reading.values[k] ? *reading.values[k] : reading.bytes[k];
+        enqueue(EquTopic(options_.station, reading.names[k]), std::to_string(value));
+    }
+    handOver();
+}
+
+}  // namespace visor

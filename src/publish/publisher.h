@@ -1,0 +1,105 @@
+// The gateway's side of the broker: every valid panel read becomes a retained message per panel
+// and one per named address (publish/topics.h), queued in order and handed to the broker client
+// while it is connected. The queue is bounded: when it is full the oldest waiting messages are
+// dropped and counted. A lost or failed connection is tried again after 1 s, then 2, 4, ... up to
+// 60 s; each loss, each return and each overflow is one line of the error log, never one per
+// message. Messages handed over but not yet confirmed go back to the head of the queue when the
+// connection ends, so the queue drains in order (at least once: the broker may see one twice).
+// The broker's "online"/"offline" state of the gateway is its status topic, "offline" being the
+// last will. Nothing here waits on the network: the client reports back through BrokerEvents.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "link/comm_error_log.h"
+#include "platform/broker_client.h"
+#include "platform/event_loop.h"
+#include "publish/broker_url.h"
+#include "publish/panel_message.h"
+
+namespace visor {
+
+constexpr int PUBLISH_DEFAULT_QUEUE_LIMIT = 10000;
+constexpr int PUBLISH_FIRST_RETRY_MS = 1000;
+constexpr int PUBLISH_LONGEST_RETRY_MS = 60000;
+// Messages handed to the client and not yet confirmed, at most.
+constexpr int PUBLISH_IN_FLIGHT_LIMIT = 20;
+
+struct PublishOptions {
+    BrokerAddress address;
+    std::string station;
+    std::string user;
+    std::string password;  // never logged
+    std::string caFile;
+    std::string certFile;
+    std::string keyFile;
+    int qos = 1;
+    int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;
+};
+
+enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };
+
+class Publisher : public BrokerEvents {
+public:
+    Publisher(BrokerClient& client, EventLoop& events, CommErrorLog& errorLog);
+    ~Publisher() override;
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
+
+    // Connects with these options (dropping any earlier connection; the queue stays).
+    void Start(const PublishOptions& options);
+    // Drops the connection; the broker then marks the station "offline".
+    void Stop();
+    // Queues the messages of one panel read.
+    void PublishReading(const PanelReading& reading);
+
+    PublishState state() const { return state_; }
+    const PublishOptions& options() const { return options_; }
+    long long delivered() const { return delivered_; }
+    long long dropped() const { return dropped_; }
+    std::size_t waiting() const { return waiting_.size() + inFlight_.size(); }
+    // The delay before the next attempt after a failure, in ms.
+    int retryDelayMs() const { return retryDelayMs_; }
+    bool credentialsRefused() const { return credentialsRefused_; }
+
+    // BrokerEvents
+    void brokerConnected() override;
+    void brokerConnectFailed(BrokerRefusal refusal, const std::string& why) override;
+    void brokerConnectionLost(const std::string& why) override;
+    void brokerDelivered(long long id) override;
+
+private:
+    struct Message {
+        long long id = 0;
+        std::string topic;
+        std::string payload;
+    };
+    void connect();
+    void enqueue(std::string topic, std::string payload);
+    void handOver();
+    void retryLater();
+    void log(const std::string& text) { errorLog_.LogCommError("MQTT: " + text); }
+    std::string shownBroker() const { return ShownAddress(options_.address); }
+
+    BrokerClient& client_;
+    EventLoop& events_;
+    CommErrorLog& errorLog_;
+    std::unique_ptr<Timer> retryTimer_;
+    PublishOptions options_;
+    PublishState state_ = PublishState::Stopped;
+    std::deque<Message> waiting_;   // not yet handed to the client, oldest first
+    std::deque<Message> inFlight_;  // handed over, not yet confirmed, oldest first
+    long long nextId_ = 1;
+    long long delivered_ = 0;
+    long long dropped_ = 0;
+    long long droppedInOutage_ = 0;  // since the last loss, told when the connection returns
+    bool overflowLogged_ = false;
+    bool outageLogged_ = false;  // a loss or failure was logged and its end not yet
+    bool everConnected_ = false;
+    bool credentialsRefused_ = false;
+    int retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+};
+
+}  // namespace visor

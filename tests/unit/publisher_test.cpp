@@ -1,0 +1,442 @@
+// Publishing to a broker over a fake client on the simulated clock: the names and payloads, the
+// order of the queue through losses, its bound, the back-off between attempts, what reaches the
+// error log, and a panel read of the whole program becoming messages.
+#include "publish/publisher.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "fake_event_loop.h"
+#include "publish/broker_url.h"
+#include "publish/panel_message.h"
+#include "publish/panel_publishing.h"
+#include "publish/topics.h"
+
+namespace visor::test {
+namespace {
+
+TEST(PublishTopics, EveryNameIsOneSafeLevel) {
+    const struct {
+        const char* name;
+        const char* level;
+    } cases[] = {
+        {"MOTOR_1", "MOTOR_1"},
+        {"v1.2-b", "v1.2-b"},
+        {"a/b", "a%2Fb"},
+        {"+", "%2B"},
+        {"#", "%23"},
+        {"NIVEL #1/2 +", "NIVEL%20%231%2F2%20%2B"},
+        {"100%", "100%25"},
+        {"A\xC3\x91O", "A%C3%91O"},  // "AÑO"
+        {"$SYS", "%24SYS"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TopicLevel(c.name), c.level);
+    }
+    EXPECT_EQ(PanelTopic("linea 3", 0), "visor/linea%203/panel1");
+    EXPECT_EQ(PanelTopic("L3", 2), "visor/L3/panel3");
+    EXPECT_EQ(EquTopic("L3", "a/#"), "visor/L3/equ/a%2F%23");
+    EXPECT_EQ(StatusTopic("L/3"), "visor/L%2F3/status");
+}
+
+TEST(PublishBrokerUrl, ReadsHostPortAndTls) {
+    const struct {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+        bool tls;
+    } cases[] = {
+        {"mqtt://broker.planta", true, "broker.planta", 1883, false},
+        {"mqtt://127.0.0.1:1884", true, "127.0.0.1", 1884, false},
+        {"mqtts://broker", true, "broker", 8883, true},
+        {"mqtts://broker:9000/", true, "broker", 9000, true},
+        {"mqtt://[::1]:1885", true, "::1", 1885, false},
+        {"mqtt://[::1]", true, "::1", 1883, false},
+        {"http://broker", false, "", 0, false},
+        {"broker:1883", false, "", 0, false},
+        {"mqtt://", false, "", 0, false},
+        {"mqtt://:1883", false, "", 0, false},
+        {"mqtt://broker:", false, "", 0, false},
+        {"mqtt://broker:0", false, "", 0, false},
+        {"mqtt://broker:65536", false, "", 0, false},
+        {"mqtt://broker:12x", false, "", 0, false},
+        {"mqtt://user@broker", false, "", 0, false},
+        {"mqtt://broker/path", false, "", 0, false},
+        {"mqtt://[::1", false, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        BrokerAddress address;
+        std::string error;
+        ASSERT_EQ(ParseBrokerUrl(c.url, address, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(address.host, c.host);
+        EXPECT_EQ(address.port, c.port);
+        EXPECT_EQ(address.tls, c.tls);
+    }
+    EXPECT_EQ(ShownAddress({"::1", 1883, false}), "[::1]:1883");
+    EXPECT_EQ(ShownAddress({"broker", 8883, true}), "broker:8883");
+}
+
+TEST(PublishMessage, TimeIsIso8601InUtcWithMilliseconds) {
+    EXPECT_EQ(IsoTimeMs(0), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(IsoTimeMs(1797940800000LL + 250), "2026-12-22T12:00:00.250Z");
+    EXPECT_EQ(IsoTimeMs(951782400000LL + 86399999), "2000-02-29T23:59:59.999Z");
+    EXPECT_EQ(IsoTimeMs(-1), "1969-12-31T23:59:59.999Z");
+}
+
+TEST(PublishMessage, ValuesAreThoseTheGridShows) {
+    std::array<int, 16> bytes{};
+    for (int k = 0; k < 16; ++k) bytes[k] = 0xF0 + k;  // 240..255
+    std::array<bool, 16> none{};
+    // Byte region: the word of each row, low byte first, the byte itself on the last row.
+    auto v = ShownValues(bytes, 96, false, none);
+    EXPECT_EQ(v[0], 0xF0 + 256 * 0xF1);
+    EXPECT_EQ(v[14], 0xFE + 256 * 0xFF);
+    EXPECT_EQ(v[15], 0xFF);
+    // Signed words.
+    v = ShownValues(bytes, 96, true, none);
+    EXPECT_EQ(v[0], 0xF0 + 256 * 0xF1 - 65536);
+    EXPECT_EQ(v[15], 0xFF);
+    // Word region: 14-bit words on the even rows, nothing on the odd ones.
+    v = ShownValues(bytes, 576, true, none);
+    EXPECT_EQ(v[0], 0xF0 + 256 * (0xF1 & 63));
+    EXPECT_FALSE(v[1].has_value());
+    EXPECT_EQ(v[14], 0xFE + 256 * (0xFF & 63));
+    // A marked row shows no value.
+    std::array<bool, 16> marked{};
+    marked[3] = true;
+    v = ShownValues(bytes, 0, false, marked);
+    EXPECT_FALSE(v[3].has_value());
+    EXPECT_TRUE(v[2].has_value());
+}
+
+TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
+    PanelReading r;
+    r.panel = 1;
+    r.timeMs = 1797940800000LL + 5;
+    r.controller = 7;
+    r.base = 32;
+    for (int k = 0; k < 16; ++k) r.bytes[k] = k;
+    r.values = ShownValues(r.bytes, r.base, false, {});
+    r.values[2].reset();
+    r.names[0] = "MOTOR";
+    r.names[1] = "dice \"hola\"\\";
+    r.names[2] = "A\xC3\x91O";
+    EXPECT_EQ(PanelJson(r),
+              "{\"time\":\"2026-12-22T12:00:00.005Z\",\"controller\":7,\"base\":32,"
+              "\"bytes\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"
+              "\"values\":[256,513,null,1027,1284,1541,1798,2055,2312,2569,2826,3083,3340,3597,3854,15],"
+              "\"names\":[\"MOTOR\",\"dice \\\"hola\\\"\\\\\",\"A\xC3\x91O\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+              "\"\",\"\",\"\",\"\",\"\",\"\"]}");
+    EXPECT_EQ(JsonString(std::string("a\x01\nb")), "\"a\\u0001\\u000Ab\"");
+}
+
+// A broker client that records what it is asked and lets the test answer for the broker.
+struct FakeBrokerClient : BrokerClient {
+    struct Sent {
+        long long id;
+        std::string topic;
+        std::string payload;
+        int qos;
+        bool retain;
+    };
+    void setEvents(BrokerEvents* e) override { events = e; }
+    void Connect(const BrokerConnection& c) override {
+        connections.push_back(c);
+        connected = false;
+        handed.clear();
+    }
+    void Close() override {
+        connected = false;
+        ++closes;
+    }
+    bool Publish(long long id, const std::string& topic, const std::string& payload, int qos,
+                 bool retain) override {
+        if (!connected) return false;
+        sent.push_back({id, topic, payload, qos, retain});
+        handed.push_back(id);
+        return true;
+    }
+    // The broker's side.
+    void accept() {
+        connected = true;
+        events->brokerConnected();
+    }
+    void refuse(BrokerRefusal refusal = BrokerRefusal::None) { events->brokerConnectFailed(refusal, "Connection refused"); }
+    void lose() {
+        connected = false;
+        handed.clear();
+        events->brokerConnectionLost("connection lost");
+    }
+    // Confirms every message handed over so far (the confirmations may let more be handed over).
+    void confirmAll() {
+        while (!handed.empty()) {
+            const long long id = handed.front();
+            handed.erase(handed.begin());
+            events->brokerDelivered(id);
+        }
+    }
+    std::vector<std::string> payloadsOf(const std::string& topic) const {
+        std::vector<std::string> out;
+        for (const auto& s : sent)
+            if (s.topic == topic) out.push_back(s.payload);
+        return out;
+    }
+
+    BrokerEvents* events = nullptr;
+    std::vector<BrokerConnection> connections;
+    std::vector<Sent> sent;
+    std::vector<long long> handed;
+    bool connected = false;
+    int closes = 0;
+};
+
+class PublisherTest : public ::testing::Test {
+protected:
+    PublisherTest() {
+        options.address = {"broker", 1883, false};
+        options.station = "L3";
+        options.user = "gw3";
+        options.password = "s3creta";
+    }
+    // A reading of panel `panel` whose first byte is `first` and whose first address is named.
+    PanelReading reading(int panel, int first, const std::string& name = "") {
+        PanelReading r;
+        r.panel = panel;
+        r.timeMs = loop.wallClockMs();
+        r.controller = 1;
+        r.base = 16 * panel;
+        r.bytes[0] = first;
+        r.values = ShownValues(r.bytes, r.base, false, {});
+        r.names[0] = name;
+        return r;
+    }
+    std::vector<std::string> panelFirstBytes() const {
+        std::vector<std::string> firsts;
+        for (const auto& s : client.sent) {
+            const auto at = s.payload.find("\"bytes\":[");
+            if (at != std::string::npos) firsts.push_back(s.payload.substr(at + 9, s.payload.find(',', at) - at - 9));
+        }
+        return firsts;
+    }
+
+    FakeEventLoop loop;
+    FakeBrokerClient client;
+    CommErrorLog errorLog;
+    PublishOptions options;
+    Publisher publisher{client, loop, errorLog};
+};
+
+TEST_F(PublisherTest, ConnectsWithItsWillAndSaysOnlineBeforeTheQueue) {
+    publisher.Start(options);
+    ASSERT_EQ(client.connections.size(), 1u);
+    const BrokerConnection& c = client.connections[0];
+    EXPECT_EQ(c.host, "broker");
+    EXPECT_EQ(c.port, 1883);
+    EXPECT_EQ(c.user, "gw3");
+    EXPECT_EQ(c.password, "s3creta");
+    EXPECT_EQ(c.clientId, "visor-L3");
+    EXPECT_EQ(c.willTopic, "visor/L3/status");
+    EXPECT_EQ(c.willPayload, "offline");
+    EXPECT_EQ(c.willQos, 1);
+
+    publisher.PublishReading(reading(0, 11, "MOTOR #1"));  // waits: not connected yet
+    EXPECT_TRUE(client.sent.empty());
+    client.accept();
+    ASSERT_EQ(client.sent.size(), 3u);
+    EXPECT_EQ(client.sent[0].topic, "visor/L3/status");
+    EXPECT_EQ(client.sent[0].payload, "online");
+    EXPECT_EQ(client.sent[1].topic, "visor/L3/panel1");
+    EXPECT_EQ(client.sent[2].topic, "visor/L3/equ/MOTOR%20%231");
+    EXPECT_EQ(client.sent[2].payload, "11");
+    for (const auto& s : client.sent) {
+        EXPECT_EQ(s.qos, 1);
+        EXPECT_TRUE(s.retain);
+    }
+    // Nothing of this is trouble: the error log stays closed, and never shows the password.
+    EXPECT_TRUE(errorLog.controls.List1.empty());
+    client.confirmAll();
+    EXPECT_EQ(publisher.delivered(), 2);
+    EXPECT_EQ(publisher.waiting(), 0u);
+}
+
+TEST_F(PublisherTest, QosZeroWhenChosen) {
+    options.qos = 0;
+    publisher.Start(options);
+    EXPECT_EQ(client.connections[0].willQos, 0);
+    client.accept();
+    publisher.PublishReading(reading(0, 1));
+    for (const auto& s : client.sent) EXPECT_EQ(s.qos, 0);
+}
+
+TEST_F(PublisherTest, HandsOverAtMostTwentyUnconfirmedMessagesInOrder) {
+    publisher.Start(options);
+    client.accept();
+    client.sent.clear();
+    for (int i = 0; i < 50; ++i) publisher.PublishReading(reading(0, i));
+    EXPECT_EQ(client.sent.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
+    client.confirmAll();
+    ASSERT_EQ(client.sent.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(panelFirstBytes()[i], std::to_string(i));
+}
+
+TEST_F(PublisherTest, ALostConnectionResendsTheUnconfirmedFirstAndTheQueueInOrder) {
+    publisher.Start(options);
+    client.accept();
+    client.sent.clear();
+    for (int i = 0; i < 5; ++i) publisher.PublishReading(reading(0, i));
+    client.handed.erase(client.handed.begin(), client.handed.begin() + 2);  // 2 and 3 confirmed
+    client.events->brokerDelivered(2);
+    client.events->brokerDelivered(3);
+    client.lose();
+    for (int i = 5; i < 8; ++i) publisher.PublishReading(reading(0, i));  // while away
+    EXPECT_EQ(publisher.waiting(), 6u);
+    EXPECT_EQ(publisher.state(), PublishState::WaitingToRetry);
+
+    // Tried again after 1 s.
+    loop.runUntil(999);
+    EXPECT_EQ(client.connections.size(), 1u);
+    loop.runUntil(1000);
+    ASSERT_EQ(client.connections.size(), 2u);
+    client.sent.clear();
+    client.accept();
+    client.confirmAll();
+    EXPECT_EQ(client.sent.front().payload, "online");
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"0", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(publisher.waiting(), 0u);
+    // One line for the loss, one for the return.
+    ASSERT_EQ(errorLog.controls.List1.size(), 2u);
+    EXPECT_EQ(errorLog.controls.List1[0],
+              "MQTT: se perdió la conexión con el broker broker:1883 (connection lost); los mensajes esperan en la "
+              "cola");
+    EXPECT_EQ(errorLog.controls.List1[1], "MQTT: conectado de nuevo con el broker broker:1883");
+}
+
+TEST_F(PublisherTest, RetriesAfterOneSecondDoublingUpToAMinuteAndLogsOnce) {
+    publisher.Start(options);
+    std::vector<long long> attempts{loop.nowMs()};
+    for (int i = 0; i < 10; ++i) {
+        client.refuse();
+        const std::size_t before = client.connections.size();
+        while (client.connections.size() == before) loop.runUntil(loop.nowMs() + 1);
+        attempts.push_back(loop.nowMs());
+    }
+    std::vector<long long> gaps;
+    for (std::size_t i = 1; i < attempts.size(); ++i) gaps.push_back(attempts[i] - attempts[i - 1]);
+    EXPECT_EQ(gaps, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000, 60000}));
+    ASSERT_EQ(errorLog.controls.List1.size(), 1u);
+    EXPECT_EQ(errorLog.controls.List1[0],
+              "MQTT: no se puede conectar con el broker broker:1883 (Connection refused); se reintentará");
+    // A connection that succeeds starts the series again, and is said once.
+    client.accept();
+    EXPECT_EQ(errorLog.controls.List1.size(), 2u);
+    client.lose();
+    loop.runUntil(loop.nowMs() + 1000);
+    EXPECT_EQ(client.connections.size(), 12u);
+    client.refuse();
+    loop.runUntil(loop.nowMs() + 2000);
+    EXPECT_EQ(client.connections.size(), 13u);
+    EXPECT_EQ(errorLog.controls.List1.size(), 3u);  // the loss; its failed attempts say nothing more
+}
+
+TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
+    options.queueLimit = 5;
+    publisher.Start(options);
+    client.refuse();
+    for (int i = 0; i < 8; ++i) publisher.PublishReading(reading(0, i));
+    EXPECT_EQ(publisher.waiting(), 5u);
+    EXPECT_EQ(publisher.dropped(), 3);
+    ASSERT_EQ(errorLog.controls.List1.size(), 2u);
+    EXPECT_EQ(errorLog.controls.List1[1], "MQTT: la cola de 5 mensajes está llena; se descartan los más antiguos");
+    loop.runUntil(1000);
+    client.accept();
+    client.confirmAll();
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"3", "4", "5", "6", "7"}));
+    ASSERT_EQ(errorLog.controls.List1.size(), 3u);
+    EXPECT_EQ(errorLog.controls.List1[2],
+              "MQTT: conectado de nuevo con el broker broker:1883; se descartaron 3 mensajes por la cola llena");
+}
+
+TEST_F(PublisherTest, RefusedCredentialsGetOneMessageAndNoStormOfAttempts) {
+    publisher.Start(options);
+    for (int i = 0; i < 5; ++i) {
+        client.refuse(BrokerRefusal::Credentials);
+        loop.runUntil(loop.nowMs() + PUBLISH_LONGEST_RETRY_MS - 1);
+        EXPECT_EQ(client.connections.size(), static_cast<std::size_t>(i + 1));
+        loop.runUntil(loop.nowMs() + 1);
+        EXPECT_EQ(client.connections.size(), static_cast<std::size_t>(i + 2));
+    }
+    ASSERT_EQ(errorLog.controls.List1.size(), 1u);
+    EXPECT_EQ(errorLog.controls.List1[0],
+              "MQTT: el broker broker:1883 rechazó el usuario o la contraseña; revise el usuario y el archivo de "
+              "la contraseña");
+    EXPECT_TRUE(publisher.credentialsRefused());
+    for (const auto& line : errorLog.controls.List1) EXPECT_EQ(line.find("s3creta"), std::string::npos);
+}
+
+TEST_F(PublisherTest, StopDropsTheConnectionAndKeepsTheQueue) {
+    publisher.Start(options);
+    client.accept();
+    publisher.PublishReading(reading(0, 1));
+    publisher.Stop();
+    EXPECT_EQ(client.closes, 1);
+    EXPECT_EQ(publisher.state(), PublishState::Stopped);
+    loop.runUntil(120000);
+    EXPECT_EQ(client.connections.size(), 1u);  // no attempts while stopped
+    publisher.PublishReading(reading(0, 2));   // nothing is queued while stopped
+    EXPECT_EQ(publisher.waiting(), 1u);
+}
+
+class PanelPublishingTest : public AppFixture {};
+
+TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
+    app.Start();
+    port.open();
+    for (int p = 0; p < 3; ++p) {
+        app.settings.panelEnabled[p] = p == 1 ? 1 : 0;
+        app.settings.panelStation[p] = 4;
+    }
+    app.settings.panelBase[1] = 48;
+    app.monitor.controls.panels[1].chkSigno.checked = true;
+    app.files.equNames[48] = "NIVEL \xD1";  // Latin-1 "Ñ"
+    app.files.equNames[63] = "ULT#";
+    std::array<std::uint8_t, 16> memory{};
+    for (int k = 0; k < 16; ++k) memory[k] = static_cast<std::uint8_t>(250 - k);
+    controller.blocks[4 * 256 + 3] = memory;
+
+    FakeBrokerClient client;
+    CommErrorLog log;
+    Publisher publisher(client, loop, log);
+    PublishOptions options;
+    options.address = {"broker", 1883, false};
+    options.station = "L1";
+    publisher.Start(options);
+    client.accept();
+    PanelPublishing publishing(app, publisher, loop);
+    const long long before = loop.wallClockMs();
+    app.link.acquisition.RunSinglePass();
+
+    const auto panels = client.payloadsOf("visor/L1/panel2");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_NE(panels[0].find("\"controller\":4,\"base\":48,"
+                             "\"bytes\":[250,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235]"),
+              std::string::npos)
+        << panels[0];
+    EXPECT_NE(panels[0].find("\"values\":[" + std::to_string(250 + 256 * 249 - 65536) + ","), std::string::npos);
+    EXPECT_NE(panels[0].find(",235],\"names\":[\"NIVEL \xC3\x91\","), std::string::npos);
+    EXPECT_NE(panels[0].find("\"time\":\"" + IsoTimeMs(before).substr(0, 17)), std::string::npos);
+    EXPECT_EQ(client.payloadsOf("visor/L1/equ/NIVEL%20%C3%91"),
+              std::vector<std::string>{std::to_string(250 + 256 * 249 - 65536)});
+    EXPECT_EQ(client.payloadsOf("visor/L1/equ/ULT%23"), std::vector<std::string>{"235"});
+    EXPECT_TRUE(client.payloadsOf("visor/L1/panel1").empty());
+}
+
+}  // namespace
+}  // namespace visor::test
