@@ -26,15 +26,9 @@ QPushButton* AutoSearchWindow::makeButton(const char* name, const QRect& rect,
 }
 
 AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, search.controls, search.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : WindowBase(views, search.controls, search.controls.window, parent, {QStringLiteral("frmAutoSearch")}),
       search_(search) {
     const AutoSearchControls& c = search_.controls;
-    setObjectName(QStringLiteral("frmAutoSearch"));
-    setFont(SansFont());
-    ApplyClassicPalette(this);
-    // Client area of the outer size, so that the buttons at the bottom stay whole.
-    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
 
     frame3D1_ = new EtchedFrame(this);
     frame3D1_->setObjectName(QStringLiteral("Frame3D1"));
@@ -69,8 +63,6 @@ AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views,
 
 void AutoSearchWindow::refreshWidgets() {
     const AutoSearchControls& c = search_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     Apply(frame3D1_, c.Frame3D1);
     for (int k = 0; k < SEARCH_SPEED_COUNT; ++k) Apply(chkBaudios_[k], c.chkBaudios[k]);
     if (Apply(lstRta_, c.lstRta, -1)) lstRta_->scrollToBottom();

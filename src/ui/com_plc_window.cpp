@@ -15,10 +15,6 @@ namespace visor {
 
 namespace {
 
-// Client area: the outer size of the dialog, so that the credits line at the bottom stays whole.
-constexpr int CLIENT_WIDTH = 4515;
-constexpr int CLIENT_HEIGHT = 2970;
-
 // Option buttons with a small indicator close to its caption, as the narrow boxes need.
 class SmallOptionStyle : public QProxyStyle {
 public:
@@ -75,17 +71,12 @@ void ComPlcWindow::makeOptions(std::array<QRadioButton*, N>& buttons,
 }
 
 ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, port.controls, port.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      port_(port) {
-    const ComPlcControls& c = port_.controls;
-    setObjectName(QStringLiteral("ComPLC"));
-    setWindowTitle(Q(c.caption));
     // A font a pixel smaller than the main window's and a small option indicator (below) keep every
     // caption whole in these narrow boxes: "TimeOut" has 40 pixels, the options "7" and "8" have 25.
-    setFont(SansFont(10));
-    ApplyClassicPalette(this);
-    setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
+    : WindowBase(views, port.controls, port.controls.window, parent,
+                 {.name = QStringLiteral("ComPLC"), .fontPixels = 10}),
+      port_(port) {
+    const ComPlcControls& c = port_.controls;
 
     QGroupBox* frame1 = MakeFrame(this, "Frame1", "Puerto", PixelRect(60, 0, 915, 1815));
     std::array<QRect, 6> commRects;
@@ -146,8 +137,6 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
 
 void ComPlcWindow::refreshWidgets() {
     const ComPlcControls& c = port_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     Apply(opComm_, c.opComm);
     Apply(opBaudios_, c.opBaudios);
     Apply(opPalabra_, c.opPalabra);

@@ -10,14 +10,8 @@ namespace visor {
 
 CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, log.controls, log.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+                 {.name = QStringLiteral("frmErrComm"), .colours = WindowColours::System}),
       log_(log) {
-    const CommErrorLogControls& c = log_.controls;
-    setObjectName(QStringLiteral("frmErrComm"));
-    setFont(SansFont());
-    // Client area of the outer size: "&Cerrar" ends just above its bottom edge.
-    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
-
     list1_ = new QListWidget(this);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(PixelRect(0, 0, 5535, 5685));
@@ -33,8 +27,6 @@ CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QW
 
 void CommErrorLogWindow::refreshWidgets() {
     const CommErrorLogControls& c = log_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     const int before = list1_->currentRow();
     // Lines only come at the end and leave at the front; rebuilding 256 short lines is cheap.
     const bool linesChanged = Apply(list1_, c.List1, c.selected);

@@ -65,16 +65,33 @@ inline QFont MonoFont(int pixelSize) {
     return f;
 }
 
-// The windows' grey (RGB C0C0C0) behind the window and its buttons. Disabled controls keep dark
-// grey captions, so a disabled frame or panel stays readable.
-inline void ApplyClassicPalette(QWidget* w) {
-    const QColor grey(0xC0, 0xC0, 0xC0);
+// A colour of the core's palette (0xRRGGBB).
+inline QColor RgbColour(unsigned rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+// The windows' classic light grey, the background colour of the core's palette.
+inline QColor BackgroundGrey() { return RgbColour(PaletteRgb(COLOUR_BACKGROUND)); }
+
+// How a window is coloured.
+enum class WindowColours {
+    System,             // the desktop's own colours
+    GreyBackground,     // the classic grey behind the widgets, the controls in the desktop's colours
+    Classic,            // the classic grey behind the window and its buttons, readable disabled captions
+    ClassicWhiteBoxes,  // Classic, and disabled boxes keep their white ground
+};
+
+// The classic look: the grey behind the window and its buttons; disabled controls keep dark grey
+// captions, so a disabled frame or panel stays readable.
+inline void ApplyWindowColours(QWidget* w, WindowColours colours) {
+    if (colours == WindowColours::System) return;
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, grey);
-    pal.setColor(QPalette::Button, grey);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+    pal.setColor(QPalette::Window, BackgroundGrey());
+    if (colours != WindowColours::GreyBackground) {
+        pal.setColor(QPalette::Button, BackgroundGrey());
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+    }
+    if (colours == WindowColours::ClassicWhiteBoxes)
+        pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
 }

@@ -17,8 +17,6 @@ namespace visor {
 
 namespace {
 
-constexpr int CLIENT_WIDTH = 3810;
-constexpr int CLIENT_HEIGHT = 5400;
 constexpr int ROW_TOP = 2160;
 constexpr int ROW_STEP = 300;
 
@@ -100,16 +98,10 @@ QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left,
 
 GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,
                                          QWidget* parent)
-    : WindowBase(views, settings.controls, settings.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : WindowBase(views, settings.controls, settings.controls.window, parent, {QStringLiteral("frmSetG")}),
       settings_(settings),
       trend_(trend) {
     const GraphSettingsControls& c = settings_.controls;
-    setObjectName(QStringLiteral("frmSetG"));
-    setWindowTitle(Q(c.caption));
-    setFont(SansFont(11));
-    ApplyClassicPalette(this);
-    setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
 
     auto* axes = new AxesPicture(this);
     axes->setObjectName(QStringLiteral("Shape1"));

@@ -17,13 +17,8 @@ namespace visor {
 
 namespace {
 
-constexpr unsigned BACKGROUND_RGB = 0xC0C0C0;
 constexpr unsigned ZOOM_RECTANGLE_RGB = 0xFFFF80;
-constexpr unsigned CROSSHAIR_RGB = 0xC0C0C0;
 constexpr unsigned COORDINATE_BOX_RGB = 0x400040;
-// The whole layout fits inside the window's given size, the scale strip below the drawing too.
-constexpr int CLIENT_WIDTH = 9525;
-constexpr int CLIENT_HEIGHT = 6210;
 
 QString TwoLines(const std::string& text) {
     QString q = Q(text);
@@ -90,18 +85,13 @@ void GraphWindow::makeSpin(QWidget* frame, const char* name, GraphSpin spin, con
 }
 
 GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
+    // The whole layout fits inside the window's given size, the scale strip below the drawing too.
     : WindowBase(views, trend.controls, trend.controls.window, parent,
-                 Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
+                 {.name = QStringLiteral("frmGrafico"),
+                  .flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint,
+                  .colours = WindowColours::GreyBackground}),
       trend_(trend) {
     const GraphWindowControls& c = trend_.controls;
-    setObjectName(QStringLiteral("frmGrafico"));
-    setWindowTitle(Q(c.caption));
-    setFont(SansFont(11));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(QRgb(BACKGROUND_RGB)));
-    setPalette(grey);
-    setAutoFillBackground(true);
-    setFixedSize(PixelRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT).size());
     setMouseTracking(true);
 
     picScaleV_ = new PictureBox(this, PixelRect(0, 0, SCALE_V_WIDTH, GRAPH_AREA_HEIGHT).size());
@@ -229,7 +219,7 @@ void GraphWindow::refreshWidgets() {
     for (const OverlayLine& side : c.Line1)
         if (side.visible) overlays.push_back(Overlay(side, ZOOM_RECTANGLE_RGB));
     for (const OverlayLine* hair : {&c.Line2, &c.Line3})
-        if (hair->visible) overlays.push_back(Overlay(*hair, CROSSHAIR_RGB));
+        if (hair->visible) overlays.push_back(Overlay(*hair, PaletteRgb(COLOUR_BACKGROUND)));
     picGr_->setOverlays(std::move(overlays));
 
     if (c.lbInd.visible) {

@@ -45,16 +45,7 @@ DigitsLabel* MakeValueLabel(QWidget* window) {
 
 LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& name, ViewRefresh& views,
                                        QWidget* parent)
-    : WindowBase(views, display.controls, display.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      display_(display) {
-    setObjectName(name);
-    setFont(SansFont());
-    ApplyClassicPalette(this);
-    setWindowTitle(QString());
-    const Rect& r = display_.controls.window.rect;
-    setFixedSize(PixelRect(0, 0, r.width, r.height).size());
-
+    : WindowBase(views, display.controls, display.controls.window, parent, {name}), display_(display) {
     lbD_ = MakeValueLabel(this);
 
     label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));

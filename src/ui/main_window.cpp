@@ -21,14 +21,6 @@ namespace visor {
 
 namespace {
 
-constexpr int WINDOW_WIDTH_TWIPS = 10230;
-constexpr int WINDOW_HEIGHT_TWIPS = 6570;
-const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
-
-// Stands in for "MS Sans Serif" 8 pt: the carried sans face, so the captions fit the small
-// fixed-size buttons and check boxes on every machine.
-QFont ControlFont() { return SansFont(11); }
-
 // The classic narrow gap between a check box and its caption: "Hex" and "(-)" have only a few
 // pixels to spare. (A style sheet would do it too, but would drop the window's palette.)
 class CheckBoxStyle : public QProxyStyle {
@@ -43,8 +35,13 @@ public:
 }  // namespace
 
 MainWindow::MainWindow(Monitor& monitor, ViewRefresh& views)
-    : WindowBase(views, monitor.controls, monitor.controls.window, nullptr, Qt::Window), monitor_(monitor) {
-    setObjectName(QStringLiteral("Visor"));
+    // Disabled controls keep their white boxes and show dark grey text: the address box is always
+    // disabled and must stay readable, and a switched-off panel must still show its values.
+    : WindowBase(views, monitor.controls, monitor.controls.window, nullptr,
+                 {.name = QStringLiteral("Visor"),
+                  .flags = Qt::Window,
+                  .colours = WindowColours::ClassicWhiteBoxes}),
+      monitor_(monitor) {
     // The menus first: the panels pop up the grids' context menu.
     buildMenus();
     buildWindow();
@@ -55,24 +52,7 @@ void MainWindow::buildWindow() {
     checkBoxStyle_ = new CheckBoxStyle;
     checkBoxStyle_->setParent(this);
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, BACKGROUND);
-    pal.setColor(QPalette::Button, BACKGROUND);
-    // Disabled controls keep their white boxes and show dark grey text: the address box is always
-    // disabled and must stay readable, and a switched-off panel must still show its values.
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
-    pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
-    setPalette(pal);
-
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    central->setFont(ControlFont());
-    central->setFixedSize(TwipsToPixels(WINDOW_WIDTH_TWIPS), TwipsToPixels(WINDOW_HEIGHT_TWIPS));
-    setCentralWidget(central);
-    // The layout is fixed: the window takes the size of its contents plus the menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget* central = clientArea();
 
     cmdRecibir_ = Place(new QPushButton(central), QStringLiteral("cmdRecibir"), 0, 60, 795, 255);
     cmdDetener_ = Place(new QPushButton(central), QStringLiteral("cmdDetener"), 840, 60, 795, 255);
@@ -188,8 +168,6 @@ void MainWindow::buildMenus() {
 void MainWindow::refreshWidgets() {
     const MainWindowControls& s = monitor_.controls;
     const MainWindowControls* before = shownBefore();
-    const QString caption = Q(s.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     Apply(cmdRecibir_, s.cmdRecibir);
     Apply(cmdDetener_, s.cmdDetener);
     for (int p = 0; p < PANEL_COUNT; ++p) {

@@ -33,8 +33,6 @@ namespace visor {
 
 namespace {
 
-const QColor BACKGROUND(0xC0, 0xC0, 0xC0);
-
 // The grid's cells, with a one-pixel text margin (the narrow columns, "bit" is 17 pixels wide,
 // have no room for the style's usual padding), painted as the style would but cheaper: a refresh
 // repaints a dozen cells or more per exchange, and the style's full item painting and a fresh text
@@ -258,7 +256,7 @@ private:
         update();
     }
 
-    QColor colour_ = BACKGROUND;
+    QColor colour_ = BackgroundGrey();
 };
 
 MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,
@@ -358,7 +356,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
             auto* item = new QTableWidgetItem;
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             // Row 0 holds the column titles and is drawn like a header.
-            if (r == 0) item->setBackground(BACKGROUND);
+            if (r == 0) item->setBackground(BackgroundGrey());
             grid->setItem(r, c, item);
         }
     grid->viewport()->installEventFilter(this);

@@ -60,15 +60,9 @@ void Apply(QProgressBar* w, const Gauge& s) {
 }
 
 MemoryWindow::MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, memory.controls, memory.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : WindowBase(views, memory.controls, memory.controls.window, parent, {QStringLiteral("frmMem")}),
       memory_(memory) {
     const MemoryControls& c = memory_.controls;
-    setObjectName(QStringLiteral("frmMem"));
-    setWindowTitle(Q(c.caption));
-    setFont(SansFont());
-    ApplyClassicPalette(this);
-    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
 
     frMem_ = MakeFrame(this, "frMem", c.frMem.caption, PixelRect(120, 60, 5340, 1860));
     cmdSalvar_ =
@@ -135,8 +129,6 @@ MemoryWindow::MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* pa
 
 void MemoryWindow::refreshWidgets() {
     const MemoryControls& c = memory_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     Apply(frMem_, c.frMem);
     Apply(cmdSalvar_, c.cmdSalvar);
     Apply(cmdRecuperar_, c.cmdRecuperar);

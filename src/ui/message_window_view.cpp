@@ -14,12 +14,11 @@ constexpr int MESSAGE_FONT_PIXELS = 13;  // 9.75 points at 96 dots per inch
 
 MessageWindowView::MessageWindowView(MessageWindow& message, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, message.controls, message.controls.window, parent,
-                 Qt::Dialog | Qt::CustomizeWindowHint),
+                 {.name = QStringLiteral("frmMsg"),
+                  .flags = Qt::Dialog | Qt::CustomizeWindowHint,
+                  .colours = WindowColours::System,
+                  .fontPixels = 0}),
       message_(message) {
-    setObjectName(QStringLiteral("frmMsg"));
-    const Rect& r = message_.controls.window.rect;
-    setFixedSize(PixelRect(0, 0, r.width, r.height).size());
-
     lbMsg_ = new QLabel(this);
     lbMsg_->setObjectName(QStringLiteral("lbMsg"));
     lbMsg_->setGeometry(rect());

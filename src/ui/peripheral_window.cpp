@@ -11,15 +11,8 @@ namespace visor {
 PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, ViewRefresh& views,
                                                QWidget* parent)
     : WindowBase(views, peripheral.controls, peripheral.controls.window, parent,
-                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+                 {QStringLiteral("frmMiraxSts")}),
       peripheral_(peripheral) {
-    const PeripheralWindowControls& c = peripheral_.controls;
-    setObjectName(QStringLiteral("frmMiraxSts"));
-    setWindowTitle(Q(c.caption));
-    setFont(SansFont());
-    ApplyClassicPalette(this);
-    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
-
     // Caption and answer side by side, one line each: display, printer, room left.
     const int captionWidths[] = {3600, 3600, 2040};
     for (int i = 0; i < 3; ++i)
@@ -39,8 +32,6 @@ PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, Vie
 
 void PeripheralStatusWindow::refreshWidgets() {
     const PeripheralWindowControls& c = peripheral_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     for (int i = 0; i < 3; ++i) Apply(label1_[i], c.Label1[i]);
     Apply(lbAlfaMsg_, c.lbAlfaMsg);
     Apply(lbImpMsg_, c.lbImpMsg);

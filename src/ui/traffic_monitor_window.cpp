@@ -10,12 +10,10 @@
 namespace visor {
 
 TrafficMonitorWindow::TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh& views, QWidget* parent)
-    : WindowBase(views, traffic.controls, traffic.controls.window, parent, Qt::Window), traffic_(traffic) {
-    const TrafficMonitorControls& c = traffic_.controls;
-    setObjectName(QStringLiteral("frmTrafico"));
-    setFont(SansFont());
-    setFixedSize(PixelRect(0, 0, c.window.rect.width, c.window.rect.height).size());
-
+    : WindowBase(
+          views, traffic.controls, traffic.controls.window, parent,
+          {.name = QStringLiteral("frmTrafico"), .flags = Qt::Window, .colours = WindowColours::System}),
+      traffic_(traffic) {
     lstTrafico_ = Place(new QListWidget(this), QStringLiteral("lstTrafico"), 60, 60, 15240, 4500);
     lstTrafico_->setFont(MonoFont(10));
     lstTrafico_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -38,8 +36,6 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh&
 
 void TrafficMonitorWindow::refreshWidgets() {
     const TrafficMonitorControls& c = traffic_.controls;
-    const QString caption = Q(c.caption);
-    if (windowTitle() != caption) setWindowTitle(caption);
     const bool follow = lstTrafico_->count() == 0 || lstTrafico_->currentRow() < 0;
     if (Apply(lstTrafico_, c.lstTrafico, -1) && follow) lstTrafico_->scrollToBottom();
     for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o) Apply(lbCuenta_[o], c.lbCuenta[o]);

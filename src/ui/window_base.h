@@ -6,16 +6,24 @@
 // when the core asks for it (frontRequests) while it is open. The window's close command
 // goes to the core, which decides what closing means; the window itself never closes.
 //
-// A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, builds its
-// widgets, connects each widget event through run() to one core operation, writes
-// refreshWidgets() with the Apply helpers of ui/bind.h, and calls startRefreshing() at the end
-// of its constructor.
+// It also sets up what every window has: its name, the carried face, its colours, its fixed size
+// from the core's WindowState (the outer size is the client area's), and its title from the
+// record's `caption` when the record has one.
+//
+// A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, gives its
+// WindowSetup, builds its widgets in clientArea(), connects each widget event through run() to one core
+// operation, writes refreshWidgets() with the Apply helpers of ui/bind.h, and calls startRefreshing() at the
+// end of its constructor.
 #pragma once
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include "forms/controls.h"
 #include "platform/qt/view_refresh.h"
@@ -23,13 +31,36 @@
 
 namespace visor {
 
+// What sets a window apart from the others when it is made.
+struct WindowSetup {
+    QString name;  // the form's name, which the window takes as its object name
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+    WindowColours colours = WindowColours::Classic;
+    int fontPixels = 11;  // size of the carried sans face for the widgets; 0: the desktop's font
+};
+
 template <class QtWindow, class State>
 class WindowBase : public QtWindow {
 public:
     // `state`: the window's controls record; `window`: its WindowState (usually inside `state`).
     WindowBase(ViewRefresh& views, const State& state, const WindowState& window, QWidget* parent,
-               Qt::WindowFlags flags)
-        : QtWindow(parent, flags), views_(views), state_(state), window_(window) {}
+               const WindowSetup& setup)
+        : QtWindow(parent, setup.flags), views_(views), state_(state), window_(window) {
+        this->setObjectName(setup.name);
+        // A main window's menu bar keeps the desktop's font; its widgets sit in the central one.
+        if constexpr (std::is_base_of_v<QMainWindow, QtWindow>) {
+            client_ = new QWidget(this);
+            client_->setObjectName(QStringLiteral("centralWidget"));
+            this->setCentralWidget(client_);
+            // The window takes the size of its contents plus the menu bar.
+            this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        } else {
+            client_ = this;
+        }
+        if (setup.fontPixels > 0) client_->setFont(SansFont(setup.fontPixels));
+        ApplyWindowColours(this, setup.colours);
+        client_->setFixedSize(PixelRect(0, 0, window_.rect.width, window_.rect.height).size());
+    }
     ~WindowBase() override {
         if (viewId_) views_.remove(viewId_);
     }
@@ -41,6 +72,7 @@ public:
     // hidden window's state on each of the many refreshes of an exchange would cost the most.
     void refresh() {
         if ((window_.visible || !shown_) && (!shown_ || !(*shown_ == state_))) {
+            applyTitle();
             refreshWidgets();
             shown_ = state_;
         }
@@ -48,6 +80,8 @@ public:
     }
 
 protected:
+    // Where the window's widgets go: the window itself, or a main window's central widget.
+    QWidget* clientArea() const { return client_; }
     // Copies the state into the window's own widgets.
     virtual void refreshWidgets() = 0;
     // During refreshWidgets: the state the widgets showed until now, or nullptr when they may show
@@ -80,6 +114,13 @@ protected:
     ViewRefresh& views() { return views_; }
 
 private:
+    void applyTitle() {
+        if constexpr (requires { state_.caption; }) {
+            const QString title = QString::fromStdString(state_.caption);
+            if (this->windowTitle() != title) this->setWindowTitle(title);
+        }
+    }
+
     void applyWindowState() {
         if (!window_.visible) {
             if (this->isVisible()) this->hide();
@@ -102,6 +143,7 @@ private:
     }
 
     ViewRefresh& views_;
+    QWidget* client_ = nullptr;
     const State& state_;
     const WindowState& window_;
     std::optional<State> shown_;

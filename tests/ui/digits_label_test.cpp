@@ -18,7 +18,7 @@ struct Shown {
     DigitsLabel* label = MakeValueLabel(&window);
 
     Shown() {
-        ApplyClassicPalette(&window);
+        ApplyWindowColours(&window, WindowColours::Classic);
         window.resize(320, 90);
     }
 

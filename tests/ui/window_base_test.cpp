@@ -9,6 +9,7 @@
 #include "forms/controls.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/bind.h"
+#include "ui/program_fonts.h"
 
 using namespace visor;
 
@@ -24,7 +25,9 @@ struct SampleControls {
 class SampleWindow : public WindowBase<QWidget, SampleControls> {
 public:
     SampleWindow(SampleControls& state, ViewRefresh& views)
-        : WindowBase(views, state, state.window, nullptr, Qt::Dialog), state_(state) {
+        : WindowBase(views, state, state.window, nullptr,
+                     {.name = QStringLiteral("sample"), .flags = Qt::Dialog}),
+          state_(state) {
         resize(200, 100);
         button = new QPushButton(this);
         connect(button, &QPushButton::clicked, this, [this] { run([] {}); });
@@ -43,6 +46,24 @@ private:
         state_.window.visible = false;
     }
     SampleControls& state_;
+};
+
+// A record with a caption, the title of its window.
+struct TitledControls {
+    std::string caption = "Ventana";
+    WindowState window{false, true, false, Rect{0, 0, 4500, 1500}};
+    bool operator==(const TitledControls&) const = default;
+};
+
+class TitledWindow : public WindowBase<QWidget, TitledControls> {
+public:
+    TitledWindow(TitledControls& state, ViewRefresh& views, const WindowSetup& setup)
+        : WindowBase(views, state, state.window, nullptr, setup) {
+        startRefreshing();
+    }
+
+private:
+    void refreshWidgets() override {}
 };
 
 }  // namespace
@@ -121,6 +142,33 @@ private slots:
         QCOMPARE(window.widgetRefreshes, atStart + 3);
         QCOMPARE(window.button->text(), QStringLiteral("Otra vez"));
         QVERIFY(window.isVisible());
+    }
+
+    // Name, face, colours, size and title come from the setup and the core's state, and the title
+    // follows the core's caption.
+    void theBaseSetsTheWindowUpFromTheCoreState() {
+        RegisterProgramFonts();
+        TitledControls state;
+        ViewRefresh views;
+        TitledWindow classic(state, views, {.name = QStringLiteral("frmA"), .fontPixels = 10});
+        QCOMPARE(classic.objectName(), QStringLiteral("frmA"));
+        QCOMPARE(classic.windowTitle(), QStringLiteral("Ventana"));
+        QCOMPARE(classic.size(), QSize(300, 100));
+        QCOMPARE(classic.minimumSize(), classic.maximumSize());
+        QCOMPARE(classic.font().family(), QString::fromLatin1(SANS_FAMILY));
+        QCOMPARE(classic.font().pixelSize(), 10);
+        const QImage picture = classic.grab().toImage();
+        QCOMPARE(picture.pixelColor(150, 50), QColor(0xC0, 0xC0, 0xC0));
+
+        state.caption = "Otra";
+        views.refreshAll();
+        QCOMPARE(classic.windowTitle(), QStringLiteral("Otra"));
+
+        TitledWindow plain(
+            state, views,
+            {.name = QStringLiteral("frmB"), .colours = WindowColours::System, .fontPixels = 0});
+        QCOMPARE(plain.font(), QApplication::font());
+        QVERIFY(plain.grab().toImage().pixelColor(150, 50) != QColor(0xC0, 0xC0, 0xC0));
     }
 
     void aWindowDestroyedByARefreshIsNotRefreshedAgain() {
