@@ -2,11 +2,11 @@
 // refuses a special file before anything could block on it.
 #include "files/image_files.h"
 
-#include <cstring>
 #include <utility>
 
 #include "link/link_records.h"
 #include "platform/stored_files.h"
+#include "platform/system_text.h"
 
 namespace visor {
 
@@ -70,7 +70,7 @@ ImageFileRead ReadImageFile(const std::string& path) {
     result.ok = read.ok;
     result.bytes = std::move(read.bytes);
     result.errorNumber = read.errorNumber;
-    if (!read.ok) result.errorText = std::strerror(read.errorNumber);
+    if (!read.ok) result.errorText = SystemErrorText(read.errorNumber);
     return result;
 }
 

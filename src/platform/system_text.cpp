@@ -28,6 +28,20 @@ constexpr Cause CAUSES[] = {
     {ELOOP, "Demasiados niveles de enlaces simbólicos"},
     {EIO, "Error de entrada/salida"},
     {EEXIST, "El archivo ya existe"},
+    {EINVAL, "Argumento inválido"},
+    {ENAMETOOLONG, "Nombre de archivo demasiado largo"},
+    {EMFILE, "Demasiados archivos abiertos"},
+    {ENFILE, "Demasiados archivos abiertos en el sistema"},
+    {ETXTBSY, "Archivo de texto ocupado"},
+    {EAGAIN, "Recurso no disponible temporalmente"},
+    {EINTR, "Llamada al sistema interrumpida"},
+    {EXDEV, "Enlace entre dispositivos no válido"},
+    {ENOTEMPTY, "El directorio no está vacío"},
+    {EBADF, "Descriptor de archivo incorrecto"},
+    {ENOMEM, "No hay memoria suficiente"},
+#ifdef EDQUOT
+    {EDQUOT, "Cuota de disco excedida"},
+#endif
 };
 
 }  // namespace
@@ -35,7 +49,8 @@ constexpr Cause CAUSES[] = {
 std::string SystemErrorText(int errnum) {
     for (const Cause& c : CAUSES)
         if (c.errnum == errnum) return c.spanish;
-    return std::strerror(errnum);
+    // The number is shown beside it: a rare cause still reads in the program's language.
+    return "Error del sistema";
 }
 
 std::string SpanishSystemText(const std::string& text) {
