@@ -2,10 +2,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -34,10 +38,38 @@ QMessageBox::Icon IconForStyle(int style) {
     }
 }
 
+bool HasWildcards(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// A typed name with wildcards ("*.equ") lists the files it matches, as the name box of the
+// usual desktop dialogs does, instead of choosing a file called "*.equ".
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* model = findChild<QFileSystemModel*>();
+        if (name && model && HasWildcards(name->text())) {
+            model->setNameFilters(name->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
-// "Archivos EQU (*.equ)|*.equ|Todos|*.*" -> "Archivos EQU (*.equ);;Todos (*.*)": Qt reads the
-// patterns from the parentheses, so a description without them gets its pattern appended.
+QString FileDialogStartFolder(const std::string& remembered) {
+    const QFileInfo folder(remembered.empty() ? QDir::currentPath() : Q(remembered));
+    if (folder.isDir() && folder.isWritable()) return folder.absoluteFilePath();
+    return QDir::homePath();
+}
+
+// "EQUs *.equ|*.equ|Todos|*.*" -> "EQUs *.equ (*.equ);;Todos (*.*)": Qt reads the patterns from
+// the last parentheses, and the dialog hides them (HideNameFilterDetails), so the list shows each
+// description exactly as the program wrote it.
 QString QtNameFilters(const std::string& filter) {
     const QStringList pieces = Q(filter).split(QLatin1Char('|'));
     QStringList filters;
@@ -45,9 +77,7 @@ QString QtNameFilters(const std::string& filter) {
         const QString description = pieces[i].trimmed();
         const QString patterns =
             pieces[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        filters << (description.contains(QLatin1Char('('))
-                        ? description
-                        : QStringLiteral("%1 (%2)").arg(description, patterns));
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -101,8 +131,9 @@ std::optional<std::string> QtDesktop::saveFileDialog(const FileDialogRequest& re
 
 std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& request, bool save) {
     views_.refreshAll();
-    QFileDialog dialog(QApplication::activeWindow(), Q(request.title), Q(request.directory),
-                       QtNameFilters(request.filter));
+    ProgramFileDialog dialog(QApplication::activeWindow(), Q(request.title),
+                             FileDialogStartFolder(request.directory), QtNameFilters(request.filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The program asks its own question before replacing a file.
@@ -113,9 +144,16 @@ std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& reques
     const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
     if (!loop || !loop->inherits("QEventDispatcherGlib")) dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif
-    // A preset name with wildcards ("*.equ") is a pattern to show, not a file to choose.
-    if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
-        dialog.selectFile(Q(request.fileName));
+    // A preset name with wildcards ("*.equ") is shown in the name box as it is; accepted, it
+    // lists the files it matches (ProgramFileDialog).
+    if (!request.fileName.empty()) {
+        const QString name = Q(request.fileName);
+        if (!HasWildcards(name)) {
+            dialog.selectFile(name);
+        } else if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            box->setText(name);
+        }
+    }
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     views_.refreshAll();
     if (!accepted) return std::nullopt;

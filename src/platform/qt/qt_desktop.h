@@ -10,6 +10,10 @@ namespace visor {
 
 // A filter of description/pattern pairs ("Texto|*.txt|Todos|*.*") as Qt's name filters.
 QString QtNameFilters(const std::string& filter);
+// The folder a file dialog starts in: the remembered one (the working folder when none) while it
+// exists and can be written, the user's home folder otherwise: an installed program's own folder
+// is no place to save in.
+QString FileDialogStartFolder(const std::string& remembered);
 
 class QtDesktop : public Desktop {
 public:
