@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     visor::ChooseEventDispatcher();
+    visor::UseSpanishDatesFromStart();
     QApplication qtApp(argc, argv);
     // The toolkit has taken its own options out of argv.
     const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,8 +1,11 @@
 #include "ui/program_fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
+
+#include "ui/geometry.h"
 
 namespace visor {
 
@@ -17,6 +20,8 @@ bool RegisterProgramFonts() {
             all = false;
         }
     }
+    // Message boxes, input boxes and file dialogs in the windows' own face, not the machine's.
+    if (all) QGuiApplication::setFont(SansFont());
     return all;
 }
 

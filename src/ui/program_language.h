@@ -6,7 +6,13 @@ class QCoreApplication;
 
 namespace visor {
 
-// Installs the carried translations on `app`; false when this build carries none.
+// Installs the carried translations on `app`, with the few texts Qt's Spanish catalogue lacks,
+// and makes Spanish the default locale; false when this build carries no catalogue.
 bool InstallSpanishTranslations(QCoreApplication& app);
+
+// Before the application object is made: the dates Qt's dialogs show follow the system's locale,
+// which the program sets to Spanish for them whatever the machine's (LC_TIME only, so the numbers
+// the program reads and writes keep their form).
+void UseSpanishDatesFromStart();
 
 }  // namespace visor

@@ -3,9 +3,11 @@
 // a font configuration that holds no Liberation face to see that nothing comes from the system.
 #include "ui/program_fonts.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -57,7 +59,13 @@ private slots:
         QVERIFY(mono.fixedPitch());
     }
 
-    // The menu bar and the desktop's own boxes keep the desktop's font; the controls do not.
+    // Message boxes, input boxes and file dialogs are the application's: they draw with the same face.
+    void theStandardBoxesDrawWithTheCarriedSans() {
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QLatin1String(SANS_FAMILY));
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("Texto"));
+        QCOMPARE(QFontInfo(box.font()).family(), QLatin1String(SANS_FAMILY));
+    }
+
     void everyControlDrawsWithTheCarriedSans() {
         Program p;
         auto* lbMsg = p.message.findChild<QLabel*>(QStringLiteral("lbMsg"));
