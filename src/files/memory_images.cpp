@@ -14,6 +14,8 @@
 namespace visor {
 
 const char* const FILL_RANGE_MESSAGE = "Los valores permitidos son entre 0 y 255";
+// A character is written as its Latin-1 code, the controller's own 8-bit text.
+const char* const FILL_LATIN1_MESSAGE = "Solo se pueden escribir caracteres Latin-1 (de código 0 a 255)";
 
 namespace {
 
@@ -146,7 +148,8 @@ void MemoryImages::SyncFillBoxes(int typed) {
         v = FirstCode(text);
     }
     if (v < 0 || v > 255) {
-        desktop_.messageBox(FILL_RANGE_MESSAGE, MB_ICON_EXCLAMATION, "Error");
+        desktop_.messageBox(typed == FILL_CHARACTER ? FILL_LATIN1_MESSAGE : FILL_RANGE_MESSAGE,
+                            MB_ICON_EXCLAMATION, "Error");
         // Only the box typed in is put back, from the value the other boxes still show.
         if (typed == FILL_DECIMAL) boxes[FILL_DECIMAL].text = Decimal(HexValue(boxes[FILL_HEX].text));
         if (typed == FILL_HEX) boxes[FILL_HEX].text = UpperHex(DecimalValue(boxes[FILL_DECIMAL].text));

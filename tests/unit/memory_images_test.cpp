@@ -606,6 +606,8 @@ TEST_F(MemoryImagesTest, FillBoxesFollowTheBoxTypedIn) {
         {FILL_CHARACTER, "Zq", {"90", "5A", "Zq"}, false},
         {FILL_CHARACTER, "", {"65", "41", ""}, false},
         {FILL_CHARACTER, "€", {"65", "41", "A"}, true},
+        {FILL_CHARACTER, "Ñ", {"209", "D1", "Ñ"}, false},
+        {FILL_CHARACTER, "ÿ", {"255", "FF", "ÿ"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.typed) + " in box " + std::to_string(row.box));
@@ -615,7 +617,11 @@ TEST_F(MemoryImagesTest, FillBoxesFollowTheBoxTypedIn) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(controls().txtMemVal[k].text, row.after[k]) << k;
         ASSERT_EQ(desktop.messages.size(), row.message ? 1u : 0u);
         if (row.message) {
-            EXPECT_EQ(desktop.messages[0].text, "Los valores permitidos son entre 0 y 255");
+            // A character beyond Latin-1 is refused for what it is, not for a range it cannot show.
+            EXPECT_EQ(desktop.messages[0].text,
+                      row.box == FILL_CHARACTER
+                          ? "Solo se pueden escribir caracteres Latin-1 (de código 0 a 255)"
+                          : "Los valores permitidos son entre 0 y 255");
             EXPECT_EQ(desktop.messages[0].title, "Error");
             EXPECT_EQ(desktop.messages[0].style, MB_ICON_EXCLAMATION);
         }
