@@ -479,10 +479,18 @@ TEST_F(MemoryImagesTest, RestoreSendsTheFileAndAsksWhenItsSizeIsNotTheRegions) {
 
 TEST_F(MemoryImagesTest, ARestoreFileThatCannotBeReadShowsAnErrorAndSendsNothing) {
     std::filesystem::create_directory(path("carpeta.mpl"));
-    const struct {
+    // The system's reason reads in Spanish, whatever it is.
+    struct Row {
         const char* name;
         std::string file;
-    } rows[] = {{"missing", path("no-existe.mpl")}, {"a directory", path("carpeta.mpl")}};
+        std::string text;
+    };
+    std::vector<Row> rows = {
+        {"missing", path("no-existe.mpl"), "Error Nº2. No existe el archivo o el directorio: "},
+        {"a directory", path("carpeta.mpl"), "Error Nº21. Es un directorio: "}};
+#if !defined(_WIN32)
+    rows.push_back({"a device", "/dev/null", "Error Nº22. Argumento inválido: "});
+#endif
     chooseLow(true);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -492,8 +500,7 @@ TEST_F(MemoryImagesTest, ARestoreFileThatCannotBeReadShowsAnErrorAndSendsNothing
         runTasks();
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].title, "Error");
-        EXPECT_EQ(desktop.messages[0].text.rfind("Error Nº", 0), 0u);
-        EXPECT_NE(desktop.messages[0].text.find(row.file), std::string::npos);
+        EXPECT_EQ(desktop.messages[0].text, row.text + row.file);
         EXPECT_TRUE(port.sent.empty());
         EXPECT_TRUE(controls().frMem.enabled);
     }
