@@ -77,9 +77,9 @@ std::string JsonString(const std::string& utf8Text) {
 }
 
 std::string PanelJson(const PanelReading& reading) {
-    std::string json = "{\"time\":\"" + IsoTimeMs(reading.timeMs) + "\",\"controller\":" +
-                       std::to_string(reading.controller) + ",\"base\":" + std::to_string(reading.base) +
-                       ",\"bytes\":[";
+    std::string json = "{\"time\":\"" + IsoTimeMs(reading.timeMs) +
+                       "\",\"controller\":" + std::to_string(reading.controller) +
+                       ",\"base\":" + std::to_string(reading.base) + ",\"bytes\":[";
     for (int k = 0; k < 16; ++k) json += (k ? "," : "") + std::to_string(reading.bytes[k]);
     json += "],\"values\":[";
     for (int k = 0; k < 16; ++k)

@@ -18,10 +18,10 @@
 namespace visor {
 
 struct PanelReading {
-    int panel = 0;             // 0..2
-    long long timeMs = 0;      // milliseconds since 1970, UTC
-    int controller = 0;        // panelStation
-    int base = 0;              // panelBase
+    int panel = 0;         // 0..2
+    long long timeMs = 0;  // milliseconds since 1970, UTC
+    int controller = 0;    // panelStation
+    int base = 0;          // panelBase
     std::array<int, 16> bytes{};
     std::array<std::optional<int>, 16> values{};
     std::array<std::string, 16> names{};  // UTF-8, empty where an address has none

@@ -20,16 +20,11 @@ TEST(PublishTopics, EveryNameIsOneSafeLevel) {
         const char* name;
         const char* level;
     } cases[] = {
-        {"MOTOR_1", "MOTOR_1"},
-        {"v1.2-b", "v1.2-b"},
-        {"a/b", "a%2Fb"},
-        {"+", "%2B"},
-        {"#", "%23"},
-        {"NIVEL #1/2 +", "NIVEL%20%231%2F2%20%2B"},
-        {"100%", "100%25"},
-        {"A\xC3\x91O", "A%C3%91O"},  // "AÑO"
-        {"$SYS", "%24SYS"},
-        {"", ""},
+        {"MOTOR_1", "MOTOR_1"}, {"v1.2-b", "v1.2-b"},
+        {"a/b", "a%2Fb"},       {"+", "%2B"},
+        {"#", "%23"},           {"NIVEL #1/2 +", "NIVEL%20%231%2F2%20%2B"},
+        {"100%", "100%25"},     {"A\xC3\x91O", "A%C3%91O"},  // "AÑO"
+        {"$SYS", "%24SYS"},     {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,12 +124,13 @@ TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
     r.names[0] = "MOTOR";
     r.names[1] = "dice \"hola\"\\";
     r.names[2] = "A\xC3\x91O";
-    EXPECT_EQ(PanelJson(r),
-              "{\"time\":\"2026-12-22T12:00:00.005Z\",\"controller\":7,\"base\":32,"
-              "\"bytes\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"
-              "\"values\":[256,513,null,1027,1284,1541,1798,2055,2312,2569,2826,3083,3340,3597,3854,15],"
-              "\"names\":[\"MOTOR\",\"dice \\\"hola\\\"\\\\\",\"A\xC3\x91O\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
-              "\"\",\"\",\"\",\"\",\"\",\"\"]}");
+    EXPECT_EQ(
+        PanelJson(r),
+        "{\"time\":\"2026-12-22T12:00:00.005Z\",\"controller\":7,\"base\":32,"
+        "\"bytes\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"
+        "\"values\":[256,513,null,1027,1284,1541,1798,2055,2312,2569,2826,3083,3340,3597,3854,15],"
+        "\"names\":[\"MOTOR\",\"dice \\\"hola\\\"\\\\\",\"A\xC3\x91O\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+        "\"\",\"\",\"\",\"\",\"\",\"\"]}");
     EXPECT_EQ(JsonString(std::string("a\x01\nb")), "\"a\\u0001\\u000Ab\"");
 }
 
@@ -169,7 +165,9 @@ struct FakeBrokerClient : BrokerClient {
         connected = true;
         events->brokerConnected();
     }
-    void refuse(BrokerRefusal refusal = BrokerRefusal::None) { events->brokerConnectFailed(refusal, "Connection refused"); }
+    void refuse(BrokerRefusal refusal = BrokerRefusal::None) {
+        events->brokerConnectFailed(refusal, "Connection refused");
+    }
     void lose() {
         connected = false;
         handed.clear();
@@ -222,7 +220,8 @@ protected:
         std::vector<std::string> firsts;
         for (const auto& s : client.sent) {
             const auto at = s.payload.find("\"bytes\":[");
-            if (at != std::string::npos) firsts.push_back(s.payload.substr(at + 9, s.payload.find(',', at) - at - 9));
+            if (at != std::string::npos)
+                firsts.push_back(s.payload.substr(at + 9, s.payload.find(',', at) - at - 9));
         }
         return firsts;
     }
@@ -313,9 +312,10 @@ TEST_F(PublisherTest, ALostConnectionResendsTheUnconfirmedFirstAndTheQueueInOrde
     EXPECT_EQ(publisher.waiting(), 0u);
     // One line for the loss, one for the return.
     ASSERT_EQ(errorLog.controls.List1.size(), 2u);
-    EXPECT_EQ(errorLog.controls.List1[0],
-              "MQTT: se perdió la conexión con el broker broker:1883 (connection lost); los mensajes esperan en la "
-              "cola");
+    EXPECT_EQ(
+        errorLog.controls.List1[0],
+        "MQTT: se perdió la conexión con el broker broker:1883 (connection lost); los mensajes esperan en la "
+        "cola");
     EXPECT_EQ(errorLog.controls.List1[1], "MQTT: conectado de nuevo con el broker broker:1883");
 }
 
@@ -330,7 +330,8 @@ TEST_F(PublisherTest, RetriesAfterOneSecondDoublingUpToAMinuteAndLogsOnce) {
     }
     std::vector<long long> gaps;
     for (std::size_t i = 1; i < attempts.size(); ++i) gaps.push_back(attempts[i] - attempts[i - 1]);
-    EXPECT_EQ(gaps, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000, 60000}));
+    EXPECT_EQ(gaps,
+              (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000, 60000}));
     ASSERT_EQ(errorLog.controls.List1.size(), 1u);
     EXPECT_EQ(errorLog.controls.List1[0],
               "MQTT: no se puede conectar con el broker broker:1883 (Connection refused); se reintentará");
@@ -354,14 +355,16 @@ TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     EXPECT_EQ(publisher.waiting(), 5u);
     EXPECT_EQ(publisher.dropped(), 3);
     ASSERT_EQ(errorLog.controls.List1.size(), 2u);
-    EXPECT_EQ(errorLog.controls.List1[1], "MQTT: la cola de 5 mensajes está llena; se descartan los más antiguos");
+    EXPECT_EQ(errorLog.controls.List1[1],
+              "MQTT: la cola de 5 mensajes está llena; se descartan los más antiguos");
     loop.runUntil(1000);
     client.accept();
     client.confirmAll();
     EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"3", "4", "5", "6", "7"}));
     ASSERT_EQ(errorLog.controls.List1.size(), 3u);
-    EXPECT_EQ(errorLog.controls.List1[2],
-              "MQTT: conectado de nuevo con el broker broker:1883; se descartaron 3 mensajes por la cola llena");
+    EXPECT_EQ(
+        errorLog.controls.List1[2],
+        "MQTT: conectado de nuevo con el broker broker:1883; se descartaron 3 mensajes por la cola llena");
 }
 
 TEST_F(PublisherTest, RefusedCredentialsGetOneMessageAndNoStormOfAttempts) {
@@ -374,9 +377,10 @@ TEST_F(PublisherTest, RefusedCredentialsGetOneMessageAndNoStormOfAttempts) {
         EXPECT_EQ(client.connections.size(), static_cast<std::size_t>(i + 2));
     }
     ASSERT_EQ(errorLog.controls.List1.size(), 1u);
-    EXPECT_EQ(errorLog.controls.List1[0],
-              "MQTT: el broker broker:1883 rechazó el usuario o la contraseña; revise el usuario y el archivo de "
-              "la contraseña");
+    EXPECT_EQ(
+        errorLog.controls.List1[0],
+        "MQTT: el broker broker:1883 rechazó el usuario o la contraseña; revise el usuario y el archivo de "
+        "la contraseña");
     EXPECT_TRUE(publisher.credentialsRefused());
     for (const auto& line : errorLog.controls.List1) EXPECT_EQ(line.find("s3creta"), std::string::npos);
 }
@@ -429,7 +433,8 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
                              "\"bytes\":[250,249,248,247,246,245,244,243,242,241,240,239,238,237,236,235]"),
               std::string::npos)
         << panels[0];
-    EXPECT_NE(panels[0].find("\"values\":[" + std::to_string(250 + 256 * 249 - 65536) + ","), std::string::npos);
+    EXPECT_NE(panels[0].find("\"values\":[" + std::to_string(250 + 256 * 249 - 65536) + ","),
+              std::string::npos);
     EXPECT_NE(panels[0].find(",235],\"names\":[\"NIVEL \xC3\x91\","), std::string::npos);
     EXPECT_NE(panels[0].find("\"time\":\"" + IsoTimeMs(before).substr(0, 17)), std::string::npos);
     EXPECT_EQ(client.payloadsOf("visor/L1/equ/NIVEL%20%C3%91"),
