@@ -234,12 +234,12 @@ Timing Measure(int repetitions, const std::function<void()>& work) {
 double ExchangeLineMs(int baud, int bitsPerByte) { return 2 * 20 * bitsPerByte * 1000.0 / baud; }
 
 // Counts the exchanges that brought no valid reply.
-class FailureCount : public visor::AcquisitionListener {
-public:
-    void acquisitionStateChanged(const visor::AcquisitionState&) override {}
-    void blockExchanged(int, bool valid) override { failed += valid ? 0 : 1; }
-    void sourceReceived(int) override {}
+struct FailureCount {
+    explicit FailureCount(visor::Acquisition& acquisition)
+        : exchanges(
+              acquisition.blockExchanged.connect([this](int, bool valid) { failed += valid ? 0 : 1; })) {}
     int failed = 0;
+    visor::Connection exchanges;
 };
 
 struct Polling {
@@ -261,8 +261,7 @@ Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
     // At 1200 bit/s request and reply alone take longer than the 300 ms timeout.
     line.timeoutExtraMs = static_cast<std::int16_t>(baud < 2400 ? 200 : 0);
     p.app.link.port.SelectComPort(1);
-    FailureCount failures;
-    p.app.link.acquisition.listeners.add(failures);
+    FailureCount failures(p.app.link.acquisition);
 
     // The first round settles the line; the count starts with the request after it.
     constexpr int SETTLE = 3;
@@ -278,7 +277,7 @@ Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
     };
     p.app.link.acquisition.RunAcquisition();
     p.port.onWrite = nullptr;
-    p.app.link.acquisition.listeners.remove(failures);
+    failures.exchanges.disconnect();
     p.port.close();
 
     Polling r;
@@ -498,7 +497,7 @@ int main(int argc, char** argv) {
     values.graphLinked = true;
     auto feed = [&] {
         graph.SampleDue();
-        static_cast<visor::PanelListener&>(trend).sourceRefreshed(0, values);
+        trend.sourceRefreshed(0, values);
         finished();
     };
     row("one sample, new segments only", Measure(repetitions, feed));

@@ -27,7 +27,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     link.acquisition.setSlotTask(SLOT_MEMORY_SAVE, &files.memorySave);
     link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
     link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
-    monitor.view.listeners.add(files.peripheralWindow);
+    files.peripheralWindow.connectTo(monitor.view);
     graphs.ConnectGraph(monitor.view, monitor.controls, panelData, link.acquisition);
 }
 

@@ -9,17 +9,17 @@
 
 namespace visor {
 
-class EquRenameOnClick : public NameCellListener {
+class EquRenameOnClick {
 public:
     EquRenameOnClick(EquSymbols& symbols, MainWindowControls& window, PanelView& view, PanelEditing& editing)
-        : symbols_(symbols), window_(window), view_(view), editing_(editing) {
-        editing_.nameCellListeners.add(*this);
-    }
-    ~EquRenameOnClick() override { editing_.nameCellListeners.remove(*this); }
+        : symbols_(symbols),
+          window_(window),
+          view_(view),
+          clicks_(editing.nameCellClicked.connect([this](int panel) { nameCellClicked(panel); })) {}
     EquRenameOnClick(const EquRenameOnClick&) = delete;
     EquRenameOnClick& operator=(const EquRenameOnClick&) = delete;
 
-    void nameCellClicked(int panel) override {
+    void nameCellClicked(int panel) {
         if (symbols_.RenameEqu(window_.panels[panel].grDatos)) view_.RefreshBindingLists(panel);
     }
 
@@ -27,7 +27,7 @@ private:
     EquSymbols& symbols_;
     MainWindowControls& window_;
     PanelView& view_;
-    PanelEditing& editing_;
+    Connection clicks_;
 };
 
 }  // namespace visor

@@ -39,8 +39,8 @@ struct PeripheralWindowControls {
 // figure stays looking current.
 std::string RoomLeftText(int p);
 
-// Listens to the panel view for source 5 (added by the application once both exist).
-class PeripheralWindow : public PanelListener {
+// Follows the panel view's refreshes for source 5 (connected by the application once both exist).
+class PeripheralWindow {
 public:
     PeripheralWindow(PeripheralStatusTask& task, const PanelData& panelData, Desktop& desktop);
 
@@ -51,7 +51,11 @@ public:
     // The labels from the status block now in panelData row 5.
     void StatusUpdate();
 
-    void sourceRefreshed(int source, const PanelValues& values) override;
+    void sourceRefreshed(int source, const PanelValues& values);
+    void connectTo(PanelView& view) {
+        refreshes_ =
+            view.sourceRefreshed.connect([this](int s, const PanelValues& v) { sourceRefreshed(s, v); });
+    }
 
     PeripheralWindowControls controls;
 
@@ -59,6 +63,7 @@ private:
     PeripheralStatusTask& task_;
     const PanelData& panelData_;
     Desktop& desktop_;
+    Connection refreshes_;
 };
 
 }  // namespace visor

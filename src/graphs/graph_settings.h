@@ -58,7 +58,7 @@ struct GraphSettingsControls {
 // Colour number of curve c.
 constexpr int CurveColour(int c) { return 15 - c; }
 
-class GraphSettings : public PanelNamesListener {
+class GraphSettings {
 public:
     explicit GraphSettings(GraphData& graph) : graph_(graph) {}
 
@@ -70,7 +70,7 @@ public:
     void FillBindingLists();
     // The names of `panel` were rewritten: when the graph is linked to it, every list becomes the
     // item numbers with their names, nothing selected; the bindings stay.
-    void RefreshBindingLists(int panel) override;
+    void RefreshBindingLists(int panel);
 
     // User actions.
     void BindPicked(int c, int index);

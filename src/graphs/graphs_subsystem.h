@@ -5,8 +5,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "files/app_settings.h"
+#include "forms/signal.h"
 #include "graphs/graph_channel.h"
 #include "graphs/graph_data.h"
 #include "graphs/graph_link.h"
@@ -38,11 +40,13 @@ struct GraphsSubsystem {
     // channel.
     void ConnectGraph(PanelView& view, const MainWindowControls& panels, const PanelData& panelData,
                       Acquisition& acquisition) {
-        view.listeners.add(trend);
-        view.namesListeners.add(graphSettings);
+        connections.push_back(view.sourceRefreshed.connect(
+            [this](int s, const PanelValues& v) { trend.sourceRefreshed(s, v); }));
+        connections.push_back(
+            view.namesRewritten.connect([this](int p) { graphSettings.RefreshBindingLists(p); }));
         graphSettings.setPanels(&panels);
         trend.setOwnSource(&panelData);
-        acquisition.listeners.add(trend);
+        connections.push_back(acquisition.sourceReceived.connect([this](int s) { trend.sourceReceived(s); }));
     }
 
     GraphData graph;
@@ -53,6 +57,7 @@ struct GraphsSubsystem {
     // The trend graph with its settings window, which lives for the whole run.
     GraphSettings graphSettings;
     TrendGraph trend;
+    std::vector<Connection> connections;  // ends before the graph it feeds
 };
 
 }  // namespace visor

@@ -88,13 +88,17 @@ struct SavedView {
     bool operator==(const SavedView&) const = default;
 };
 
-class TrendGraph : public PanelListener, public AcquisitionListener {
+class TrendGraph {
 public:
     TrendGraph(GraphData& graph, GraphSettings& settingsWindow, Timer& tmrAdq, Desktop& desktop,
                AppSettings& settings);
 
     // The bytes of the graph's own channel, fed to the curves while the graph is linked to it.
     void setOwnSource(const PanelData* panelData) { panelData_ = panelData; }
+    // What feeds the curves, connected to the panel view and the acquisition: a panel refreshed
+    // (recorded when a sample is due and the graph is linked to it), and the own channel received.
+    void sourceRefreshed(int source, const PanelValues& values);
+    void sourceReceived(int source);
     // The surfaces of picGr and the two scale strips, given by the window that shows them.
     void attachSurfaces(DrawingSurface* gr, DrawingSurface* scaleV, DrawingSurface* scaleH);
 
@@ -146,12 +150,6 @@ public:
     GraphWindowControls controls;
 
 private:
-    // The panel refresh and the own channel.
-    void sourceRefreshed(int source, const PanelValues& values) override;
-    void acquisitionStateChanged(const AcquisitionState&) override {}
-    void blockExchanged(int, bool) override {}
-    void sourceReceived(int source) override;
-
     void feed(const PanelValues& values);
     void completeSample();
     void ensureLoaded();

@@ -29,7 +29,7 @@ void Acquisition::setSlotTask(int s, SlotTask* task) {
 
 void Acquisition::setState(bool running, bool immediateWrite) {
     state_ = {running, immediateWrite};
-    listeners.notify([this](AcquisitionListener& l) { l.acquisitionStateChanged(state_); });
+    stateChanged(state_);
 }
 
 void Acquisition::RunAcquisition() {
@@ -124,12 +124,12 @@ bool Acquisition::ReadBlock() {
     // The reply is stored and announced as soon as it is checked, so that the panels, lamps and
     // graph are drawn during the pause after it.
     return link_.ReceiveFrame([this, s](bool valid) {
-        listeners.notify([s, valid](AcquisitionListener& l) { l.blockExchanged(s, valid); });
+        blockExchanged(s, valid);
         if (!valid) return;
         // A panel the user started editing while its read was on the line keeps the edit.
         if (s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE) return;
         for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
-        listeners.notify([s](AcquisitionListener& l) { l.sourceReceived(s); });
+        sourceReceived(s);
     });
 }
 

@@ -2,14 +2,14 @@
 // slots 0..2 read or write the three panels, the others are served by the slot tasks that other
 // subsystems install (the graph's own channel, a search step, the peripheral status, the memory
 // tasks). It runs on the interface thread inside the handler that started it and processes events
-// once per turn and during every exchange. What it received and whether it runs is announced to
-// its listeners; it knows no window.
+// once per turn and during every exchange. What it received and whether it runs is announced by
+// its signals; it knows no window.
 #pragma once
 
 #include <array>
 
 #include "files/app_settings.h"
-#include "forms/listeners.h"
+#include "forms/signal.h"
 #include "graphs/message_window.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
@@ -32,17 +32,6 @@ extern const char* const WRITE_FAILED_MESSAGE;  // "Error: El envío falló"
 struct AcquisitionState {
     bool running = false;         // the loop runs ("Recibir" pressed)
     bool immediateWrite = false;  // a commit's write is on the line while the loop is idle
-};
-
-class AcquisitionListener {
-public:
-    virtual ~AcquisitionListener() = default;
-    // The loop started or ended, or an immediate write started or ended.
-    virtual void acquisitionStateChanged(const AcquisitionState& state) = 0;
-    // An exchange for `source` ended, with a valid reply or not.
-    virtual void blockExchanged(int source, bool valid) = 0;
-    // panelData row `source` holds bytes just received from the controller.
-    virtual void sourceReceived(int source) = 0;
 };
 
 class Acquisition : public ExchangeServices, public PanelWriter {
@@ -75,7 +64,14 @@ public:
     int slot = 0;
     bool stopRequested = false;
     bool singlePass = false;
-    Listeners<AcquisitionListener> listeners;
+
+    // The loop started or ended, or an immediate write started or ended.
+    Signal<const AcquisitionState&> stateChanged;
+    // An exchange for `source` (a slot: 0..2 a panel) ended, with a valid reply or not. Called as
+    // soon as the reply is checked, before sourceReceived.
+    Signal<int, bool> blockExchanged;
+    // panelData row `source` holds bytes just received from the controller.
+    Signal<int> sourceReceived;
 
 private:
     bool serveSlot();         // true when the slot had something to do

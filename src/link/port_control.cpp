@@ -97,7 +97,7 @@ void PortControl::openPort() {
 
 void PortControl::SelectComPort(int n) {
     link_.settings.comPort = static_cast<std::int16_t>(n);
-    listeners.notify([n](PortListener& l) { l.portSelected(n); });
+    portSelected(n);
     OpenPort();
 }
 

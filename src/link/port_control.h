@@ -8,7 +8,7 @@
 #include <string>
 
 #include "forms/controls.h"
-#include "forms/listeners.h"
+#include "forms/signal.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "platform/desktop.h"
@@ -44,13 +44,6 @@ extern const char* const ABOUT_TITLE;
 extern const char* const ABOUT_TEXT;
 extern const char* const CREDITS_LABEL;
 
-// The port chosen by number (the main window ticks its port menu item).
-class PortListener {
-public:
-    virtual ~PortListener() = default;
-    virtual void portSelected(int n) = 0;
-};
-
 class PortControl : private FrameLinkListener {
 public:
     PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, Desktop& desktop);
@@ -78,7 +71,8 @@ public:
     void Label1DoubleClick();
 
     ComPlcControls controls;
-    Listeners<PortListener> listeners;
+    // The port chosen by number (the main window ticks its port menu item).
+    Signal<int> portSelected;
 
 private:
     void logFailure(const PortStatus& status);

@@ -11,13 +11,12 @@ Monitor::Monitor(AppSettings& settings, PanelData& panelData, const EquNames& eq
       acquisition_(acquisition),
       port_(port),
       menus_(menus) {
-    acquisition_.listeners.add(*this);
-    port_.listeners.add(*this);
-}
-
-Monitor::~Monitor() {
-    acquisition_.listeners.remove(*this);
-    port_.listeners.remove(*this);
+    connections_.push_back(
+        acquisition_.stateChanged.connect([this](const AcquisitionState& s) { acquisitionStateChanged(s); }));
+    connections_.push_back(
+        acquisition_.blockExchanged.connect([this](int s, bool valid) { blockExchanged(s, valid); }));
+    connections_.push_back(acquisition_.sourceReceived.connect([this](int s) { view.RefreshSource(s); }));
+    connections_.push_back(port_.portSelected.connect([this](int n) { portSelected(n); }));
 }
 
 void Monitor::SetPanelEnabled(int panel, bool checked) {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/app_settings.h"
 #include "files/equ_names.h"
+#include "forms/signal.h"
 #include "graphs/graph_link.h"
 #include "link/acquisition.h"
 #include "link/panel_data.h"
@@ -40,11 +42,10 @@ public:
     virtual void ShowTrafficMonitor() = 0;     // "Monitor de trá&fico"
 };
 
-class Monitor : private AcquisitionListener, private PortListener {
+class Monitor {
 public:
     Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
             Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop);
-    ~Monitor() override;
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
@@ -85,16 +86,16 @@ public:
     PanelAddressing addressing;
 
 private:
-    void acquisitionStateChanged(const AcquisitionState& state) override;
-    void blockExchanged(int source, bool valid) override;
-    void sourceReceived(int source) override { view.RefreshSource(source); }
-    void portSelected(int n) override;
+    void acquisitionStateChanged(const AcquisitionState& state);
+    void blockExchanged(int source, bool valid);
+    void portSelected(int n);
 
     AppSettings& settings_;
     Acquisition& acquisition_;
     PortControl& port_;
     MenuCommands& menus_;
     bool loopRunning_ = false;
+    std::vector<Connection> connections_;
 };
 
 }  // namespace visor

@@ -77,7 +77,7 @@ void PanelEditing::GridClick(int p) {
     if (settings_.panelMode[p] == MODE_EDITING) {
         OpenCellEditor(p);
     } else if (window_.panels[p].grDatos.col == 4) {
-        nameCellListeners.notify([p](NameCellListener& l) { l.nameCellClicked(p); });
+        nameCellClicked(p);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/app_settings.h"
-#include "forms/listeners.h"
+#include "forms/signal.h"
 #include "link/panel_data.h"
 #include "link/panel_writer.h"
 #include "monitor/main_window_controls.h"
@@ -15,13 +15,6 @@
 #include "platform/desktop.h"
 
 namespace visor {
-
-// A click on the name column of a panel outside edit mode (the names' editor listens).
-class NameCellListener {
-public:
-    virtual ~NameCellListener() = default;
-    virtual void nameCellClicked(int panel) = 0;
-};
 
 class PanelEditing {
 public:
@@ -51,7 +44,8 @@ public:
     std::array<int, 4> editCol{};
     std::array<int, 4> editRow{};
 
-    Listeners<NameCellListener> nameCellListeners;
+    // A click on the name column of a panel outside edit mode (the names' editor follows it).
+    Signal<int> nameCellClicked;
 
 private:
     // Back to "Enviar": the commit leaves the panel MODE_WRITE_PENDING, the cancel MODE_IDLE.

@@ -1,5 +1,5 @@
 // The panel grid: panelData row p becomes the texts of columns 1..3 of panel p's grid, in the
-// formats its check boxes choose, and the same values go to the listeners of the refresh.
+// formats its check boxes choose, and the same values go to those connected to the refresh.
 // Columns 0 and 4 (address and name) change only with the base address or the name table.
 #include "monitor/panel_view.h"
 
@@ -53,7 +53,7 @@ void PanelView::RefreshSource(int source) {
         refreshPanel(source);
     } else if (source == SOURCE_PERIPHERAL_STATUS) {
         const PanelValues none;
-        listeners.notify([&none](PanelListener& l) { l.sourceRefreshed(SOURCE_PERIPHERAL_STATUS, none); });
+        sourceRefreshed(SOURCE_PERIPHERAL_STATUS, none);
     }
 }
 
@@ -107,7 +107,7 @@ void PanelView::refreshPanel(int p) {
         values.value[k] = static_cast<int>(v);
     }
     grid.row = savedRow;
-    listeners.notify([p, &values](PanelListener& l) { l.sourceRefreshed(p, values); });
+    sourceRefreshed(p, values);
 }
 
 void PanelView::FillAddressColumn(int panel) {

@@ -1,6 +1,6 @@
 // The grid of a panel: 16 bytes of panelData shown as bits (or characters), bytes and words
 // beside their addresses and names. RefreshSource turns a data source's bytes into cell texts and
-// announces the refresh, with the panel's values, to its listeners (the trend graph records them
+// announces the refresh, with the panel's values, by sourceRefreshed (the trend graph records them
 // when a sample is due; the peripheral status window shows source 5).
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include "files/app_settings.h"
 #include "files/equ_names.h"
-#include "forms/listeners.h"
+#include "forms/signal.h"
 #include "link/panel_data.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_layout.h"
@@ -22,22 +22,6 @@ struct PanelValues {
     bool graphLinked = false;  // the graph is bound to this panel (its menu item is ticked)
     std::array<int, 16> value{};
     std::array<bool, 16> marked{};
-};
-
-class PanelListener {
-public:
-    virtual ~PanelListener() = default;
-    // Source 0..2 (a panel, with its values) or 5 (the peripheral status, no values) was redrawn.
-    virtual void sourceRefreshed(int source, const PanelValues& values) = 0;
-};
-
-// The names shown for a panel were rewritten: its address changed, names were loaded or one was
-// renamed. The graph settings window rebuilds its curve-binding lists when the graph is linked to
-// that panel.
-class PanelNamesListener {
-public:
-    virtual ~PanelNamesListener() = default;
-    virtual void RefreshBindingLists(int panel) = 0;
 };
 
 // The display options of a panel.
@@ -54,15 +38,17 @@ public:
     // Column 0 by the rule of the panel's region (byte addresses or word numbers).
     void FillAddressColumn(int panel);
     void FillEquColumn(int panel);
-    // Announces that the names of `panel` were rewritten (to namesListeners).
-    void RefreshBindingLists(int panel) {
-        namesListeners.notify([panel](PanelNamesListener& l) { l.RefreshBindingLists(panel); });
-    }
+    // Announces that the names of `panel` were rewritten (by namesRewritten).
+    void RefreshBindingLists(int panel) { namesRewritten(panel); }
     // A display option ticked or cleared: it takes effect at the panel's next refresh.
     void SetDisplayOption(int panel, DisplayOption option, bool checked);
 
-    Listeners<PanelListener> listeners;
-    Listeners<PanelNamesListener> namesListeners;
+    // Source 0..2 (a panel, with its values) or 5 (the peripheral status, no values) was redrawn.
+    Signal<int, const PanelValues&> sourceRefreshed;
+    // The names shown for a panel were rewritten: its address changed, names were loaded or one
+    // was renamed. The graph settings window rebuilds its curve-binding lists when the graph is
+    // linked to that panel.
+    Signal<int> namesRewritten;
 
 private:
     void refreshPanel(int p);

@@ -20,11 +20,11 @@ PanelReading ReadPanel(const VisorApp& app, int panel, long long timeMs) {
 }
 
 PanelPublishing::PanelPublishing(VisorApp& app, Publisher& publisher, EventLoop& events)
-    : app_(app), publisher_(publisher), events_(events) {
-    app_.link.acquisition.listeners.add(*this);
-}
-
-PanelPublishing::~PanelPublishing() { app_.link.acquisition.listeners.remove(*this); }
+    : app_(app),
+      publisher_(publisher),
+      events_(events),
+      received_(
+          app_.link.acquisition.sourceReceived.connect([this](int source) { sourceReceived(source); })) {}
 
 void PanelPublishing::sourceReceived(int source) {
     if (source < 0 || source >= PANEL_COUNT) return;

@@ -48,14 +48,12 @@ public:
 };
 
 // Panel exchanges, by their blocks 1..3 (the search reads block 0), valid or not.
-class PanelReads : public AcquisitionListener {
-public:
-    void acquisitionStateChanged(const AcquisitionState&) override {}
-    void blockExchanged(int source, bool valid) override {
+struct PanelReads {
+    void blockExchanged(int source, bool valid) {
         if (source < PANEL_COUNT) results.push_back(valid);
     }
-    void sourceReceived(int) override {}
     std::vector<bool> results;
+    Connection exchanges;
 };
 
 class SearchEndToEnd : public ::testing::Test {
@@ -77,10 +75,11 @@ protected:
         app->link.frames.settings.timeoutExtraMs = 400;
         app->link.port.SelectComPort(1);
         ASSERT_TRUE(port.isOpen());
-        app->link.acquisition.listeners.add(panelReads);
+        panelReads.exchanges = app->link.acquisition.blockExchanged.connect(
+            [this](int s, bool valid) { panelReads.blockExchanged(s, valid); });
     }
     void TearDown() override {
-        if (app) app->link.acquisition.listeners.remove(panelReads);
+        panelReads.exchanges.disconnect();
         app.reset();
         std::filesystem::remove_all(directory);
     }

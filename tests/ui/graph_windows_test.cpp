@@ -41,7 +41,7 @@ struct Graph {
         PanelValues v;
         v.graphLinked = true;
         v.value.fill(value);
-        static_cast<PanelListener&>(trend).sourceRefreshed(0, v);
+        trend.sourceRefreshed(0, v);
         views.refreshAll();
     }
     PictureBox* picture(const char* name) { return window.findChild<PictureBox*>(QLatin1String(name)); }

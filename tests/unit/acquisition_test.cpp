@@ -69,21 +69,20 @@ TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
 }
 
 TEST_F(AcquisitionTest, AReplyIsShownWhenItArrivesSoTheDrawingFillsThePause) {
-    struct Times : AcquisitionListener {
-        FakeEventLoop& loop;
-        explicit Times(FakeEventLoop& l) : loop(l) {}
+    struct {
         std::vector<long long> lamps, sources;
-        void acquisitionStateChanged(const AcquisitionState&) override {}
-        void blockExchanged(int, bool) override { lamps.push_back(loop.nowMs()); }
-        void sourceReceived(int) override { sources.push_back(loop.nowMs()); }
-    } times(loop);
-    app.link.acquisition.listeners.add(times);
+    } times;
+    Connection lamps =
+        app.link.acquisition.blockExchanged.connect([&](int, bool) { times.lamps.push_back(loop.nowMs()); });
+    Connection sources =
+        app.link.acquisition.sourceReceived.connect([&](int) { times.sources.push_back(loop.nowMs()); });
     controller.blocks[2 * 256 + 1][0] = 0x41;
     // The grid as it stands in the middle of the first pause.
     std::string shownInPause;
     loop.schedule(140, [&] { shownInPause = app.monitor.controls.panels[1].grDatos.at(1, 2); });
     runUntil(2 * 240 - 1);
-    app.link.acquisition.listeners.remove(times);
+    lamps.disconnect();
+    sources.disconnect();
     // Replies come 40 ms after their requests; the pause of 200 ms follows.
     EXPECT_EQ(times.lamps, (std::vector<long long>{40, 280}));
     EXPECT_EQ(times.sources, (std::vector<long long>{40, 280}));

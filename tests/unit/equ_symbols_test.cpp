@@ -157,13 +157,13 @@ TEST(FileNames, AcceptBothSeparatorsAndCutAtTheFirstDot) {
 
 // --- The operations through the application ---
 
-class EquTest : public AppFixture, private PanelNamesListener {
+class EquTest : public AppFixture {
 protected:
     EquTest() {
         app.Start();
-        app.monitor.view.namesListeners.add(*this);
+        namesRewritten =
+            app.monitor.view.namesRewritten.connect([this](int p) { refreshedLists.push_back(p); });
     }
-    ~EquTest() override { app.monitor.view.namesListeners.remove(*this); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string path = directory + "/" + name;
@@ -183,9 +183,7 @@ protected:
 
     EquNames& names = app.files.equNames;
     std::vector<int> refreshedLists;
-
-private:
-    void RefreshBindingLists(int panel) override { refreshedLists.push_back(panel); }
+    Connection namesRewritten;
 };
 
 TEST_F(EquTest, ExtractingARealProgramFillsTheNameColumns) {

@@ -11,21 +11,18 @@ namespace {
 
 class PanelAddressingTest : public PanelFixture {
 protected:
-    PanelAddressingTest() { view.namesListeners.add(bindingLists); }
-
     // The graph settings window's side: it rebuilds its curve lists for the panel.
-    struct BindingLists : PanelNamesListener {
-        explicit BindingLists(std::vector<int>& r) : refreshes(r) {}
-        void RefreshBindingLists(int p) override { refreshes.push_back(p); }
-        std::vector<int>& refreshes;
-    };
+    PanelAddressingTest() {
+        bindingLists = view.namesRewritten.connect([this](int p) { bindingRefreshes.push_back(p); });
+    }
+
     void setBase(int p, int base) {
         addressing.SetAddressText(p, std::to_string(base));
         ASSERT_EQ(settings.panelBase[p], base);
         bindingRefreshes.clear();
     }
     std::vector<int> bindingRefreshes;
-    BindingLists bindingLists{bindingRefreshes};
+    Connection bindingLists;
 };
 
 struct AddressAnswer {
@@ -85,7 +82,7 @@ TEST_F(PanelAddressingTest, AnAddressChangeRedrawsAddressAndNamesOnce) {
 
     addressing.SetAddressText(2, "96");  // same text: nothing runs
     EXPECT_EQ(bindingRefreshes, std::vector<int>{2});
-    view.namesListeners.remove(bindingLists);
+    bindingLists.disconnect();
     addressing.SetAddressText(2, "112");
     EXPECT_EQ(settings.panelBase[2], 112);
 }

@@ -96,7 +96,7 @@ TEST_F(PanelEditingTest, ClickOutsideEditModeRenamesOnlyFromTheNameColumn) {
     editing.GridClick(1);
     EXPECT_EQ(renames, std::vector<int>{1});
 
-    editing.nameCellListeners.remove(nameCells);
+    nameCells.disconnect();
     editing.GridClick(1);  // no name editor listening: nothing
 }
 

@@ -34,9 +34,16 @@ protected:
             settings.panelFrameKind[p] = 1;
         }
         view.InitGrids();
-        editing.nameCellListeners.add(nameCells);
-        view.listeners.add(graphFeed);
-        view.listeners.add(peripheralView);
+        nameCells = editing.nameCellClicked.connect([this](int p) { renames.push_back(p); });
+        // The graph's side of a refresh: the values of the unmarked rows of the panel it is bound to.
+        graphFeed = view.sourceRefreshed.connect([this](int, const PanelValues& values) {
+            if (!values.graphLinked) return;
+            for (int k = 0; k < 16; ++k)
+                if (!values.marked[k]) samples.emplace_back(k, values.value[k]);
+        });
+        peripheralView = view.sourceRefreshed.connect([this](int source, const PanelValues&) {
+            if (source >= PANEL_COUNT) refreshedSources.push_back(source);
+        });
     }
 
     // What the loop does with a commit: written at once when idle, left pending when running.
@@ -48,28 +55,6 @@ protected:
             fixture.settings.panelMode[p] = MODE_IDLE;
         }
         PanelFixture& fixture;
-    };
-    struct NameCells : NameCellListener {
-        explicit NameCells(std::vector<int>& r) : renames(r) {}
-        void nameCellClicked(int p) override { renames.push_back(p); }
-        std::vector<int>& renames;
-    };
-    // The graph's side of a refresh: the values of the unmarked rows of the panel it is bound to.
-    struct GraphFeed : PanelListener {
-        explicit GraphFeed(std::vector<std::pair<int, int>>& s) : samples(s) {}
-        void sourceRefreshed(int, const PanelValues& values) override {
-            if (!values.graphLinked) return;
-            for (int k = 0; k < 16; ++k)
-                if (!values.marked[k]) samples.emplace_back(k, values.value[k]);
-        }
-        std::vector<std::pair<int, int>>& samples;
-    };
-    struct PeripheralView : PanelListener {
-        explicit PeripheralView(std::vector<int>& s) : sources(s) {}
-        void sourceRefreshed(int source, const PanelValues&) override {
-            if (source >= PANEL_COUNT) sources.push_back(source);
-        }
-        std::vector<int>& sources;
     };
 
     PanelControls& panel(int p) { return window.panels[p]; }
@@ -104,12 +89,11 @@ protected:
     std::vector<int> refreshedSources;         // refreshes of sources other than the panels
 
     Writer writer{*this};
-    NameCells nameCells{renames};
-    GraphFeed graphFeed{samples};
-    PeripheralView peripheralView{refreshedSources};
     PanelView view{settings, panelData, rowMarked, window, equNames};
     PanelEditing editing{settings, panelData, window, view, writer, desktop};
     PanelAddressing addressing{settings, window, view, rowMarked, graph, desktop};
+    // The names' editor, the graph and the peripheral status window, as the panels reach them.
+    Connection nameCells, graphFeed, peripheralView;
 };
 
 }  // namespace visor::test

@@ -158,7 +158,7 @@ TEST_F(PanelViewTest, OtherSourcesChangeNoPanel) {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(grid(p).cells, before.panels[p].grDatos.cells);
     EXPECT_TRUE(samples.empty());
 
-    view.listeners.remove(peripheralView);
+    peripheralView.disconnect();
     view.RefreshSource(5);  // nobody listening: nothing happens
 }
 

@@ -31,17 +31,18 @@ int SelectedIndex(const std::array<OptionButton, N>& group) {
 }
 
 // The port menu items as the main window ticks them.
-struct PortMenus : PortListener {
-    void portSelected(int n) override {
+struct PortMenus {
+    void portSelected(int n) {
         for (int k = 0; k < 6; ++k) mnCom[k].checked = k + 1 == n;
     }
     std::array<MenuItem, 6> mnCom;
+    Connection selections;
 };
 
 class PortControlTest : public ::testing::Test {
 protected:
     PortControlTest() : port(loop), link(port, loop, desktop), control(link, log, loop, desktop) {
-        control.listeners.add(menus);
+        menus.selections = control.portSelected.connect([this](int n) { menus.portSelected(n); });
         LinkSettings& s = link.settings;
         s.comPort = 2;
         s.baudRate = 4800;

@@ -62,7 +62,7 @@ protected:
         v.graphLinked = true;
         v.value = values;
         v.marked = marked;
-        static_cast<PanelListener&>(trend).sourceRefreshed(0, v);
+        trend.sourceRefreshed(0, v);
     }
     // A tick of the acquisition timer followed by one refresh.
     void sample(const std::array<int, 16>& values) {

@@ -40,7 +40,7 @@ TEST_F(TrendRecording, OneSamplePerTickFromTheFirstRefreshAfterIt) {
     graph.SampleDue();
     PanelValues unlinked;
     unlinked.value = all(9);
-    static_cast<PanelListener&>(trend).sourceRefreshed(1, unlinked);
+    trend.sourceRefreshed(1, unlinked);
     EXPECT_EQ(graph.sampleIndex, 1);
 }
 
@@ -150,12 +150,11 @@ TEST_F(TrendRecording, TheOwnChannelFeedsItsBytesAsUnsignedWords) {
     trend.setOwnSource(&data);
     bind(0, 0);
     bind(1, 15);
-    AcquisitionListener& own = trend;
     graph.SampleDue();
-    own.sourceReceived(SOURCE_GRAPH_CHANNEL);  // not linked to it yet
+    trend.sourceReceived(SOURCE_GRAPH_CHANNEL);  // not linked to it yet
     EXPECT_EQ(graph.sampleIndex, 0);
     graph.graphLink = GRAPH_OWN_SOURCE;
-    own.sourceReceived(SOURCE_GRAPH_CHANNEL);
+    trend.sourceReceived(SOURCE_GRAPH_CHANNEL);
     EXPECT_EQ(graph.samples[0][0], 0x1234);
     EXPECT_EQ(graph.samples[1][0], 0xFF);
     EXPECT_EQ(graph.sampleIndex, 1);
