@@ -2,21 +2,9 @@
 
 #include <QMetaObject>
 #include <QString>
-#include <cctype>
 #include <cstdlib>
-#include <sstream>
 
-#if defined(__linux__)
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <fstream>
-#endif
-
+#include "platform/serial_diagnosis.h"
 #include "platform/system_text.h"
 
 namespace visor {
@@ -37,79 +25,35 @@ bool MeansUnavailable(QSerialPort::SerialPortError error) {
            error == QSerialPort::OpenError || error == QSerialPort::ResourceError;
 }
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-bool ParseDecimal(const std::string& text, long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    value = std::stol(text);
-    return true;
-}
-
-bool IsPseudoTerminal(const std::string& device) {
-#if defined(__linux__)
-    char resolved[PATH_MAX];
-    if (::realpath(device.c_str(), resolved)) {
-        const std::string path(resolved);
-        if (path.rfind("/dev/pts/", 0) == 0 || path == "/dev/ptmx") return true;
-        struct stat info {};
-        // Unix 98 pty slaves have majors 136..143, whatever name a link gives them.
-        if (::stat(resolved, &info) == 0 && S_ISCHR(info.st_mode)) {
-            const unsigned major = ::major(info.st_rdev);
-            return major >= 136 && major <= 143;
-        }
+QSerialPort::Parity QtParity(LineParity parity) {
+    switch (parity) {
+        case LineParity::None:
+            return QSerialPort::NoParity;
+        case LineParity::Odd:
+            return QSerialPort::OddParity;
+        case LineParity::Mark:
+            return QSerialPort::MarkParity;
+        case LineParity::Space:
+            return QSerialPort::SpaceParity;
+        case LineParity::Even:
+            break;
     }
-#else
-    (void)device;
-#endif
-    return false;
+    return QSerialPort::EvenParity;
 }
 
-#if defined(__linux__)
-// The program named in a lock file of the device, as "name (proceso N)", if one holds it.
-std::string LockHolder(const std::string& device) {
-    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    for (const char* folder : {"/var/lock", "/run/lock"}) {
-        std::ifstream lock(std::string(folder) + "/LCK.." + name);
-        long pid = 0;
-        if (!(lock >> pid) || pid <= 0) continue;
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::string program;
-        if (!std::getline(comm, program)) continue;  // a lock of a process that is gone
-        return program + " (proceso " + std::to_string(pid) + ")";
+QSerialPort::StopBits QtStopBits(LineStopBits stopBits) {
+    switch (stopBits) {
+        case LineStopBits::One:
+            return QSerialPort::OneStop;
+        case LineStopBits::OneAndHalf:
+            return QSerialPort::OneAndHalfStop;
+        case LineStopBits::Two:
+            break;
     }
-    return "";
+    return QSerialPort::TwoStop;
 }
-#endif
 
-// Why a device could not be opened, when the system tells: what the user can act on.
-std::string OpenFailureAdvice(const std::string& device) {
-#if defined(__linux__)
-    struct stat info {};
-    if (::stat(device.c_str(), &info) != 0)
-        return errno == ENOENT ? "No existe el dispositivo " + device + "." : "";
-    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const struct group* owner = ::getgrgid(info.st_gid);
-        if (!owner) return "Sin permiso para usar " + device + ".";
-        const std::string group = owner->gr_name;
-        return "Sin permiso para usar " + device + ": el usuario no está en el grupo \"" + group +
-               "\", dueño del dispositivo (sudo adduser $USER " + group + ", y volver a entrar).";
-    }
-    const std::string holder = LockHolder(device);
-    if (!holder.empty()) return "El dispositivo " + device + " está en uso por " + holder + ".";
-#else
-    (void)device;
-#endif
-    return "";
-}
+QSerialPort::DataBits QtDataBits(int bits) { return static_cast<QSerialPort::DataBits>(bits); }
 
 }  // namespace
 
@@ -150,52 +94,9 @@ PortStatus QtSerialPort::applyDtr() {
 }
 
 PortStatus QtSerialPort::setSettings(const std::string& text) {
-    std::vector<std::string> items;
-    std::stringstream stream(text);
-    for (std::string item; std::getline(stream, item, ',');) items.push_back(Trim(item));
-    const PortStatus invalid = Failure(ERR_PORT_SETTINGS, "Configuración del puerto no válida: " + text);
-    if (items.size() != 4) return invalid;
-
-    LineSettings parsed;
-    long speed = 0;
-    if (!ParseDecimal(items[0], speed) || speed <= 0) return invalid;
-    parsed.baudRate = static_cast<qint32>(speed);
-
-    if (items[1].size() != 1) return invalid;
-    switch (std::tolower(static_cast<unsigned char>(items[1][0]))) {
-        case 'e':
-            parsed.parity = QSerialPort::EvenParity;
-            break;
-        case 'o':
-            parsed.parity = QSerialPort::OddParity;
-            break;
-        case 'n':
-            parsed.parity = QSerialPort::NoParity;
-            break;
-        case 'm':
-            parsed.parity = QSerialPort::MarkParity;
-            break;
-        case 's':
-            parsed.parity = QSerialPort::SpaceParity;
-            break;
-        default:
-            return invalid;
-    }
-
-    long bits = 0;
-    if (!ParseDecimal(items[2], bits) || bits < 5 || bits > 8) return invalid;
-    parsed.dataBits = static_cast<QSerialPort::DataBits>(bits);
-
-    if (items[3] == "1")
-        parsed.stopBits = QSerialPort::OneStop;
-    else if (items[3] == "1.5")
-        parsed.stopBits = QSerialPort::OneAndHalfStop;
-    else if (items[3] == "2")
-        parsed.stopBits = QSerialPort::TwoStop;
-    else
-        return invalid;
-
-    line_ = parsed;
+    const std::optional<LineSettings> parsed = ParseLineSettings(text);
+    if (!parsed) return Failure(ERR_PORT_SETTINGS, "Configuración del puerto no válida: " + text);
+    line_ = *parsed;
     if (!serial_.isOpen() || lost_) return PortStatus::success();  // applied when the port opens
     return applySettings();
 }
@@ -207,11 +108,11 @@ PortStatus QtSerialPort::applySettings() {
     };
     serial_.clearError();
     if (!serial_.setBaudRate(line_.baudRate)) return failed();
-    if (!serial_.setStopBits(line_.stopBits)) return failed();
+    if (!serial_.setStopBits(QtStopBits(line_.stopBits))) return failed();
     // A pseudo-terminal always carries 8 data bits without parity; the kernel refuses the rest.
     if (pty_) return PortStatus::success();
-    if (!serial_.setDataBits(line_.dataBits)) return failed();
-    if (!serial_.setParity(line_.parity)) return failed();
+    if (!serial_.setDataBits(QtDataBits(line_.dataBits))) return failed();
+    if (!serial_.setParity(QtParity(line_.parity))) return failed();
     return PortStatus::success();
 }
 
@@ -231,9 +132,9 @@ PortStatus QtSerialPort::open() {
     // refused parity never makes the opening fail.
     serial_.setPortName(QString::fromStdString(device));
     serial_.setBaudRate(line_.baudRate);
-    serial_.setStopBits(line_.stopBits);
-    serial_.setDataBits(pty_ ? QSerialPort::Data8 : line_.dataBits);
-    serial_.setParity(pty_ ? QSerialPort::NoParity : line_.parity);
+    serial_.setStopBits(QtStopBits(line_.stopBits));
+    serial_.setDataBits(pty_ ? QSerialPort::Data8 : QtDataBits(line_.dataBits));
+    serial_.setParity(pty_ ? QSerialPort::NoParity : QtParity(line_.parity));
     serial_.setFlowControl(QSerialPort::NoFlowControl);
     serial_.clearError();
     if (!serial_.open(QIODevice::ReadWrite)) {

@@ -1,12 +1,14 @@
 // The serial port of the running program, over QSerialPort: raw 8-bit transfer, no handshaking.
 // Port n is COMn on Windows; on Linux /dev/ttyS(n-1), or the device named by VISOR_COMn (a USB
 // adapter, or the pseudo-terminal of the simulated controller). Settings and DTR may be given
-// while the port is closed; they are kept and applied when it opens.
+// while the port is closed; they are kept and applied when it opens. The settings text is read by
+// platform/line_settings.h; why a device would not open, by platform/serial_diagnosis.h.
 #pragma once
 
 #include <QSerialPort>
 #include <string>
 
+#include "platform/line_settings.h"
 #include "platform/serial_port.h"
 
 namespace visor {
@@ -33,13 +35,6 @@ public:
     bool isPseudoTerminal() const { return pty_; }
 
 private:
-    struct LineSettings {
-        qint32 baudRate = 4800;
-        QSerialPort::Parity parity = QSerialPort::EvenParity;
-        QSerialPort::DataBits dataBits = QSerialPort::Data8;
-        QSerialPort::StopBits stopBits = QSerialPort::TwoStop;
-    };
-
     PortStatus applySettings();
     PortStatus applyDtr();
     PortStatus lostDevice() const;
