@@ -192,7 +192,10 @@ void TrendGraph::StoreGraphSettings() {
     } else {
         graph_.acqPeriodTenths = static_cast<std::int16_t>(std::nearbyint(seconds * 10));
     }
-    tmrAdq_.setInterval(graph_.acqPeriodTenths * 100);
+    // Setting the same period again would restart the count: navigating the view (each spin,
+    // scroll and zoom comes here) would hold the samples back for as long as it goes on.
+    const int periodMs = graph_.acqPeriodTenths * 100;
+    if (tmrAdq_.interval() != periodMs) tmrAdq_.setInterval(periodMs);
 }
 
 void TrendGraph::ApplyGraphSettings() {

@@ -221,6 +221,30 @@ TEST_F(TrendWindow, PeriodTextsAreAppliedOrRefused) {
     }
 }
 
+// Navigation stores the settings on every step; the sampling keeps its rhythm meanwhile.
+TEST_F(TrendWindow, NavigatingKeepsTheSamplingTimerInPhase) {
+    trend.ShowGraph();
+    settingsWindow.SetText(BOX_TIME, "1");
+    trend.StoreGraphSettings();
+    const long long start = loop.nowMs();
+    int ticks = 0;
+    for (int step = 1; step <= 30; ++step) {  // a held spin arrow: a step every 300 ms for 9 s
+        loop.runUntil(start + step * 300);
+        if (graph.graphSampleDue) ++ticks;
+        graph.graphSampleDue = false;
+        trend.StoreGraphSettings();
+    }
+    EXPECT_EQ(ticks, 9);
+    // A new period starts its own count.
+    settingsWindow.SetText(BOX_TIME, "2");
+    loop.runUntil(start + 9500);
+    trend.StoreGraphSettings();
+    loop.runUntil(start + 11000);
+    EXPECT_FALSE(graph.graphSampleDue);
+    loop.runUntil(start + 11500);
+    EXPECT_TRUE(graph.graphSampleDue);
+}
+
 TEST_F(TrendWindow, EnterInAnyBoxAppliesAllFive) {
     trend.ShowGraph();
     settingsWindow.SetText(BOX_X1, "100");
