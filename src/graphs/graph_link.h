@@ -1,30 +1,18 @@
 // What the panels and the acquisition need to know of the trend graph: which source feeds it and
-// whether a sample is due. Each tick of the acquisition timer makes a sample due and announces
-// it; the graph records its samples from the panel refreshes that follow.
+// whether a sample is due. Each tick of the acquisition timer makes a sample due; the graph
+// records its samples from the panel refreshes that follow.
 #pragma once
-
-#include "forms/listeners.h"
 
 namespace visor {
 
 constexpr int GRAPH_OWN_SOURCE = 3;
 
-class GraphFeedListener {
-public:
-    virtual ~GraphFeedListener() = default;
-    virtual void graphSampleDue() = 0;
-};
-
 struct GraphLinkState {
     int graphLink = 0;            // 0..2 = panel 1..3, 3 = the graph's own source
     bool graphSampleDue = false;  // set by each tick of the acquisition timer
-    Listeners<GraphFeedListener> listeners;
 
     // A tick of the acquisition timer.
-    void SampleDue() {
-        graphSampleDue = true;
-        listeners.notify([](GraphFeedListener& l) { l.graphSampleDue(); });
-    }
+    void SampleDue() { graphSampleDue = true; }
 };
 
 }  // namespace visor

@@ -60,14 +60,14 @@ std::vector<std::uint8_t> FrameLink::BuildFrame(const FrameBuffer& f) {
 bool FrameLink::reportSendFailure(const PortStatus& status) {
     if (status.ok()) return false;
     if (status.number == ERR_PORT_UNAVAILABLE) {
-        listeners.notify([](FrameLinkListener& l) { l.portUnavailable(); });
+        portUnavailable();
         return true;
     }
     const std::string text = "Error Nº " + std::to_string(status.number) + " en línea 0 del módulo Tx.";
     const bool repeated = loopRunning_ && failureShown_ && failureShown_->number == status.number &&
                           failureShown_->description == status.description;
     if (repeated) {
-        listeners.notify([&text](FrameLinkListener& l) { l.sendFailureRepeated(text); });
+        sendFailureRepeated(text);
         return true;
     }
     // A box per exchange would leave no moment to press "Detener": the loop shows it once.
@@ -81,18 +81,12 @@ void FrameLink::setLoopRunning(bool running) {
     failureShown_.reset();
 }
 
-bool FrameLink::retryLostDevice() {
-    bool retried = false;
-    listeners.notify([&retried](FrameLinkListener& l) { retried = l.retryLostDevice() || retried; });
-    return retried;
-}
-
 void FrameLink::SendFrame() {
     const std::vector<std::uint8_t> bytes = BuildFrame(frame);
     lastRequest_ = bytes;
     // A device that went away leaves the port closed when it is not back at its reopening: every
     // send tries it again, so that reading resumes by itself once it returns.
-    if (!port_.isOpen() && retryLostDevice()) return;
+    if (!port_.isOpen() && retryLostDevice && retryLostDevice()) return;
     if (reportSendFailure(port_.discardInput())) return;
     reportSendFailure(port_.write(bytes));
 }
@@ -154,9 +148,8 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
 }
 
 bool FrameLink::finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply) {
-    if (observers.empty()) return valid;
-    const ExchangeRecord record{events_.nowMs(), lastRequest_, std::move(reply), outcome};
-    observers.notify([&record](ExchangeObserver& o) { o.exchangeFinished(record); });
+    if (exchangeFinished.empty()) return valid;
+    exchangeFinished(ExchangeRecord{events_.nowMs(), lastRequest_, std::move(reply), outcome});
     return valid;
 }
 

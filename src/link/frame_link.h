@@ -14,26 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "forms/listeners.h"
+#include "forms/signal.h"
 #include "link/link_records.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
 
 namespace visor {
-
-class FrameLinkListener {
-public:
-    virtual ~FrameLinkListener() = default;
-    // The port reported the device unavailable while sending (the port control reopens it).
-    virtual void portUnavailable() = 0;
-    // The port is closed on a send: true when the listener took that as a device still gone and
-    // tried to reopen it (its failure is logged there, the send shows no box).
-    virtual bool retryLostDevice() { return false; }
-    // A send failure already shown in a box came again while the acquisition loop runs: its line
-    // for the error log instead of one more box.
-    virtual void sendFailureRepeated(const std::string& line) { (void)line; }
-};
 
 // One exchange as it happened on the line, for whoever watches the traffic.
 enum class ExchangeOutcome { Valid, Timeout, BadCheck, PortFailed };
@@ -42,12 +29,6 @@ struct ExchangeRecord {
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;  // the reply's bytes; empty after a timeout
     ExchangeOutcome outcome = ExchangeOutcome::Valid;
-};
-
-class ExchangeObserver {
-public:
-    virtual ~ExchangeObserver() = default;
-    virtual void exchangeFinished(const ExchangeRecord& exchange) = 0;
 };
 
 class FrameLink {
@@ -63,7 +44,8 @@ public:
     bool ReceiveFrame(const std::function<void(bool valid)>& replyChecked = nullptr);
 
     // While the acquisition loop runs, a send failure shows its box once; the same failure again
-    // goes to the listeners (the error log) until an exchange succeeds or the loop starts again.
+    // goes to sendFailureRepeated (the error log) until an exchange succeeds or the loop starts
+    // again.
     // Outside the loop every failure shows its box.
     void setLoopRunning(bool running);
 
@@ -72,16 +54,22 @@ public:
     std::array<std::int16_t, 21> rxBytes{};  // positions 1..20 of the last reply
     bool linkTimerFired = false;
 
-    Listeners<FrameLinkListener> listeners;
-    // Watchers of every exchange; with none, nothing is recorded.
-    Listeners<ExchangeObserver> observers;
+    // The port reported the device unavailable while sending (the port control reopens it).
+    Signal<> portUnavailable;
+    // A send failure already shown in a box came again while the acquisition loop runs: its line
+    // for the error log instead of one more box.
+    Signal<const std::string&> sendFailureRepeated;
+    // Asked when the port is closed on a send: true when that is a device still gone, just tried
+    // again (its failure is logged there, the send shows no box). Set by whoever owns the port.
+    std::function<bool()> retryLostDevice;
+    // Every exchange as it happened on the line; with nobody connected, nothing is recorded.
+    Signal<const ExchangeRecord&> exchangeFinished;
 
     SerialPort& port() { return port_; }
     Timer& linkTimer() { return *linkTimer_; }
 
 private:
     bool reportSendFailure(const PortStatus& status);
-    bool retryLostDevice();
 
     bool finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply);
 

@@ -42,11 +42,17 @@ std::string Lower(std::string text) {
 }  // namespace
 
 PortControl::PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, Desktop& desktop)
-    : link_(link), log_(log), events_(events), desktop_(desktop) {
-    link_.listeners.add(*this);
+    : link_(link),
+      log_(log),
+      events_(events),
+      desktop_(desktop),
+      unavailable_(link_.portUnavailable.connect([this] { portUnavailable(); })),
+      repeatedFailures_(
+          link_.sendFailureRepeated.connect([this](const std::string& line) { log_.LogCommError(line); })) {
+    link_.retryLostDevice = [this] { return retryLostDevice(); };
 }
 
-PortControl::~PortControl() { link_.listeners.remove(*this); }
+PortControl::~PortControl() { link_.retryLostDevice = nullptr; }
 
 void PortControl::logFailure(const PortStatus& status) {
     if (status.ok() || quiet_) return;

@@ -44,10 +44,12 @@ extern const char* const ABOUT_TITLE;
 extern const char* const ABOUT_TEXT;
 extern const char* const CREDITS_LABEL;
 
-class PortControl : private FrameLinkListener {
+class PortControl {
 public:
     PortControl(FrameLink& link, CommErrorLog& log, EventLoop& events, Desktop& desktop);
-    ~PortControl() override;
+    ~PortControl();
+    PortControl(const PortControl&) = delete;
+    PortControl& operator=(const PortControl&) = delete;
 
     void OpenPort();
     void SelectComPort(int n);
@@ -76,10 +78,9 @@ public:
 
 private:
     void logFailure(const PortStatus& status);
-    void portUnavailable() override;
-    bool retryLostDevice() override;
+    void portUnavailable();
+    bool retryLostDevice();
     void openPort();
-    void sendFailureRepeated(const std::string& line) override { log_.LogCommError(line); }
 
     FrameLink& link_;
     CommErrorLog& log_;
@@ -89,6 +90,7 @@ private:
     bool deviceLost_ = false;
     // Retries after the first failed reopening log nothing: the log says once that it is gone.
     bool quiet_ = false;
+    Connection unavailable_, repeatedFailures_;
 };
 
 }  // namespace visor

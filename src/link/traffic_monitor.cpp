@@ -95,22 +95,17 @@ TrafficMonitor::TrafficMonitor(FrameLink& link, EventLoop& events, Desktop& desk
     showCounts();
 }
 
-TrafficMonitor::~TrafficMonitor() {
-    if (watching_) link_.observers.remove(*this);
-}
-
 void TrafficMonitor::Show() {
     controls.window.exists = true;
     BringUp(controls.window);
-    if (!watching_) link_.observers.add(*this);
-    watching_ = true;
+    if (!watching_.connected())
+        watching_ = link_.exchangeFinished.connect([this](const ExchangeRecord& e) { exchangeFinished(e); });
 }
 
 void TrafficMonitor::Close() {
     controls.window.visible = false;
     controls.window.exists = false;
-    if (watching_) link_.observers.remove(*this);
-    watching_ = false;
+    watching_.disconnect();
 }
 
 void TrafficMonitor::TogglePause() {

@@ -62,10 +62,9 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 std::string TrafficLine(const TrafficEntry& entry);
 std::string TrafficCsvLine(const TrafficEntry& entry);
 
-class TrafficMonitor : private ExchangeObserver {
+class TrafficMonitor {
 public:
     TrafficMonitor(FrameLink& link, EventLoop& events, Desktop& desktop);
-    ~TrafficMonitor() override;
     TrafficMonitor(const TrafficMonitor&) = delete;
     TrafficMonitor& operator=(const TrafficMonitor&) = delete;
 
@@ -83,7 +82,7 @@ public:
     TrafficMonitorControls controls;
 
 private:
-    void exchangeFinished(const ExchangeRecord& exchange) override;
+    void exchangeFinished(const ExchangeRecord& exchange);
     void showCounts();
 
     FrameLink& link_;
@@ -92,7 +91,7 @@ private:
     std::deque<TrafficEntry> entries_;
     std::array<int, TRAFFIC_OUTCOME_COUNT> counts_{};
     bool paused_ = false;
-    bool watching_ = false;
+    Connection watching_;  // connected while the window is up
 };
 
 }  // namespace visor

@@ -329,12 +329,8 @@ TEST_F(FrameExchange, ClosedPortShowsTheTxMessageAndSendsNothing) {
 }
 
 TEST_F(FrameExchange, UnavailableDeviceReopensThePortInsteadOfAMessage) {
-    struct Reopener : FrameLinkListener {
-        void portUnavailable() override { ++reopened; }
-        int reopened = 0;
-    } reopener;
-    link.listeners.add(reopener);
-    const int& reopened = reopener.reopened;
+    int reopened = 0;
+    const Connection reopener = link.portUnavailable.connect([&] { ++reopened; });
     port.writeFailure = {ERR_PORT_UNAVAILABLE, "gone"};
     link.SendFrame();
     EXPECT_EQ(reopened, 1);
