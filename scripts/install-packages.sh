@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest
+  mosquitto mosquitto-clients libmosquitto-dev openssl nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xdotool imagemagick
 )

@@ -2,6 +2,7 @@
 // the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
 #include <QApplication>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@
 #include "app/command_line.h"
 #include "app/visor_app.h"
 #include "files/settings_location.h"
+#include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "publish/panel_publishing.h"
+#include "publish/publish_settings.h"
 #include "ui/auto_search_window.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
@@ -43,6 +47,22 @@ int main(int argc, char** argv) {
         if (!line.error.empty()) std::fprintf(stderr, "visor: %s\n", line.error.c_str());
         std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
         return line.error.empty() ? 0 : 2;
+    }
+    // Publishing to a broker, when one is named: its options are checked before anything starts.
+    visor::PublishSettings publishSettings;
+    visor::PublishOptions publishOptions;
+    std::string publishError;
+    bool publishing = visor::ApplyBrokerOptions(line.broker, publishSettings, publishError);
+    if (publishing && !publishSettings.broker.empty()) {
+        std::optional<std::string> environmentPassword;
+        if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
+            environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
+        publishing = visor::MakePublishOptions(publishSettings, QSysInfo::machineHostName().toStdString(),
+                                               environmentPassword, publishOptions, publishError);
+    }
+    if (!publishError.empty()) {
+        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
+        return 2;
     }
     // --comN DEVICE names the device as VISOR_COMn does, for the port and the windows' tool tips
     // alike; through Qt's own setter, which every system has.
@@ -81,6 +101,14 @@ int main(int argc, char** argv) {
     visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
     visor::GraphWindow graph(app.graphs.trend, views);
     visor::GraphSettingsWindow graphSettings(app.graphs.graphSettings, app.graphs.trend, views);
+
+    // The broker client's thread reports through the Qt event queue, handled between other events.
+    visor::MosquittoClient brokerClient([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
+    visor::PanelPublishing panelPublishing(app, publisher, events);
+    if (!publishSettings.broker.empty()) publisher.Start(publishOptions);
 
     app.Start();
     views.refreshAll();

@@ -36,5 +36,51 @@ TEST(CommandLineTest, PortsHelpAndMistakes) {
     }
 }
 
+TEST(CommandLineTest, BrokerOptionsAndNoPasswordOnTheLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> broker;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--broker", "mqtt://127.0.0.1:1884", "--station", "Línea 3"},
+         {{"broker", "mqtt://127.0.0.1:1884"}, {"station", "Línea 3"}},
+         ""},
+        {{"--broker=mqtts://b", "--broker-user=gw3", "--broker-password-file", "/etc/visor/pw", "--broker-ca",
+          "ca.pem", "--broker-cert", "c.pem", "--broker-key", "k.pem", "--broker-qos", "0", "--broker-queue",
+          "500"},
+         {{"broker", "mqtts://b"},
+          {"broker-user", "gw3"},
+          {"broker-password-file", "/etc/visor/pw"},
+          {"broker-ca", "ca.pem"},
+          {"broker-cert", "c.pem"},
+          {"broker-key", "k.pem"},
+          {"broker-qos", "0"},
+          {"broker-queue", "500"}},
+         ""},
+        {{"--com2", "/dev/ttyUSB0", "--station", "L2"}, {{"station", "L2"}}, ""},
+        {{"--broker"}, {}, "falta el valor después de --broker"},
+        {{"--station="}, {}, "falta el valor después de --station"},
+        {{"--broker-password", "s3creta"},
+         {},
+         "la contraseña del broker no se da en la línea de órdenes: use --broker-password-file o la variable "
+         "VISOR_BROKER_PASSWORD"},
+        {{"--broker-password=s3creta"},
+         {},
+         "la contraseña del broker no se da en la línea de órdenes: use --broker-password-file o la variable "
+         "VISOR_BROKER_PASSWORD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(line.broker, c.broker);
+        }
+        // A refused password is not repeated in the message.
+        EXPECT_EQ(line.error.find("s3creta"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace visor::test
