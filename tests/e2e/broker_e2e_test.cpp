@@ -1,0 +1,417 @@
+// Publishing to a real broker: the simulated controller on a pseudo-terminal, the program reading
+// it through the real serial port, a Mosquitto broker that the test starts on a free port, and a
+// subscriber on that broker. What the subscriber sees is read back with a JSON library.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "app/visor_app.h"
+#include "broker_process.h"
+#include "fake_desktop.h"
+#include "platform/mqtt/mosquitto_client.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
+#include "plcsim_process.h"
+#include "publish/panel_publishing.h"
+#include "publish/publish_settings.h"
+#include "qt_app.h"
+
+namespace visor::test {
+namespace {
+
+using nlohmann::json;
+
+// Runs the Qt event loop until `done` or `ms` have passed; whether it was done.
+bool SpinUntil(int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Counts the broker client's connection attempts.
+class CountingClient : public BrokerClient {
+public:
+    explicit CountingClient(BrokerClient& inner) : inner_(inner) {}
+    void setEvents(BrokerEvents* events) override { inner_.setEvents(events); }
+    void Connect(const BrokerConnection& c) override {
+        ++attempts;
+        inner_.Connect(c);
+    }
+    void Close() override { inner_.Close(); }
+    bool Publish(long long id, const std::string& t, const std::string& p, int qos, bool retain) override {
+        return inner_.Publish(id, t, p, qos, retain);
+    }
+    int attempts = 0;
+
+private:
+    BrokerClient& inner_;
+};
+
+// What the test sees of the panel reads: panel 1's first two bytes (the simulator's counter).
+class ReadLog {
+public:
+    explicit ReadLog(VisorApp& app)
+        : app_(app), received_(app.link.acquisition.sourceReceived.connect([this](int source) {
+              if (source == 0) counters.push_back(app_.panelData[0][0] + 256 * app_.panelData[0][1]);
+              times.push_back(std::chrono::steady_clock::now());
+          })) {}
+    std::vector<int> counters;
+    std::vector<std::chrono::steady_clock::time_point> times;
+
+private:
+    VisorApp& app_;
+    Connection received_;
+};
+
+class BrokerEndToEnd : public ::testing::Test {
+protected:
+    BrokerEndToEnd() {
+        EnsureQtApplication();
+        char pattern[] = "/tmp/visor-broker-XXXXXX";
+        directory = mkdtemp(pattern);
+    }
+    ~BrokerEndToEnd() override {
+        panelPublishing.reset();
+        publisher.reset();
+        counting.reset();
+        client.reset();
+        reads.reset();
+        app.reset();
+        std::filesystem::remove_all(directory);
+    }
+
+    // The line: controller 1 at 9600 bit/s, its panels at 0 (the live counter), 32 and 48.
+    void startLine() {
+        sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
+        ASSERT_FALSE(sim->path().empty());
+        setenv("VISOR_COM1", sim->path().c_str(), 1);
+        app = std::make_unique<VisorApp>(port, events, desktop, directory);
+        app->Start();
+        const int bases[] = {0, 32, 48};
+        for (int p = 0; p < 3; ++p) {
+            app->settings.panelStation[p] = 1;
+            app->monitor.addressing.SetAddressText(p, std::to_string(bases[p]));
+        }
+        app->link.frames.settings.baudRate = 9600;
+        app->link.frames.settings.timeoutExtraMs = 400;
+        app->link.port.SelectComPort(1);
+        ASSERT_TRUE(port.isOpen());
+        reads = std::make_unique<ReadLog>(*app);
+    }
+    void startPublishing(PublishSettings settings, std::optional<std::string> password = {}) {
+        client = std::make_unique<MosquittoClient>([](std::function<void()> report) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+        });
+        counting = std::make_unique<CountingClient>(*client);
+        publisher = std::make_unique<Publisher>(*counting, events, app->link.errorLog);
+        panelPublishing = std::make_unique<PanelPublishing>(*app, *publisher, events);
+        PublishOptions options;
+        std::string error;
+        ASSERT_TRUE(MakePublishOptions(settings, "gateway-host", password, options, error)) << error;
+        publisher->Start(options);
+    }
+    PublishSettings settingsFor(const MosquittoBroker& broker) {
+        PublishSettings s;
+        s.broker = broker.url();
+        s.station = "línea 1";
+        return s;
+    }
+    // "Recibir" until `done` (looked at every 20 ms) or `ms` pass, then "Detener".
+    void receiveUntil(int ms, std::function<bool()> done) {
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (done()) app->link.acquisition.RequestStop();
+        });
+        probe.start(20);
+        const Watchdog guard(ms, [this] { app->link.acquisition.RequestStop(); });
+        app->link.acquisition.RunAcquisition();
+    }
+    std::vector<std::string> logLines() const { return app->link.errorLog.controls.List1; }
+
+    static constexpr const char* ROOT = "visor/l%C3%ADnea%201/";
+    ViewRefresh views;
+    QtEventLoop events{views};
+    QtSerialPort port;
+    FakeDesktop desktop;
+    std::string directory;
+    std::unique_ptr<Plcsim> sim;
+    std::unique_ptr<VisorApp> app;
+    std::unique_ptr<ReadLog> reads;
+    std::unique_ptr<MosquittoClient> client;
+    std::unique_ptr<CountingClient> counting;
+    std::unique_ptr<Publisher> publisher;
+    std::unique_ptr<PanelPublishing> panelPublishing;
+};
+
+TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port());
+    ASSERT_TRUE(subscriber.subscribed());
+    startLine();
+    // Names with the characters a topic must not carry as they are; the table holds Latin-1.
+    app->files.equNames[32] = "NIVEL #1/2 \xD1";
+    app->files.equNames[34] = "+";
+    app->files.equNames[48] = "temp. horno";
+    app->monitor.view.FillEquColumn(1);
+    startPublishing(settingsFor(broker));
+    ASSERT_TRUE(SpinUntil(5000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "status").empty(); }));
+    receiveUntil(10000, [&] {
+        return subscriber.messagesOn(std::string(ROOT) + "panel3").size() >= 2 &&
+               subscriber.messagesOn(std::string(ROOT) + "equ/temp.%20horno").size() >= 2;
+    });
+
+    EXPECT_EQ(subscriber.messagesOn(std::string(ROOT) + "status").front().payload, "online");
+    for (int p = 1; p < 3; ++p) {
+        const auto panels = subscriber.messagesOn(std::string(ROOT) + "panel" + std::to_string(p + 1));
+        ASSERT_FALSE(panels.empty()) << p;
+        const json j = json::parse(panels.back().payload);
+        const int base = 16 * (p + 1);
+        EXPECT_EQ(j["controller"], 1);
+        EXPECT_EQ(j["base"], base);
+        // The simulator's memory: each byte of these blocks holds its own address.
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(j["bytes"][k], base + k) << p << " " << k;
+        EXPECT_EQ(j["values"][0], base + 256 * (base + 1));
+        EXPECT_EQ(j["values"][15], base + 15);
+        const std::string time = j["time"];
+        ASSERT_EQ(time.size(), 24u) << time;  // 2026-12-24T15:00:00.000Z
+        EXPECT_EQ(time[10], 'T');
+        EXPECT_EQ(time[19], '.');
+        EXPECT_EQ(time.back(), 'Z');
+    }
+    const json second = json::parse(subscriber.messagesOn(std::string(ROOT) + "panel2").back().payload);
+    EXPECT_EQ(second["names"][0], "NIVEL #1/2 \xC3\x91");
+    EXPECT_EQ(second["names"][2], "+");
+    EXPECT_EQ(second["names"][1], "");
+    const auto byName = subscriber.messagesOn(std::string(ROOT) + "equ/NIVEL%20%231%2F2%20%C3%91");
+    ASSERT_FALSE(byName.empty());
+    EXPECT_EQ(byName.back().payload, std::to_string(32 + 256 * 33));
+    ASSERT_FALSE(subscriber.messagesOn(std::string(ROOT) + "equ/%2B").empty());
+    EXPECT_EQ(subscriber.messagesOn(std::string(ROOT) + "equ/temp.%20horno").back().payload,
+              std::to_string(48 + 256 * 49));
+    // Nothing reached a topic the names could have made up.
+    for (const auto& m : subscriber.messages()) {
+        EXPECT_EQ(m.topic.rfind(ROOT, 0), 0u) << m.topic;
+        EXPECT_EQ(m.topic.find_first_of("+# "), std::string::npos) << m.topic;
+    }
+
+    // All of it is kept by the broker for those who come later.
+    Subscriber late(broker.port());
+    ASSERT_TRUE(SpinUntil(3000, [&] { return late.messages().size() >= 6; }));
+    std::set<std::string> retained;
+    for (const auto& m : late.messages()) {
+        EXPECT_TRUE(m.retained) << m.topic;
+        retained.insert(m.topic);
+    }
+    EXPECT_TRUE(retained.count(std::string(ROOT) + "panel1"));
+    EXPECT_TRUE(retained.count(std::string(ROOT) + "status"));
+    EXPECT_TRUE(retained.count(std::string(ROOT) + "equ/temp.%20horno"));
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(BrokerEndToEnd, AKilledGatewayIsMarkedOfflineByTheBroker) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port(), "visor/killed/status");
+    // The program itself, with its windows on the offscreen platform, in a folder of its own.
+    const std::string program = directory + "/visor";
+    std::filesystem::copy_file(VISOR_PATH, program);
+    std::vector<std::string> args{program, "--broker", broker.url(), "--station", "killed"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const bool online = SpinUntil(10000, [&] {
+        const auto m = subscriber.messages();
+        return !m.empty() && m.back().payload == "online";
+    });
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(SpinUntil(5000, [&] { return subscriber.messages().back().payload == "offline"; }));
+    Subscriber late(broker.port(), "visor/killed/status");
+    ASSERT_TRUE(SpinUntil(3000, [&] { return !late.messages().empty(); }));
+    EXPECT_EQ(late.messages().back().payload, "offline");
+    EXPECT_TRUE(late.messages().back().retained);
+}
+
+TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
+    MosquittoBroker broker(directory);
+    startLine();
+    startPublishing(settingsFor(broker));
+    std::unique_ptr<Subscriber> subscriber;
+    LaterActions later;
+    later.after(1500, [&] {
+        ASSERT_TRUE(broker.Start());
+        subscriber = std::make_unique<Subscriber>(broker.port());
+    });
+    receiveUntil(15000, [&] { return subscriber && subscriber->messagesOn(std::string(ROOT) + "panel1").size() >= 5; });
+    ASSERT_TRUE(subscriber);
+    // The reads made before the broker came arrive too, in the order they were made.
+    std::vector<int> counters;
+    for (const auto& m : subscriber->messagesOn(std::string(ROOT) + "panel1")) {
+        const json j = json::parse(m.payload);
+        counters.push_back(j["bytes"][0].get<int>() + 256 * j["bytes"][1].get<int>());
+    }
+    ASSERT_GE(counters.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(counters.begin(), counters.end()));
+    EXPECT_EQ(counters.front(), reads->counters.front());
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(broker.port()), 0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "MQTT: conectado de nuevo con el broker 127.0.0.1:" + std::to_string(broker.port()));
+}
+
+TEST_F(BrokerEndToEnd, ABrokerKilledAndRestartedLosesNoValueAndSlowsNoExchange) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    auto subscriber = std::make_unique<Subscriber>(broker.port());
+    std::vector<ReceivedMessage> before;
+    startLine();
+    startPublishing(settingsFor(broker));
+    ASSERT_TRUE(SpinUntil(5000, [&] { return publisher->state() == PublishState::Connected; }));
+    LaterActions later;
+    std::size_t readsAtKill = 0;
+    later.after(1500, [&] {
+        before = subscriber->messages();
+        subscriber.reset();
+        broker.Kill();
+        readsAtKill = reads->times.size();
+    });
+    later.after(3000, [&] {
+        ASSERT_TRUE(broker.Start());
+        subscriber = std::make_unique<Subscriber>(broker.port());
+    });
+    std::size_t readsAtEnd = 0;
+    receiveUntil(20000, [&] {
+        if (!subscriber || readsAtKill == 0) return false;
+        // Done when the reads made since the restart reach the subscriber.
+        if (readsAtEnd == 0 && publisher->state() == PublishState::Connected) readsAtEnd = reads->counters.size() + 3;
+        return readsAtEnd > 0 && reads->counters.size() >= readsAtEnd && publisher->waiting() == 0;
+    });
+    ASSERT_TRUE(subscriber);
+    std::vector<int> seen;
+    std::vector<ReceivedMessage> all = before;
+    for (const auto& m : subscriber->messages()) all.push_back(m);
+    {
+        for (const auto& m : all) {
+            if (m.topic != std::string(ROOT) + "panel1") continue;
+            const json j = json::parse(m.payload);
+            seen.push_back(j["bytes"][0].get<int>() + 256 * j["bytes"][1].get<int>());
+        }
+    }
+    // In order (a message the broker took just before it died may come again), and every read there.
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    for (const int counter : reads->counters)
+        EXPECT_TRUE(std::find(seen.begin(), seen.end(), counter) != seen.end()) << counter;
+    // The line went on at its pace: no gap between reads longer than a few exchanges.
+    long long longest = 0;
+    for (std::size_t i = 1; i < reads->times.size(); ++i)
+        longest = std::max<long long>(
+            longest,
+            std::chrono::duration_cast<std::chrono::milliseconds>(reads->times[i] - reads->times[i - 1]).count());
+    EXPECT_LT(longest, 1000);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("MQTT: se perdió la conexión con el broker", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("MQTT: conectado de nuevo con el broker", 0), 0u) << lines[1];
+}
+
+TEST_F(BrokerEndToEnd, AWrongPasswordGetsOneMessageAndNoStormOfAttempts) {
+    const std::string passwords = directory + "/passwords";
+    ASSERT_EQ(RunProgram({"mosquitto_passwd", "-c", "-b", passwords, "gw1", "buena"}), 0);
+    MosquittoBroker broker(directory, "allow_anonymous false\npassword_file " + passwords + "\n");
+    ASSERT_TRUE(broker.Start());
+    startLine();
+    const std::string passwordFile = directory + "/gw1.pw";
+    std::ofstream(passwordFile) << "mala\n";
+    PublishSettings s = settingsFor(broker);
+    s.user = "gw1";
+    s.passwordFile = passwordFile;
+    startPublishing(s);
+    SpinUntil(5000, [] { return false; });
+    EXPECT_TRUE(publisher->credentialsRefused());
+    EXPECT_EQ(counting->attempts, 1);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0], "MQTT: el broker 127.0.0.1:" + std::to_string(broker.port()) +
+                                 " rechazó el usuario o la contraseña; revise el usuario y el archivo de la contraseña");
+
+    // The right one, from the environment's variable as the program takes it.
+    s.passwordFile.clear();
+    PublishOptions options;
+    std::string error;
+    ASSERT_TRUE(MakePublishOptions(s, "host", std::string("buena"), options, error));
+    publisher->Start(options);
+    EXPECT_TRUE(SpinUntil(5000, [&] { return publisher->state() == PublishState::Connected; }));
+}
+
+TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
+    // A CA and a server certificate for 127.0.0.1 made here; a second CA the server is not from.
+    const std::string d = directory + "/";
+    auto openssl = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "openssl");
+        return RunProgram(args);
+    };
+    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Visor test CA",
+                       "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
+              0);
+    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA",
+                       "-keyout", d + "other.key", "-out", d + "other.pem"}),
+              0);
+    ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", d + "server.key",
+                       "-out", d + "server.csr"}),
+              0);
+    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1\n";
+    ASSERT_EQ(openssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+                       "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", d + "server.pem"}),
+              0);
+    const int tlsPort = FreePort();
+    // The plain listener for the test's subscriber, the TLS one for the gateway.
+    MosquittoBroker broker(directory, "allow_anonymous true\nlistener " + std::to_string(tlsPort) +
+                                          " 127.0.0.1\ncafile " + d + "ca.pem\ncertfile " + d +
+                                          "server.pem\nkeyfile " + d + "server.key\n");
+    ASSERT_TRUE(broker.Start(tlsPort));
+    Subscriber subscriber(broker.port());
+    startLine();
+    PublishSettings s = settingsFor(broker);
+    s.broker = "mqtts://127.0.0.1:" + std::to_string(tlsPort);
+    s.caFile = d + "other.pem";
+    startPublishing(s);
+    SpinUntil(2000, [] { return false; });
+    EXPECT_NE(publisher->state(), PublishState::Connected);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].rfind("MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort), 0),
+              0u)
+        << logLines()[0];
+
+    s.caFile = d + "ca.pem";
+    PublishOptions options;
+    std::string error;
+    ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
+    publisher->Start(options);
+    receiveUntil(10000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "panel2").empty(); });
+    const auto panels = subscriber.messagesOn(std::string(ROOT) + "panel2");
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(json::parse(panels.back().payload)["bytes"][0], 32);
+}
+
+}  // namespace
+}  // namespace visor::test

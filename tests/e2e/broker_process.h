@@ -1,0 +1,182 @@
+// A real Mosquitto broker for a test, started by the test itself on 127.0.0.1 on a free port with
+// a configuration file of its own in the test's folder (no system service), and a subscriber on
+// it made with the broker's own client library, running its network on its own thread.
+#pragma once
+
+#include <fcntl.h>
+#include <mosquitto.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace visor::test {
+
+// A TCP port nobody listens on now.
+inline int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t length = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+inline bool Accepts(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// Runs a program to its end, quietly; its exit status.
+inline int RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MosquittoBroker {
+public:
+    // `extraConfig`: the configuration's lines after the first listener's (TLS, passwords).
+    MosquittoBroker(const std::string& directory, std::string extraConfig = "", int port = FreePort())
+        : port_(port), config_(directory + "/mosquitto.conf") {
+        std::ofstream conf(config_);
+        // Run by root (as CI does), the broker would become the user "mosquitto", who cannot read
+        // the test's own folder.
+        conf << (::geteuid() == 0 ? "user root\n" : "") << "per_listener_settings false\n"
+             << "persistence false\n"
+             << "log_dest stderr\n"
+             << "log_type error\n"
+             << "listener " << port_ << " 127.0.0.1\n";
+        if (extraConfig.empty()) extraConfig = "allow_anonymous true\n";
+        conf << extraConfig;
+    }
+    ~MosquittoBroker() { Kill(); }
+
+    int port() const { return port_; }
+    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+
+    // Starts it and waits until it takes connections; `waitPort`: the port to wait for.
+    bool Start(int waitPort = 0) {
+        std::vector<std::string> args{"mosquitto", "-c", config_};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "mosquitto", nullptr, nullptr, argv.data(), environ) != 0) return false;
+        const int port = waitPort ? waitPort : port_;
+        for (int i = 0; i < 500; ++i) {
+            if (Accepts(port)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // SIGKILL: gone at once, as a broker that crashed or a machine that went away.
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    int port_;
+    std::string config_;
+    pid_t pid_ = -1;
+};
+
+struct ReceivedMessage {
+    std::string topic;
+    std::string payload;
+    bool retained = false;
+};
+
+// Subscribes to `pattern` and keeps every message, in order of arrival.
+class Subscriber {
+public:
+    Subscriber(int port, std::string pattern = "visor/#", std::function<void(mosquitto*)> configure = {})
+        : pattern_(std::move(pattern)) {
+        mosquitto_lib_init();
+        client_ = mosquitto_new(nullptr, true, this);
+        if (configure) configure(client_);
+        mosquitto_connect_callback_set(client_, [](mosquitto* m, void* self, int rc) {
+            if (rc == 0) mosquitto_subscribe(m, nullptr, static_cast<Subscriber*>(self)->pattern_.c_str(), 1);
+        });
+        mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
+            auto* s = static_cast<Subscriber*>(self);
+            std::lock_guard<std::mutex> lock(s->mutex_);
+            s->subscribed_ = true;
+        });
+        mosquitto_message_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* m) {
+            auto* s = static_cast<Subscriber*>(self);
+            std::lock_guard<std::mutex> lock(s->mutex_);
+            s->messages_.push_back(
+                {m->topic, std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+                 m->retain});
+        });
+        mosquitto_connect(client_, "127.0.0.1", port, 30);
+        mosquitto_loop_start(client_);
+        for (int i = 0; i < 500 && !subscribed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Subscriber() {
+        mosquitto_disconnect(client_);
+        mosquitto_loop_stop(client_, true);
+        mosquitto_destroy(client_);
+    }
+    bool subscribed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return subscribed_;
+    }
+    std::vector<ReceivedMessage> messages() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+    std::vector<ReceivedMessage> messagesOn(const std::string& topic) {
+        std::vector<ReceivedMessage> found;
+        for (auto& m : messages())
+            if (m.topic == topic) found.push_back(m);
+        return found;
+    }
+
+private:
+    std::string pattern_;
+    mosquitto* client_ = nullptr;
+    std::mutex mutex_;
+    bool subscribed_ = false;
+    std::vector<ReceivedMessage> messages_;
+};
+
+}  // namespace visor::test
