@@ -55,12 +55,23 @@ struct OptionButton {
     bool operator==(const OptionButton&) const = default;
 };
 
+// A one-shot command from the core to the window that shows a record: bring the window to the
+// front, give a box the focus, pop up a menu. The core asks it; the window base carries it out at
+// the window's next refresh, once however many asks came since, and lets lapse the asks made
+// while the window is hidden (ui/window_base.h). The asks are counted rather than flagged, so the record
+// stays a plain value that the core never has to reset and that a refresh compares like any other control.
+struct Command {
+    unsigned asked = 0;
+    void Ask() { ++asked; }
+    bool operator==(const Command&) const = default;
+};
+
 struct TextBox {
     std::string text;
     bool enabled = true;
     bool visible = true;
-    Rect rect{};                 // for controls the program moves (the cell editor)
-    unsigned focusRequests = 0;  // counted up each time the core gives the box the focus
+    Rect rect{};      // for controls the program moves (the cell editor)
+    Command focus{};  // the box takes the focus with its whole text selected
     bool operator==(const TextBox&) const = default;
 };
 
@@ -157,15 +168,16 @@ struct WindowState {
     bool exists = false;
     bool visible = false;
     bool modal = false;
-    Rect rect;                   // outer geometry in twips
-    unsigned frontRequests = 0;  // counted up to bring the open window to the front
+    Rect rect;          // outer geometry in twips
+    Command toFront{};  // the open window comes to the front and takes the focus
+    Command raise{};    // the open window comes above the others, the focus stays where it is
     bool operator==(const WindowState&) const = default;
 };
 
 // Shows a window from its menu item: one already open comes to the front instead of staying
 // behind the window the user is working in.
 inline void BringUp(WindowState& window) {
-    if (window.visible) ++window.frontRequests;
+    if (window.visible) window.toFront.Ask();
     window.visible = true;
 }
 

@@ -35,12 +35,11 @@ LargeDisplay::LargeDisplay(EventLoop& events, const PanelData& panelData, Rect r
 
 void LargeDisplay::Show() {
     if (controls.window.exists) {
-        ++controls.window.frontRequests;  // the menu asks for a window already open
+        controls.window.toFront.Ask();  // the menu asks for a window already open
         return;
     }
-    const unsigned fronted = controls.window.frontRequests;
     controls = LargeDisplayControls{};
-    controls.window = WindowState{true, true, false, rect_, fronted};
+    controls.window = WindowState{true, true, false, rect_};
     controls.cbItem = NumberList(ITEM_COUNT);
     controls.cbPanel = NumberList(PANEL_CHOICES);
     timer_->setInterval(LARGE_DISPLAY_TICK_MS);

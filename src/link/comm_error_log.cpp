@@ -18,6 +18,8 @@ void CommErrorLog::LogCommError(const std::string& line) {
     // Selecting the newest line scrolls it into view.
     controls.selected = static_cast<int>(controls.List1.size()) - 1;
     controls.window.modal = false;
+    // Every new line brings the log up, also when it is already open behind other windows.
+    if (controls.window.visible) controls.window.raise.Ask();
     controls.window.visible = true;
 }
 

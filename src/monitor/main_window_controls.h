@@ -84,8 +84,8 @@ struct MainWindowControls {
     std::array<Frame, PANEL_COUNT> frPanel1{Frame{"Panel 1"}, Frame{"Panel 2"}, Frame{"Panel 3"}};
     std::array<PanelControls, PANEL_COUNT> panels;
     MainMenus menus;
-    // Counted up each time the context menu of a grid must pop up at the pointer.
-    unsigned popupRequests = 0;
+    // The grids' context menu pops up at the pointer.
+    Command popupMenu{};
     bool operator==(const MainWindowControls&) const = default;
 };
 

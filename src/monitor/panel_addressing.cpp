@@ -122,7 +122,7 @@ void PanelAddressing::GridMouseDown(int p, int button, int row, int col) {
     }
     popupRow = grid.row;
     popupPanel = p;
-    ++window_.popupRequests;
+    window_.popupMenu.Ask();
 }
 
 void PanelAddressing::ToggleRowMark() {

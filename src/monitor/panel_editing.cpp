@@ -110,7 +110,7 @@ void PanelEditing::OpenCellEditor(int p) {
     editor.rect = Rect{x + GRID_RECT.left, y + GRID_RECT.top, grid.colWidth[editCol[p]], EDITOR_HEIGHT};
     editor.text = grid.at(editRow[p], editCol[p]);  // loading the cell is not an edit
     editor.visible = true;
-    ++editor.focusRequests;
+    editor.focus.Ask();
 }
 
 void PanelEditing::EditorTextChanged(int p, const std::string& text) {
@@ -210,7 +210,7 @@ void PanelEditing::MoveEditor(int p, int key) {
     grid.row = editRow[p];
     grid.col = editCol[p];
     editor.text = grid.at(editRow[p], editCol[p]);
-    ++editor.focusRequests;  // selects the whole text
+    editor.focus.Ask();  // selects the whole text
 }
 
 void PanelEditing::FillBytes(int p) {

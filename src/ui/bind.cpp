@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QVariant>
 
 #include "ui/geometry.h"
 
@@ -51,13 +50,11 @@ void Apply(QLineEdit* w, const TextBox& s) {
     SetText(w, s.text);
     w->setEnabled(s.enabled);
     w->setVisible(s.visible);
-    // The widget remembers which of the core's focus requests it has carried out.
-    const QVariant done = w->property("focusRequestsDone");
-    if (done.isValid() && done.toUInt() != s.focusRequests) {
-        w->setFocus(Qt::OtherFocusReason);
-        w->selectAll();
-    }
-    w->setProperty("focusRequestsDone", s.focusRequests);
+}
+
+void GiveFocus(QLineEdit* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    w->selectAll();
 }
 
 void Apply(QLabel* w, const Label& s) {

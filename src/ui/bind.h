@@ -33,8 +33,10 @@ QString Indexed(const char* name, std::size_t index);
 
 void Apply(QPushButton* w, const Button& s);
 void Apply(QCheckBox* w, const CheckBox& s);
-// Also the place of a box the program moves, and the focus each time the core asks for it.
+// Also the place of a box the program moves.
 void Apply(QLineEdit* w, const TextBox& s);
+// What a box does when the core gives it the focus (its `focus` command): it selects its text.
+void GiveFocus(QLineEdit* w);
 void Apply(QLabel* w, const Label& s);
 void Apply(QGroupBox* w, const Frame& s);
 // Only ticked items show the check column, as in the classic menus.

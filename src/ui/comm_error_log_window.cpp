@@ -32,8 +32,6 @@ void CommErrorLogWindow::refreshWidgets() {
     const bool linesChanged = Apply(list1_, c.List1, c.selected);
     if (linesChanged || list1_->currentRow() != before) scrollToSelected();
     Apply(cmdCancel_, c.cmdCancel);
-    // Every new line brings the log up, also when it is already open behind other windows.
-    if (linesChanged && isVisible()) raise();
 }
 
 void CommErrorLogWindow::scrollToSelected() {

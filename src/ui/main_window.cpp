@@ -59,9 +59,15 @@ void MainWindow::buildWindow() {
     connect(cmdRecibir_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Recibir(); }); });
     connect(cmdDetener_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Detener(); }); });
 
-    for (int p = 0; p < PANEL_COUNT; ++p)
-        panels_[p] = new MemoryPanel(p, central, monitor_, checkBoxStyle_, popup_,
+    for (int p = 0; p < PANEL_COUNT; ++p) {
+        panels_[p] = new MemoryPanel(p, central, monitor_, checkBoxStyle_,
                                      [this](const std::function<void()>& operation) { run(operation); });
+        connect(panels_[p], &MemoryPanel::rightButtonAt, this,
+                [this](const QPoint& globalPosition) { popupAt_ = globalPosition; });
+        onCommand(monitor_.controls.panels[p].txtEditDato.focus,
+                  [this, p] { GiveFocus(panels_[p]->cellEditor()); });
+    }
+    onCommand(monitor_.controls.popupMenu, [this] { popup_->popup(popupAt_); });
 
     // Each "Activado" box straddles the top edge of its frame, so it sits above the frame.
     for (int p = 0; p < PANEL_COUNT; ++p) {

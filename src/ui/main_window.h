@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <array>
 #include <functional>
 #include <utility>
@@ -47,6 +48,7 @@ private:
     std::array<QCheckBox*, PANEL_COUNT> chkPanelEnabled_{};
     std::array<MemoryPanel*, PANEL_COUNT> panels_{};
     QMenu* popup_ = nullptr;
+    QPoint popupAt_;  // where the grids' context menu pops up: the last right button press
     QStyle* checkBoxStyle_ = nullptr;
     std::vector<std::pair<QAction*, const MenuItem*>> menuItems_;
 };

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -259,9 +258,8 @@ private:
     QColor colour_ = BackgroundGrey();
 };
 
-MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup,
-                         Run run)
-    : QObject(central), p_(p), monitor_(monitor), popup_(popup), run_(std::move(run)) {
+MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, Run run)
+    : QObject(central), p_(p), monitor_(monitor), run_(std::move(run)) {
     auto* frame =
         Place(new EtchedFrame(central), Indexed("frPanel1", p_), PANEL_PITCH_TWIPS * p_, 360, 3375, 6195);
     w_.frPanel1 = frame;
@@ -493,9 +491,8 @@ void MemoryPanel::gridRightButtonDown(const QPoint& position, const QPoint& glob
     const QModelIndex index = w_.grDatos->indexAt(position);
     const int row = index.isValid() ? index.row() : -1;
     const int col = index.isValid() ? index.column() : -1;
-    const unsigned popupsBefore = monitor_.controls.popupRequests;
+    emit rightButtonAt(globalPosition);
     run_([this, row, col] { monitor_.GridRightButtonDown(p_, row, col); });
-    if (monitor_.controls.popupRequests != popupsBefore) popup_->popup(globalPosition);
 }
 
 }  // namespace visor

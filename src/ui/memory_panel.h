@@ -16,7 +16,6 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPoint;
 class QPushButton;
 class QStyle;
@@ -36,11 +35,16 @@ class MemoryPanel : public QObject {
 public:
     using Run = std::function<void(const std::function<void()>&)>;
 
-    // Builds panel p inside `central`; `popup` is the grids' context menu.
-    MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, QMenu* popup, Run run);
+    // Builds panel p inside `central`.
+    MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, Run run);
 
     void refresh(const PanelControls& s, const Frame& frame, const PanelControls* before);
     QGroupBox* frame() const { return w_.frPanel1; }
+    QLineEdit* cellEditor() const { return w_.txtEditDato; }
+
+signals:
+    // The right button went down over the grid, here on the screen: where a context menu goes.
+    void rightButtonAt(const QPoint& globalPosition);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,7 +80,6 @@ private:
 
     const int p_;
     Monitor& monitor_;
-    QMenu* popup_;
     Run run_;
     Widgets w_;
     std::optional<PanelGrid> appliedGrid_;  // what the grid's items hold

@@ -2,9 +2,14 @@
 // copies its core state into its widgets only when that state changed since it last did, and
 // places, shows and hides itself from the core's WindowState by one rule: a window is moved to
 // the core's left and top when it comes up and whenever the core moves it, shown (modally when
-// the state says so) while the state is visible and hidden when not, and brought to the front
-// when the core asks for it (frontRequests) while it is open. The window's close command
+// the state says so) while the state is visible and hidden when not. The window's close command
 // goes to the core, which decides what closing means; the window itself never closes.
+//
+// The core's one-shot commands (forms/controls.h Command: bring the window to the front, give a
+// box the focus, pop up a menu) are carried out here, in one place, after each refresh: once for
+// the asks made since the last refresh, and only while the window is open; an ask made while it
+// is hidden lapses. The base
+// carries out its WindowState's toFront and raise itself; a window adds its own with onCommand().
 //
 // It also sets up what every window has: its name, the carried face, its colours, its fixed size
 // from the core's WindowState (the outer size is the client area's), and its title from the
@@ -24,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "forms/controls.h"
 #include "platform/qt/view_refresh.h"
@@ -60,6 +66,11 @@ public:
         if (setup.fontPixels > 0) client_->setFont(SansFont(setup.fontPixels));
         ApplyWindowColours(this, setup.colours);
         client_->setFixedSize(PixelRect(0, 0, window_.rect.width, window_.rect.height).size());
+        onCommand(window_.toFront, [this] {
+            this->raise();
+            this->activateWindow();
+        });
+        onCommand(window_.raise, [this] { this->raise(); });
     }
     ~WindowBase() override {
         if (viewId_) views_.remove(viewId_);
@@ -77,6 +88,7 @@ public:
             shown_ = state_;
         }
         applyWindowState();
+        carryOutCommands();
     }
 
 protected:
@@ -88,6 +100,10 @@ protected:
     // anything (the first refresh, or one after a widget event). A window uses it to leave alone
     // the controls whose state did not change (the main window's panels and menus, a list).
     const State* shownBefore() const { return shown_ ? &*shown_ : nullptr; }
+    // What the window does when the core asks `command` of it (a command inside its state).
+    void onCommand(const Command& command, std::function<void()> carryOut) {
+        commands_.push_back({&command, command.asked, std::move(carryOut)});
+    }
     // The window's close command (title bar, Alt+F4); nothing by default.
     virtual void closeCommand() {}
 
@@ -135,11 +151,20 @@ private:
             this->setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
             this->show();
             this->activateWindow();
-        } else if (window_.frontRequests != frontRequestsSeen_) {
-            this->raise();
-            this->activateWindow();
         }
-        frontRequestsSeen_ = window_.frontRequests;
+    }
+
+    // A count that grew is carried out once; one that the core started again from nothing (a
+    // fresh record) only resets what was carried.
+    void carryOutCommands() {
+        const bool open = window_.visible && this->isVisible();
+        for (CommandHandler& handler : commands_) {
+            const unsigned asked = handler.command->asked;
+            if (asked == handler.carried) continue;
+            const bool more = asked > handler.carried;
+            handler.carried = asked;
+            if (more && open) handler.carryOut();
+        }
     }
 
     ViewRefresh& views_;
@@ -148,7 +173,12 @@ private:
     const WindowState& window_;
     std::optional<State> shown_;
     Rect placed_;
-    unsigned frontRequestsSeen_ = 0;
+    struct CommandHandler {
+        const Command* command;
+        unsigned carried;  // the asks carried out (or let lapse) so far
+        std::function<void()> carryOut;
+    };
+    std::vector<CommandHandler> commands_;
     int viewId_ = 0;
 };
 

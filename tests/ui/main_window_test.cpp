@@ -467,6 +467,37 @@ private slots:
         QVERIFY(editor->isHidden());
         QCOMPARE(h->app.settings.panelMode[0], MODE_IDLE);
     }
+
+    // The core's commands reach the widgets: the opened editor takes the focus with its whole
+    // text selected, again after each move, and the context menu pops up where the button went
+    // down.
+    void theEditorTakesTheFocusAndTheMenuPopsUpAtThePointer() {
+        QVERIFY(QTest::qWaitForWindowActive(&h->window));
+        auto* grid = must<QTableWidget>(Name("grDatos", 1));
+        auto* editor = must<QLineEdit>(Name("txtEditDato", 1));
+        QTest::mouseClick(must<QPushButton>(Name("cmdEnvio", 1)), Qt::LeftButton);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(3, 2)).center());
+        QVERIFY(editor->isVisible());
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->selectedText(), editor->text());
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        // The first panel's grid, where the menu has room on the screen to stand at the pointer.
+        auto* first = must<QTableWidget>(Name("grDatos", 0));
+        const QPoint at = first->visualItemRect(first->item(6, 1)).center();
+        QTest::mousePress(first->viewport(), Qt::RightButton, {}, at);
+        QMenu* popup = h->window.gridContextMenu();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->pos(), first->viewport()->mapToGlobal(at));
+        popup->hide();
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

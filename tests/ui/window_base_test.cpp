@@ -18,6 +18,7 @@ namespace {
 struct SampleControls {
     WindowState window{false, false, false, Rect{1500, 3000, 3000, 1500}};
     Button cmdOk{"OK"};
+    Command ping{};
     int closeCommands = 0;
     bool operator==(const SampleControls&) const = default;
 };
@@ -31,10 +32,12 @@ public:
         resize(200, 100);
         button = new QPushButton(this);
         connect(button, &QPushButton::clicked, this, [this] { run([] {}); });
+        onCommand(state.ping, [this] { ++pings; });
         startRefreshing();
     }
     QPushButton* button = nullptr;
     int widgetRefreshes = 0;
+    int pings = 0;
 
 private:
     void refreshWidgets() override {
@@ -169,6 +172,66 @@ private slots:
             {.name = QStringLiteral("frmB"), .colours = WindowColours::System, .fontPixels = 0});
         QCOMPARE(plain.font(), QApplication::font());
         QVERIFY(plain.grab().toImage().pixelColor(150, 50) != QColor(0xC0, 0xC0, 0xC0));
+    }
+
+    // A command is carried out once for the asks made since the last refresh, and only while its
+    // window is open: an ask made while it is hidden lapses, and a count the core starts again
+    // from nothing carries out nothing.
+    void aCommandIsCarriedOutOncePerAskWhileTheWindowIsOpen() {
+        SampleControls state;
+        state.ping.Ask();  // asked before the window existed: not for it
+        ViewRefresh views;
+        SampleWindow window(state, views);
+        views.refreshAll();
+        QCOMPARE(window.pings, 0);
+
+        state.window.visible = true;
+        state.ping.Ask();  // asked as it comes up
+        views.refreshAll();
+        QCOMPARE(window.pings, 1);
+        views.refreshAll();
+        QCOMPARE(window.pings, 1);
+
+        state.ping.Ask();
+        state.ping.Ask();  // two asks before a refresh: the thing is done once
+        views.refreshAll();
+        QCOMPARE(window.pings, 2);
+
+        state.window.visible = false;
+        views.refreshAll();
+        state.ping.Ask();
+        views.refreshAll();
+        state.window.visible = true;
+        views.refreshAll();
+        QCOMPARE(window.pings, 2);  // lapsed while hidden
+
+        state.ping = Command{};  // a fresh record
+        views.refreshAll();
+        QCOMPARE(window.pings, 2);
+        state.ping.Ask();
+        views.refreshAll();
+        QCOMPARE(window.pings, 3);
+    }
+
+    // "To the front" activates the open window; "raise" leaves the active window as it is.
+    void toFrontActivatesTheWindowAndRaiseLeavesTheFocus() {
+        SampleControls first, second;
+        first.window.visible = second.window.visible = true;
+        ViewRefresh views;
+        SampleWindow a(first, views), b(second, views);
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &b);
+
+        first.window.raise.Ask();
+        views.refreshAll();
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activeWindow(), &b);
+
+        first.window.toFront.Ask();
+        views.refreshAll();
+        QTRY_COMPARE(QApplication::activeWindow(), &a);
     }
 
     void aWindowDestroyedByARefreshIsNotRefreshedAgain() {

@@ -57,6 +57,18 @@ TEST(CommErrorLog, ClosingDiscardsTheLinesAndTheNextLineStartsAfresh) {
     EXPECT_EQ(log.controls.selected, 0);
 }
 
+// A line that arrives while the log is open brings it above the other windows, leaving the focus
+// where it is; the line that opens it needs no such command.
+TEST(CommErrorLog, ALineRaisesTheOpenLogWithoutTakingTheFocus) {
+    CommErrorLog log;
+    log.LogCommError("uno");
+    EXPECT_EQ(log.controls.window.raise.asked, 0u);
+    log.LogCommError("dos");
+    log.LogCommError("tres");
+    EXPECT_EQ(log.controls.window.raise.asked, 2u);
+    EXPECT_EQ(log.controls.window.toFront.asked, 0u);
+}
+
 TEST(CommErrorLog, AHiddenButExistingWindowComesUpAgainWithItsLines) {
     CommErrorLog log;
     log.LogCommError("uno");

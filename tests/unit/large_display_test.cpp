@@ -145,10 +145,10 @@ TEST_F(LargeDisplayTest, ShowingAnOpenWindowKeepsItsChoicesAndBringsItToTheFront
     display.Show();
     display.SelectItem(5);
     display.SetHex(true);
-    const unsigned before = display.controls.window.frontRequests;
+    const unsigned before = display.controls.window.toFront.asked;
     loop.runUntil(200);
     display.Show();
-    EXPECT_EQ(display.controls.window.frontRequests, before + 1);
+    EXPECT_EQ(display.controls.window.toFront.asked, before + 1);
     EXPECT_EQ(display.controls.cbItem.listIndex, 5);
     EXPECT_TRUE(display.controls.chkHex.checked);
     // The refresh keeps its rhythm.

@@ -195,12 +195,12 @@ TEST_F(PanelAddressingTest, RightButtonMarksTheCurrentRowAtTheNextRefresh) {
     view.RefreshSource(1);
     grid(1).row = 2;
     addressing.GridMouseDown(1, MOUSE_LEFT, 4, 1);
-    EXPECT_EQ(window.popupRequests, 0u);
+    EXPECT_EQ(window.popupMenu.asked, 0u);
     EXPECT_EQ(addressing.popupRow, 0);
     EXPECT_EQ(grid(1).row, 2);
 
     addressing.GridMouseDown(1, MOUSE_RIGHT, -1, -1);  // not on a cell: the current row
-    EXPECT_EQ(window.popupRequests, 1u);
+    EXPECT_EQ(window.popupMenu.asked, 1u);
     EXPECT_EQ(addressing.popupRow, 2);
     EXPECT_EQ(addressing.popupPanel, 1);
     grid(1).row = 9;  // "Marcar" acts on the row of the press

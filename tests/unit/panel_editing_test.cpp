@@ -131,7 +131,7 @@ TEST_F(PanelEditingTest, EditorIsPlacedOverTheCell) {
         grid(0).row = c.row;
         grid(0).col = c.col;
         cell(0, c.row, c.col) = "cell " + std::to_string(c.row);
-        const unsigned focusBefore = panel(0).txtEditDato.focusRequests;
+        const unsigned focusBefore = panel(0).txtEditDato.focus.asked;
         editing.GridClick(0);
         const TextBox& editor = panel(0).txtEditDato;
         EXPECT_EQ(editor.rect.left, c.left) << c.row << "," << c.col;
@@ -140,7 +140,7 @@ TEST_F(PanelEditingTest, EditorIsPlacedOverTheCell) {
         EXPECT_EQ(editor.rect.height, EDITOR_HEIGHT);
         EXPECT_EQ(editor.text, "cell " + std::to_string(c.row));
         EXPECT_TRUE(editor.visible);
-        EXPECT_EQ(editor.focusRequests, focusBefore + 1);
+        EXPECT_EQ(editor.focus.asked, focusBefore + 1);
     }
     EXPECT_TRUE(desktop.messages.empty());  // loading a cell is not an edit
 }
@@ -380,7 +380,7 @@ TEST_F(PanelEditingTest, ArrowsMoveTheEditorByRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from row " << c.startRow << ", " << c.keys.size() << " keys");
         openEditor(0, c.startRow, 2);
-        const unsigned focusBefore = panel(0).txtEditDato.focusRequests;
+        const unsigned focusBefore = panel(0).txtEditDato.focus.asked;
         for (int key : c.keys) editing.MoveEditor(0, key);
         EXPECT_EQ(editing.editRow[0], c.row);
         EXPECT_EQ(editing.editCol[0], 2);
@@ -389,7 +389,7 @@ TEST_F(PanelEditingTest, ArrowsMoveTheEditorByRows) {
         EXPECT_EQ(grid(0).row, c.row);
         EXPECT_EQ(grid(0).col, 2);
         EXPECT_EQ(panel(0).txtEditDato.text, "r" + std::to_string(c.row));
-        EXPECT_EQ(panel(0).txtEditDato.focusRequests, focusBefore + c.keys.size());
+        EXPECT_EQ(panel(0).txtEditDato.focus.asked, focusBefore + c.keys.size());
     }
     EXPECT_EQ(bytes(0), before);
     EXPECT_TRUE(desktop.messages.empty());

@@ -332,10 +332,10 @@ TEST_F(StartupTest, AMenuItemBringsItsOpenWindowToTheFront) {
     for (const Case& c : cases) {
         c.choose();
         ASSERT_TRUE(c.window().visible) << c.name;
-        const unsigned opened = c.window().frontRequests;
+        const unsigned opened = c.window().toFront.asked;
         c.choose();
         c.choose();
-        EXPECT_EQ(c.window().frontRequests, opened + 2) << c.name;
+        EXPECT_EQ(c.window().toFront.asked, opened + 2) << c.name;
     }
 }
 
