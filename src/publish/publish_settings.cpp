@@ -6,7 +6,8 @@ namespace visor {
 
 namespace {
 bool WholeNumber(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     value = std::stoi(text);
     return value >= low && value <= high;
 }
@@ -80,7 +81,9 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& host
         return false;
     }
     if (settings.certFile.empty() != settings.keyFile.empty()) {
-        error = "el certificado de cliente necesita su clave, y la clave su certificado (--broker-cert y --broker-key)";
+        error =
+            "el certificado de cliente necesita su clave, y la clave su certificado (--broker-cert y "
+            "--broker-key)";
         return false;
     }
     made.caFile = settings.caFile;

@@ -169,7 +169,8 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     app->files.equNames[48] = "temp. horno";
     app->monitor.view.FillEquColumn(1);
     startPublishing(settingsFor(broker));
-    ASSERT_TRUE(SpinUntil(5000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "status").empty(); }));
+    ASSERT_TRUE(
+        SpinUntil(5000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "status").empty(); }));
     receiveUntil(10000, [&] {
         return subscriber.messagesOn(std::string(ROOT) + "panel3").size() >= 2 &&
                subscriber.messagesOn(std::string(ROOT) + "equ/temp.%20horno").size() >= 2;
@@ -261,7 +262,9 @@ TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
         ASSERT_TRUE(broker.Start());
         subscriber = std::make_unique<Subscriber>(broker.port());
     });
-    receiveUntil(15000, [&] { return subscriber && subscriber->messagesOn(std::string(ROOT) + "panel1").size() >= 5; });
+    receiveUntil(15000, [&] {
+        return subscriber && subscriber->messagesOn(std::string(ROOT) + "panel1").size() >= 5;
+    });
     ASSERT_TRUE(subscriber);
     // The reads made before the broker came arrive too, in the order they were made.
     std::vector<int> counters;
@@ -274,7 +277,8 @@ TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
     EXPECT_EQ(counters.front(), reads->counters.front());
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(broker.port()), 0),
+    EXPECT_EQ(lines[0].rfind(
+                  "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(broker.port()), 0),
               0u)
         << lines[0];
     EXPECT_EQ(lines[1], "MQTT: conectado de nuevo con el broker 127.0.0.1:" + std::to_string(broker.port()));
@@ -304,7 +308,8 @@ TEST_F(BrokerEndToEnd, ABrokerKilledAndRestartedLosesNoValueAndSlowsNoExchange) 
     receiveUntil(20000, [&] {
         if (!subscriber || readsAtKill == 0) return false;
         // Done when the reads made since the restart reach the subscriber.
-        if (readsAtEnd == 0 && publisher->state() == PublishState::Connected) readsAtEnd = reads->counters.size() + 3;
+        if (readsAtEnd == 0 && publisher->state() == PublishState::Connected)
+            readsAtEnd = reads->counters.size() + 3;
         return readsAtEnd > 0 && reads->counters.size() >= readsAtEnd && publisher->waiting() == 0;
     });
     ASSERT_TRUE(subscriber);
@@ -325,9 +330,9 @@ TEST_F(BrokerEndToEnd, ABrokerKilledAndRestartedLosesNoValueAndSlowsNoExchange) 
     // The line went on at its pace: no gap between reads longer than a few exchanges.
     long long longest = 0;
     for (std::size_t i = 1; i < reads->times.size(); ++i)
-        longest = std::max<long long>(
-            longest,
-            std::chrono::duration_cast<std::chrono::milliseconds>(reads->times[i] - reads->times[i - 1]).count());
+        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   reads->times[i] - reads->times[i - 1])
+                                                   .count());
     EXPECT_LT(longest, 1000);
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -351,8 +356,9 @@ TEST_F(BrokerEndToEnd, AWrongPasswordGetsOneMessageAndNoStormOfAttempts) {
     EXPECT_TRUE(publisher->credentialsRefused());
     EXPECT_EQ(counting->attempts, 1);
     ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_EQ(logLines()[0], "MQTT: el broker 127.0.0.1:" + std::to_string(broker.port()) +
-                                 " rechazó el usuario o la contraseña; revise el usuario y el archivo de la contraseña");
+    EXPECT_EQ(logLines()[0],
+              "MQTT: el broker 127.0.0.1:" + std::to_string(broker.port()) +
+                  " rechazó el usuario o la contraseña; revise el usuario y el archivo de la contraseña");
 
     // The right one, from the environment's variable as the program takes it.
     s.passwordFile.clear();
@@ -370,14 +376,14 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
         args.insert(args.begin(), "openssl");
         return RunProgram(args);
     };
-    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Visor test CA",
-                       "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
+    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                       "/CN=Visor test CA", "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
               0);
     ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA",
                        "-keyout", d + "other.key", "-out", d + "other.pem"}),
               0);
-    ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", d + "server.key",
-                       "-out", d + "server.csr"}),
+    ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                       d + "server.key", "-out", d + "server.csr"}),
               0);
     std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1\n";
     ASSERT_EQ(openssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
@@ -398,7 +404,8 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     SpinUntil(2000, [] { return false; });
     EXPECT_NE(publisher->state(), PublishState::Connected);
     ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_EQ(logLines()[0].rfind("MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort), 0),
+    EXPECT_EQ(logLines()[0].rfind(
+                  "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort), 0),
               0u)
         << logLines()[0];
 

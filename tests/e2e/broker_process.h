@@ -144,12 +144,14 @@ public:
             auto* s = static_cast<Subscriber*>(self);
             std::lock_guard<std::mutex> lock(s->mutex_);
             s->messages_.push_back(
-                {m->topic, std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+                {m->topic,
+                 std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
                  m->retain});
         });
         mosquitto_connect(client_, "127.0.0.1", port, 30);
         mosquitto_loop_start(client_);
-        for (int i = 0; i < 500 && !subscribed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !subscribed(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~Subscriber() {
         mosquitto_disconnect(client_);

@@ -122,7 +122,9 @@ void MosquittoClient::run() {
 void MosquittoClient::runSession(Session& s, const BrokerConnection& c) {
     const unsigned generation = s.generation;
     auto failed = [this, generation](BrokerRefusal refusal, const std::string& why) {
-        report(generation, [refusal, why](MosquittoClient& client) { client.events_->brokerConnectFailed(refusal, why); });
+        report(generation, [refusal, why](MosquittoClient& client) {
+            client.events_->brokerConnectFailed(refusal, why);
+        });
     };
     mosquitto* m = mosquitto_new(c.clientId.empty() ? nullptr : c.clientId.c_str(), true, &s);
     if (!m) {
@@ -160,8 +162,8 @@ void MosquittoClient::runSession(Session& s, const BrokerConnection& c) {
 
     int rc = MOSQ_ERR_SUCCESS;
     if (!c.willTopic.empty())
-        rc = mosquitto_will_set(m, c.willTopic.c_str(), static_cast<int>(c.willPayload.size()), c.willPayload.data(),
-                                c.willQos, true);
+        rc = mosquitto_will_set(m, c.willTopic.c_str(), static_cast<int>(c.willPayload.size()),
+                                c.willPayload.data(), c.willQos, true);
     if (rc == MOSQ_ERR_SUCCESS && !c.user.empty())
         rc = mosquitto_username_pw_set(m, c.user.c_str(), c.password.empty() ? nullptr : c.password.c_str());
     if (rc == MOSQ_ERR_SUCCESS && c.tls) {

@@ -46,8 +46,8 @@ private:
     BrokerEvents* events_ = nullptr;
     std::shared_ptr<MosquittoClient*> self_;  // reports check it: the client may be gone
     // Program's thread only.
-    unsigned generation_ = 0;        // of the newest Connect or Close
-    std::map<int, long long> ids_;   // the library's message id -> ours, this generation
+    unsigned generation_ = 0;       // of the newest Connect or Close
+    std::map<int, long long> ids_;  // the library's message id -> ours, this generation
     // Shared with the network thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
