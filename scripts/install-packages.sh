@@ -10,6 +10,7 @@ packages=(
   mosquitto mosquitto-clients libmosquitto-dev openssl nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xdotool imagemagick
+  python3
 )
 # Callers may ask for more (the fuzz build needs clang and its runtime).
 packages+=("$@")

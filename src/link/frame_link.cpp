@@ -83,18 +83,24 @@ void FrameLink::setLoopRunning(bool running) {
 
 void FrameLink::SendFrame() {
     const std::vector<std::uint8_t> bytes = BuildFrame(frame);
-    lastRequest_ = bytes;
+    current_.request = bytes;
+    current_.discarded.clear();
+    current_.baudRate = settings.baudRate;
+    current_.sentAtMs = events_.nowMs();
+    current_.sentWallClockMs = events_.wallClockMs();
     // A device that went away leaves the port closed when it is not back at its reopening: every
     // send tries it again, so that reading resumes by itself once it returns.
     if (!port_.isOpen() && retryLostDevice && retryLostDevice()) return;
+    // Whoever watches the line is shown what the discard drops: a late reply, noise.
+    if (!exchangeFinished.empty() && port_.bytesWaiting() > 0) port_.readAll(current_.discarded);
     if (reportSendFailure(port_.discardInput())) return;
     reportSendFailure(port_.write(bytes));
 }
 
 bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked) {
-    const auto failed = [&](ExchangeOutcome outcome) {
+    const auto failed = [&](ExchangeOutcome outcome, std::vector<std::uint8_t> arrived) {
         if (replyChecked) replyChecked(false);
-        return finish(false, outcome, {});
+        return finish(false, outcome, std::move(arrived));
     };
     settings.busy = true;
     const bool isShort = frame.frameFormat == 0;
@@ -112,11 +118,19 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
             break;
         }
     }
-    if (linkTimerFired) return failed(ExchangeOutcome::Timeout);
+    current_.waitedMs = events_.nowMs() - current_.sentAtMs;
+    current_.replyLength = expected;
+    if (linkTimerFired) {
+        // Whoever watches the line is shown the part of the reply that came in time; the next
+        // request would drop it unread.
+        std::vector<std::uint8_t> arrived;
+        if (!exchangeFinished.empty() && port_.bytesWaiting() > 0) port_.readAll(arrived);
+        return failed(ExchangeOutcome::Timeout, std::move(arrived));
+    }
 
     std::vector<std::uint8_t> received;
     // The port failed under the wait.
-    if (!port_.readAll(received).ok()) return failed(ExchangeOutcome::PortFailed);
+    if (!port_.readAll(received).ok()) return failed(ExchangeOutcome::PortFailed, {});
 
     std::uint8_t check = 0;
     for (int pos = 1; pos <= expected; ++pos) {
@@ -149,7 +163,10 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
 
 bool FrameLink::finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply) {
     if (exchangeFinished.empty()) return valid;
-    exchangeFinished(ExchangeRecord{events_.nowMs(), lastRequest_, std::move(reply), outcome});
+    current_.atMs = events_.nowMs();
+    current_.reply = std::move(reply);
+    current_.outcome = outcome;
+    exchangeFinished(current_);
     return valid;
 }
 

@@ -25,9 +25,17 @@ namespace visor {
 // One exchange as it happened on the line, for whoever watches the traffic.
 enum class ExchangeOutcome { Valid, Timeout, BadCheck, PortFailed };
 struct ExchangeRecord {
-    long long atMs = 0;  // when it ended, on the event loop's clock
+    long long atMs = 0;             // when it ended, on the event loop's clock
+    long long sentAtMs = 0;         // when the request went out, on the same clock
+    long long sentWallClockMs = 0;  // the same on the wall clock, to show
+    long long waitedMs = 0;         // from the request to the whole reply, the timeout or the failure
+    int baudRate = 0;               // the line's speed when the request went out
+    // Bytes that were waiting before the request went out (a late reply, noise): dropped unread.
+    std::vector<std::uint8_t> discarded;
     std::vector<std::uint8_t> request;
-    std::vector<std::uint8_t> reply;  // the reply's bytes; empty after a timeout
+    // The reply's bytes; after a timeout, those of it that had arrived (none when nothing came).
+    std::vector<std::uint8_t> reply;
+    int replyLength = 0;  // the bytes of a whole reply: 7 or 20
     ExchangeOutcome outcome = ExchangeOutcome::Valid;
 };
 
@@ -73,7 +81,8 @@ private:
 
     bool finish(bool valid, ExchangeOutcome outcome, std::vector<std::uint8_t> reply);
 
-    std::vector<std::uint8_t> lastRequest_;
+    // The exchange in progress as its watchers will see it; filled only while someone watches.
+    ExchangeRecord current_;
     bool loopRunning_ = false;
     std::optional<PortStatus> failureShown_;  // the send failure last shown in a box by the loop
 

@@ -24,7 +24,7 @@ struct LinkSubsystem {
           port(frames, errorLog, events, desktop),
           acquisition(frames, settings, panelData, message, errorLog, events),
           search(frames, port, settings, desktop),
-          traffic(frames, events, desktop) {}
+          traffic(frames, desktop) {}
 
     FrameLink frames;
     CommErrorLog errorLog;

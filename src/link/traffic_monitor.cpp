@@ -1,5 +1,6 @@
 #include "link/traffic_monitor.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/stored_files.h"
@@ -7,10 +8,26 @@
 namespace visor {
 
 namespace {
-constexpr const char* CSV_HEADER = "hora,peticion,respuesta,resultado";
+constexpr const char* CSV_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr const char* CSV_HEADER = "fecha y hora,bit/s,ms,petición,respuesta,resultado,descartados antes";
 constexpr std::size_t SHORT_REQUEST = 7;
 
 bool IsWrite(int command) { return command == CMD_WRITE_BLOCK || command == CMD_WRITE_BLOCK_HIGH; }
+
+std::tm LocalTime(long long wallClockMs) {
+    const std::time_t seconds = static_cast<std::time_t>(wallClockMs / 1000);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
+}
+
+int Millisecond(long long wallClockMs) { return static_cast<int>(wallClockMs % 1000); }
+
+std::string ByteCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 }  // namespace
 
 const char* TrafficOutcomeText(TrafficOutcome outcome) {
@@ -21,6 +38,8 @@ const char* TrafficOutcomeText(TrafficOutcome outcome) {
             return "Correcta, de otro Id o bloque";
         case TRAFFIC_TIMEOUT:
             return "Sin respuesta";
+        case TRAFFIC_INCOMPLETE:
+            return "Incompleta";
         case TRAFFIC_BAD_CHECK:
             return "Error de verificación";
         case TRAFFIC_NOT_CONFIRMED:
@@ -32,10 +51,32 @@ const char* TrafficOutcomeText(TrafficOutcome outcome) {
     }
 }
 
+unsigned TrafficOutcomeRgb(TrafficOutcome outcome) {
+    // Dark enough to read on white; the failures in warm colours, the good replies in green.
+    switch (outcome) {
+        case TRAFFIC_CORRECT:
+            return 0x006B00;
+        case TRAFFIC_OTHER_REPLY:
+            return 0x8A6A00;
+        case TRAFFIC_TIMEOUT:
+            return 0x8A00A8;
+        case TRAFFIC_INCOMPLETE:
+            return 0xC05800;
+        case TRAFFIC_BAD_CHECK:
+            return 0xD00000;
+        case TRAFFIC_NOT_CONFIRMED:
+            return 0x0048D0;
+        case TRAFFIC_PORT_FAILED:
+            return 0x800000;
+        default:
+            return 0;
+    }
+}
+
 TrafficOutcome ClassifyExchange(const ExchangeRecord& e) {
     switch (e.outcome) {
         case ExchangeOutcome::Timeout:
-            return TRAFFIC_TIMEOUT;
+            return e.reply.empty() ? TRAFFIC_TIMEOUT : TRAFFIC_INCOMPLETE;
         case ExchangeOutcome::BadCheck:
             return TRAFFIC_BAD_CHECK;
         case ExchangeOutcome::PortFailed:
@@ -55,16 +96,18 @@ TrafficOutcome ClassifyExchange(const ExchangeRecord& e) {
 }
 
 std::string TimeOfDay(long long wallClockMs) {
-    const std::time_t seconds = static_cast<std::time_t>(wallClockMs / 1000);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(wallClockMs % 1000));
+    const std::tm t = LocalTime(wallClockMs);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.tm_hour, t.tm_min, t.tm_sec,
+                  Millisecond(wallClockMs));
+    return text;
+}
+
+std::string DateAndTime(long long wallClockMs) {
+    const std::tm t = LocalTime(wallClockMs);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, Millisecond(wallClockMs));
     return text;
 }
 
@@ -79,19 +122,58 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
+std::string TrafficResultText(const TrafficEntry& e) {
+    std::string text = TrafficOutcomeText(e.outcome);
+    if (e.outcome == TRAFFIC_INCOMPLETE)
+        text += ": " + std::to_string(e.reply.size()) + " de " +
+                ByteCount(static_cast<std::size_t>(e.replyLength));
+    return text;
+}
+
 std::string TrafficLine(const TrafficEntry& e) {
-    return TimeOfDay(e.wallClockMs) + "  " + HexBytes(e.request) + "  ->  " +
-           (e.reply.empty() ? std::string("(nada)") : HexBytes(e.reply)) + "  " +
-           TrafficOutcomeText(e.outcome);
+    // Speed and waiting time in columns of their own, so that the frames line up below each other;
+    // ">300 ms": the whole wait went by without the reply.
+    const bool waitedInVain = e.outcome == TRAFFIC_TIMEOUT || e.outcome == TRAFFIC_INCOMPLETE;
+    char columns[48];
+    std::snprintf(columns, sizeof columns, "  %5d bit/s  %5s ms", e.baudRate,
+                  ((waitedInVain ? ">" : "") + std::to_string(e.waitedMs)).c_str());
+    return TimeOfDay(e.sentWallClockMs) + columns + "  " + HexBytes(e.request) + "  ->  " +
+           (e.reply.empty() ? std::string("(nada)") : HexBytes(e.reply)) + "  " + TrafficResultText(e);
+}
+
+std::string TrafficDiscardedLine(const TrafficEntry& e) {
+    return TimeOfDay(e.sentWallClockMs) +
+           "  Descartados antes de la petición: " + ByteCount(e.discarded.size()) + "  " +
+           HexBytes(e.discarded);
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 std::string TrafficCsvLine(const TrafficEntry& e) {
-    return TimeOfDay(e.wallClockMs) + "," + HexBytes(e.request) + "," + HexBytes(e.reply) + "," +
-           TrafficOutcomeText(e.outcome);
+    const std::string fields[] = {DateAndTime(e.sentWallClockMs),
+                                  std::to_string(e.baudRate),
+                                  std::to_string(e.waitedMs),
+                                  HexBytes(e.request),
+                                  HexBytes(e.reply),
+                                  TrafficResultText(e),
+                                  HexBytes(e.discarded)};
+    std::string line;
+    for (const std::string& field : fields) {
+        if (!line.empty()) line += ',';
+        line += CsvField(field);
+    }
+    return line;
 }
 
-TrafficMonitor::TrafficMonitor(FrameLink& link, EventLoop& events, Desktop& desktop)
-    : link_(link), events_(events), desktop_(desktop) {
+TrafficMonitor::TrafficMonitor(FrameLink& link, Desktop& desktop) : link_(link), desktop_(desktop) {
     showCounts();
 }
 
@@ -106,6 +188,9 @@ void TrafficMonitor::Close() {
     controls.window.visible = false;
     controls.window.exists = false;
     watching_.disconnect();
+    // Opened again, the monitor follows the line as it did the first time.
+    paused_ = false;
+    controls.cmdPausa.caption = "&Pausa";
 }
 
 void TrafficMonitor::TogglePause() {
@@ -115,32 +200,48 @@ void TrafficMonitor::TogglePause() {
 
 void TrafficMonitor::Clear() {
     entries_.clear();
+    lines_.clear();
+    controls.lstTrafico.first = controls.lstTrafico.end;
     counts_ = {};
-    controls.lstTrafico.clear();
+    discards_ = 0;
     showCounts();
 }
 
 void TrafficMonitor::exchangeFinished(const ExchangeRecord& exchange) {
-    if (paused_) return;
-    TrafficEntry entry{events_.wallClockMs(), exchange.request, exchange.reply, ClassifyExchange(exchange)};
+    TrafficEntry entry{
+        exchange.sentWallClockMs, exchange.baudRate,    exchange.waitedMs,  exchange.request,
+        exchange.reply,           exchange.replyLength, exchange.discarded, ClassifyExchange(exchange)};
     ++counts_[entry.outcome];
-    controls.lstTrafico.push_back(TrafficLine(entry));
+    if (!entry.discarded.empty()) ++discards_;
+    showCounts();
+    if (paused_) return;
+
+    if (!entry.discarded.empty()) append({TrafficDiscardedLine(entry), TRAFFIC_DISCARDED_RGB});
+    append({TrafficLine(entry), TrafficOutcomeRgb(entry.outcome)});
     entries_.push_back(std::move(entry));
     if (entries_.size() > static_cast<std::size_t>(TRAFFIC_MAX_LINES)) {
+        // The oldest exchange goes with its lines: the line of dropped bytes, if any, and its own.
+        const int lineCount = entries_.front().discarded.empty() ? 1 : 2;
+        for (int i = 0; i < lineCount; ++i) lines_.pop_front();
+        controls.lstTrafico.first += lineCount;
         entries_.pop_front();
-        controls.lstTrafico.erase(controls.lstTrafico.begin());
     }
-    showCounts();
+}
+
+void TrafficMonitor::append(TrafficListLine line) {
+    lines_.push_back(std::move(line));
+    ++controls.lstTrafico.end;
 }
 
 void TrafficMonitor::showCounts() {
     for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o)
         controls.lbCuenta[o].caption = std::string(TrafficOutcomeText(static_cast<TrafficOutcome>(o))) +
                                        ": " + std::to_string(counts_[o]);
+    controls.lbDescartados.caption = "Descartados: " + std::to_string(discards_);
 }
 
 std::string TrafficMonitor::CsvText() const {
-    std::string text = std::string(CSV_HEADER) + "\r\n";
+    std::string text = std::string(CSV_BYTE_ORDER_MARK) + CSV_HEADER + "\r\n";
     for (const TrafficEntry& e : entries_) text += TrafficCsvLine(e) + "\r\n";
     return text;
 }

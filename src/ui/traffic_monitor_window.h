@@ -1,5 +1,11 @@
-// The traffic monitor window over the core's TrafficMonitor: the list of the last exchanges in
-// a monospace face, the counters per outcome, and its four buttons.
+// The traffic monitor window over the core's TrafficMonitor: the list of the last exchanges in a
+// monospace face, each line in its outcome's colour, the counters per outcome in the same colours,
+// and its four buttons. The window can be resized: the list takes the room.
+//
+// The list is a read-only text view the user can select in and copy from. It appends the lines
+// the monitor added since the last refresh and drops those the monitor dropped, and it follows
+// the newest line only while its view is at the end, as a terminal does: scrolled back, the lines
+// the user reads stay where they are.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +16,7 @@
 #include "ui/window_base.h"
 
 class QLabel;
-class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace visor {
@@ -23,10 +29,14 @@ public:
 private:
     void refreshWidgets() override;
     void closeCommand() override { traffic_.Close(); }
+    // Brings the list's text to the monitor's lines.
+    void refreshList();
 
     TrafficMonitor& traffic_;
-    QListWidget* lstTrafico_ = nullptr;
+    QPlainTextEdit* lstTrafico_ = nullptr;
+    TrafficListRange listed_;  // the monitor's line numbers the list's text holds
     std::array<QLabel*, TRAFFIC_OUTCOME_COUNT> lbCuenta_{};
+    QLabel* lbDescartados_ = nullptr;
     QPushButton* cmdPausa_ = nullptr;
     QPushButton* cmdBorrar_ = nullptr;
     QPushButton* cmdGuardar_ = nullptr;
