@@ -1,7 +1,9 @@
 // The program's stored files (visor.ini, memory images, EQU files, exports) as the system keeps
 // them: replacing one safely, reading one whole, and the few questions about folders the settings'
-// location asks. Paths are UTF-8 text with "/" (or, on Windows, also "\") between names. One
-// implementation per system: platform/posix and platform/windows.
+// location asks. Paths are UTF-8 text with "/" (or, on Windows, also "\") between names. How a
+// file is replaced is decided once, in platform/stored_files.cpp, over each system's steps
+// (platform/file_replacement.h); those steps and the rest have one implementation per system:
+// platform/posix and platform/windows.
 #pragma once
 
 #include <cstdint>

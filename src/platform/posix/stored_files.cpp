@@ -1,10 +1,12 @@
-// Stored files on POSIX. Replacing one: the path is first followed through its symbolic links to the file
-// that is really meant; that file is looked at with lstat before anything opens it, so a named pipe or a
-// device is refused without ever being opened. An existing file is then opened for writing (which changes
-// nothing yet) to learn whether this user may write it at all; the new content goes to a temporary file
-// beside it that is renamed over it, or, where that rename would change the file into another one, over the
-// old bytes in place. Reading one looks at it with stat first and opens it non-blocking, so a named pipe that
-// takes its place meanwhile cannot hold the program either.
+// Stored files on POSIX: the steps of a replacement (platform/file_replacement.h), reading a file
+// whole, and the questions about folders. The path is first followed through its symbolic links
+// to the file that is really meant; that file is looked at with lstat before anything opens it,
+// so a named pipe or a device is refused without ever being opened. Opening the existing file for
+// writing (which changes nothing yet) tells whether this user may write it at all; the descriptor
+// stays open for a write in place. A temporary file renamed over the old one gets its owner, group
+// and mode first, or the rename would change the file and is not made. Reading a file looks at it
+// with stat first and opens it non-blocking, so a named pipe that takes its place meanwhile cannot
+// hold the program either.
 #include "platform/stored_files.h"
 
 #include <fcntl.h>
@@ -14,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/stored_files_shared.h"
+#include "platform/file_replacement.h"
 
 namespace visor {
 
@@ -41,6 +43,10 @@ public:
 
     bool valid() const { return fd_ >= 0; }
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, for the errors a delayed write reports only at the close.
     bool close() {
         const int fd = fd_;
@@ -141,8 +147,6 @@ FileDescriptor CreateTemporary(const std::string& path, std::string& tempPath) {
     return FileDescriptor(-1);
 }
 
-enum class Beside { Written, Failed, WouldChangeTheFile };
-
 // Writes `content` to a temporary file beside `target` and renames it over `target`. `old` is the
 // file there (nullptr for none): the new one must get its owner, group and mode, or the old file
 // stays untouched and the answer is WouldChangeTheFile, as it is when the directory refuses the
@@ -234,69 +238,74 @@ bool WriteInPlace(FileDescriptor& fd, const std::string& target, const std::vect
 
 }  // namespace
 
-bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>& content, bool keepOldTail,
-                        std::string& error) {
-    if (path.empty()) {
-        error = Described("no se puede crear", "\"\"", ENOENT);
-        return false;
-    }
-    std::string target;
-    struct stat old {};
+struct FileReplacement::System {
+    std::string path;
+    std::string target;   // the end of the path's links
+    struct stat info {};  // lstat of the target, before anything opened it
     bool exists = false;
-    if (!ResolveLinks(path, target, old, exists, error)) return false;
-    if (!exists) return WriteBeside(target, content, nullptr, error) == Beside::Written;
-    if (!S_ISREG(old.st_mode)) {
-        error = NotRegular(target);
-        return false;
-    }
+    FileDescriptor writer{-1};
+};
 
-    // Whether this user may write the file at all: its mode, a read-only file system, an
-    // immutable file. Nothing is truncated, so a refusal here leaves the file as it was.
-    FileDescriptor writer(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (!writer.valid()) {
-        error = Described("no se puede escribir", target, errno);
+FileReplacement::FileReplacement(const std::string& path) : system_(std::make_unique<System>()) {
+    system_->path = path;
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::find(FoundFile& found, std::string& error) {
+    System& s = *system_;
+    if (!ResolveLinks(s.path, s.target, s.info, s.exists, error)) return false;
+    found.exists = s.exists;
+    found.regular = s.exists && S_ISREG(s.info.st_mode);
+    found.shown = s.target;
+    return true;
+}
+
+bool FileReplacement::openForWriting(WritableFile& file, std::string& error) {
+    System& s = *system_;
+    // Also an immutable file or one on a read-only file system refuses here.
+    s.writer.reset(::open(s.target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!s.writer.valid()) {
+        error = Described("no se puede escribir", s.target, errno);
         return false;
     }
     struct stat opened {};
-    if (::fstat(writer.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, old)) {
-        error = NotRegular(target);  // something else took its place meanwhile
+    if (::fstat(s.writer.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, s.info)) {
+        error = NotRegular(s.target);  // something else took its place meanwhile
         return false;
     }
+    file.size = s.info.st_size;
+    file.links = s.info.st_nlink;
+    return true;
+}
 
-    // A rename would separate the file from its other hard links.
-    bool renaming = old.st_nlink == 1;
-    std::vector<std::uint8_t> full = content;
-    if (renaming && keepOldTail) {
-        FileDescriptor reader(
-            ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-        std::vector<std::uint8_t> oldContent;
-        if (!reader.valid() && errno == EACCES) {
-            renaming = false;  // written in place the tail stays without being read
-        } else if (!reader.valid() || !ReadAllFrom(reader.get(), oldContent)) {
-            error = Described("no se puede leer", target, errno);
-            return false;
-        } else {
-            full = WithOldTail(content, oldContent);
-        }
+OldBytes FileReplacement::readOld() {
+    OldBytes old;
+    FileDescriptor reader(
+        ::open(system_->target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!reader.valid()) {
+        old.errorNumber = errno;
+        old.outcome = errno == EACCES ? OldBytes::Refused : OldBytes::Failed;
+        return old;
     }
-    if (renaming) {
-        switch (WriteBeside(target, full, &old, error)) {
-            case Beside::Written:
-                return true;
-            case Beside::Failed:
-                return false;
-            case Beside::WouldChangeTheFile:
-                break;
-        }
+    if (!ReadAllFrom(reader.get(), old.bytes)) {
+        old.errorNumber = errno;
+        old.bytes.clear();
+        return old;
     }
-    // The old bytes, to put back should the write fail half-way (a file this user may not read is
-    // written without that net).
-    std::vector<std::uint8_t> oldBytes;
-    FileDescriptor reader(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    const bool readable = reader.valid() && ReadAllFrom(reader.get(), oldBytes) &&
-                          static_cast<off_t>(oldBytes.size()) == old.st_size;
-    return WriteInPlace(writer, target, content, keepOldTail, old.st_size, readable ? &oldBytes : nullptr,
-                        error);
+    old.outcome = OldBytes::Read;
+    return old;
+}
+
+Beside FileReplacement::writeBeside(const std::vector<std::uint8_t>& content, std::string& error) {
+    const System& s = *system_;
+    return WriteBeside(s.target, content, s.exists ? &s.info : nullptr, error);
+}
+
+bool FileReplacement::writeInPlace(const std::vector<std::uint8_t>& content, bool keepOldTail,
+                                   const std::vector<std::uint8_t>* oldContent, std::string& error) {
+    System& s = *system_;
+    return WriteInPlace(s.writer, s.target, content, keepOldTail, s.info.st_size, oldContent, error);
 }
 
 StoredFileRead ReadRegularFile(const std::string& path) {

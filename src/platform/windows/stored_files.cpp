@@ -1,12 +1,12 @@
-// Stored files on Windows. Paths arrive as UTF-8 and go to the wide-character functions, so any
-// name the file dialogs give works whatever the system's code page. Replacing a file: a symbolic
-// link is followed to its target, which is looked at before anything opens it; a folder, a device
-// or a file marked read-only is refused. An existing file is then opened for writing (which
-// changes nothing yet) to learn whether this user may write it at all; the new content goes to a
-// temporary file beside it, flushed to the disk, that ReplaceFileW puts in its place (keeping the
-// old file's attributes and permissions), or, when the folder refuses the temporary file or the
-// file has other hard links, over the old bytes in place. The system's error codes become the
-// errno values that platform/system_text.h describes in Spanish.
+// Stored files on Windows: the steps of a replacement (platform/file_replacement.h), reading a
+// file whole, and the questions about folders. Paths arrive as UTF-8 and go to the wide-character
+// functions, so any name the file dialogs give works whatever the system's code page. A symbolic
+// link is followed to its target, which is looked at before anything opens it: a folder or a file
+// marked read-only is refused, and opening it for writing (which changes nothing yet) tells
+// whether this user may write it at all and whether it is a file on a disk. The new content goes
+// to a temporary file beside it, flushed to the disk, that ReplaceFileW puts in its place (keeping
+// the old file's attributes and permissions). The system's error codes become the errno values
+// that platform/system_text.h describes in Spanish.
 #include "platform/stored_files.h"
 
 #include <windows.h>
@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "platform/stored_files_shared.h"
+#include "platform/file_replacement.h"
 
 namespace visor {
 
@@ -226,8 +226,6 @@ Handle CreateTemporary(const std::wstring& path, std::wstring& tempPath, DWORD& 
     return Handle(INVALID_HANDLE_VALUE);
 }
 
-enum class Beside { Written, Failed, WouldChangeTheFile };
-
 // Writes `content` to a temporary file beside `target` and puts it in the target's place.
 // `replacing`: a file is there, which keeps its attributes and permissions through ReplaceFileW;
 // when the folder refuses the temporary file the answer is WouldChangeTheFile.
@@ -317,68 +315,81 @@ bool WriteInPlace(const std::wstring& target, const std::vector<std::uint8_t>& c
 
 }  // namespace
 
-bool ReplaceFileContent(const std::string& path, const std::vector<std::uint8_t>& content, bool keepOldTail,
-                        std::string& error) {
-    if (path.empty()) {
-        error = Described("no se puede crear", "\"\"", ENOENT);
-        return false;
-    }
-    std::wstring target;
-    DWORD attributes = 0;
+struct FileReplacement::System {
+    std::string path;
+    std::wstring target;  // the end of the path's links
+    std::string shown;
     bool exists = false;
-    if (!ResolveLinks(path, target, attributes, exists, error)) return false;
-    const std::string shown = target == Wide(path) ? path : Utf8(target);
-    if (!exists) return WriteBeside(target, content, false, error) == Beside::Written;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = NotRegular(shown);
-        return false;
-    }
-    // The read-only mark is the operator's own "do not change this file"; a rename over it would
-    // pass it by.
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        error = Described("no se puede escribir", shown, EACCES);
-        return false;
-    }
+    long long size = 0;
+};
 
-    // Whether this user may write the file at all, and whether it is a file on a disk. Nothing is
-    // truncated, so a refusal here leaves the file as it was.
+FileReplacement::FileReplacement(const std::string& path) : system_(std::make_unique<System>()) {
+    system_->path = path;
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::find(FoundFile& found, std::string& error) {
+    System& s = *system_;
+    DWORD attributes = 0;
+    if (!ResolveLinks(s.path, s.target, attributes, s.exists, error)) return false;
+    s.shown = s.target == Wide(s.path) ? s.path : Utf8(s.target);
+    found.exists = s.exists;
+    // A device or a pipe shows only once opened.
+    found.regular = s.exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    found.readOnlyMark = s.exists && (attributes & FILE_ATTRIBUTE_READONLY);
+    found.shown = s.shown;
+    return true;
+}
+
+bool FileReplacement::openForWriting(WritableFile& file, std::string& error) {
+    System& s = *system_;
+    // Closed again at once: the write in place opens it anew, and an open handle would stand in
+    // the way of the rename.
+    Handle writer = OpenExisting(s.target, GENERIC_WRITE);
+    if (!writer.valid()) {
+        error = Described("no se puede escribir", s.shown, LastErrno());
+        return false;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
-    {
-        Handle writer = OpenExisting(target, GENERIC_WRITE);
-        if (!writer.valid()) {
-            error = Described("no se puede escribir", shown, LastErrno());
-            return false;
-        }
-        if (!OnDisk(writer) || !::GetFileInformationByHandle(writer.get(), &info)) {
-            error = NotRegular(shown);
-            return false;
-        }
+    if (!OnDisk(writer) || !::GetFileInformationByHandle(writer.get(), &info)) {
+        error = NotRegular(s.shown);
+        return false;
     }
-    const long long oldSize = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    s.size = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    file.size = s.size;
+    file.links = info.nNumberOfLinks;
+    return true;
+}
 
-    // The old bytes: the tail to keep, and what to put back should a write in place fail half-way
-    // (a file this user may not read is written without that net).
-    std::vector<std::uint8_t> oldBytes;
-    bool readable = false;
-    {
-        Handle reader = OpenExisting(target, GENERIC_READ);
-        readable = reader.valid() && ReadAll(reader.get(), oldBytes) &&
-                   static_cast<long long>(oldBytes.size()) == oldSize;
+OldBytes FileReplacement::readOld() {
+    OldBytes old;
+    Handle reader = OpenExisting(system_->target, GENERIC_READ);
+    if (!reader.valid()) {
+        const DWORD code = ::GetLastError();
+        old.errorNumber = ErrnoFrom(code);
+        // Refused by its permissions, or held by a program that lets nobody read it.
+        const bool refused =
+            code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+        old.outcome = refused ? OldBytes::Refused : OldBytes::Failed;
+        return old;
     }
+    if (!ReadAll(reader.get(), old.bytes)) {
+        old.errorNumber = LastErrno();
+        old.bytes.clear();
+        return old;
+    }
+    old.outcome = OldBytes::Read;
+    return old;
+}
 
-    // A rename would separate the file from its other hard links.
-    const bool renaming = info.nNumberOfLinks == 1 && (readable || !keepOldTail);
-    if (renaming) {
-        switch (WriteBeside(target, keepOldTail ? WithOldTail(content, oldBytes) : content, true, error)) {
-            case Beside::Written:
-                return true;
-            case Beside::Failed:
-                return false;
-            case Beside::WouldChangeTheFile:
-                break;
-        }
-    }
-    return WriteInPlace(target, content, keepOldTail, oldSize, readable ? &oldBytes : nullptr, error);
+Beside FileReplacement::writeBeside(const std::vector<std::uint8_t>& content, std::string& error) {
+    return WriteBeside(system_->target, content, system_->exists, error);
+}
+
+bool FileReplacement::writeInPlace(const std::vector<std::uint8_t>& content, bool keepOldTail,
+                                   const std::vector<std::uint8_t>* oldContent, std::string& error) {
+    return WriteInPlace(system_->target, content, keepOldTail, system_->size, oldContent, error);
 }
 
 StoredFileRead ReadRegularFile(const std::string& path) {
