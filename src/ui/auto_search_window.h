@@ -26,7 +26,6 @@ public:
 private:
     void refreshWidgets() override;
     void closeCommand() override { search_.WindowClosed(); }
-    QPushButton* makeButton(const char* name, const QRect& rect, void (ControllerSearch::*operation)());
 
     ControllerSearch& search_;
     QGroupBox* frame3D1_ = nullptr;

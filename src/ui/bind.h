@@ -1,7 +1,8 @@
-// The one way a window copies its core state into its widgets: Apply(widget, record) for every
-// kind of control record, each touching the widget only where it differs, so a refresh is cheap
-// and never fights the user. Widgets are named after their controls, with the element index for
-// control arrays (cmdEnvio_0).
+// The one way a window makes its widgets and copies its core state into them. Every widget is
+// made as Place(new Widget(parent), name, left, top, width, height): named after its control, with
+// the element index for control arrays (cmdEnvio_0), at its place in twips. Apply(widget, record)
+// exists for every kind of control record, each touching the widget only where it differs, so a
+// refresh is cheap and never fights the user.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "forms/controls.h"
+#include "ui/geometry.h"
 
 class QAction;
 class QCheckBox;
@@ -30,6 +32,18 @@ namespace visor {
 
 // "cmdEnvio", 1 -> "cmdEnvio_1".
 QString Indexed(const char* name, std::size_t index);
+
+// Names a widget after its control and puts it at its place in twips in its parent.
+template <class W>
+W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+    w->setObjectName(name);
+    w->setGeometry(PixelRect(left, top, width, height));
+    return w;
+}
+template <class W>
+W* Place(W* w, const char* name, int left, int top, int width, int height) {
+    return Place(w, QString::fromLatin1(name), left, top, width, height);
+}
 
 void Apply(QPushButton* w, const Button& s);
 void Apply(QCheckBox* w, const CheckBox& s);

@@ -32,9 +32,6 @@ private:
 
     void refreshWidgets() override;
     void closeCommand() override { port_.WindowClosed(); }
-    template <std::size_t N>
-    void makeOptions(Options<N>& buttons, const std::array<OptionButton, N>& model, QWidget* frame,
-                     const char* name, const std::array<QRect, N>& rects, void (PortControl::*handler)(int));
 
     PortControl& port_;
 

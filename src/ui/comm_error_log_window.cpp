@@ -12,15 +12,11 @@ CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QW
     : WindowBase(views, log.controls, log.controls.window, parent,
                  {.name = QStringLiteral("frmErrComm"), .colours = WindowColours::System}),
       log_(log) {
-    list1_ = new QListWidget(this);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setGeometry(PixelRect(0, 0, 5535, 5685));
+    list1_ = Place(new QListWidget(this), "List1", 0, 0, 5535, 5685);
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    cmdCancel_ = new QPushButton(this);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setGeometry(PixelRect(4440, 5760, 1095, 375));
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] { run([this] { log_.Close(); }); });
+    cmdCancel_ = Place(new QPushButton(this), "cmdCancel", 4440, 5760, 1095, 375);
+    connectToCore(cmdCancel_, &QPushButton::clicked, [this] { log_.Close(); });
 
     startRefreshing();
 }

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QLabel>
 #include <QPalette>
 #include <QRect>
 #include <QString>
@@ -20,33 +19,7 @@ inline QRect PixelRect(int left, int top, int width, int height) {
 }
 inline QRect PixelRect(const Rect& r) { return PixelRect(r.left, r.top, r.width, r.height); }
 
-// Names a widget after its control and puts it at its twips geometry in its parent.
-template <class W>
-W* Place(W* w, const QString& name, int left, int top, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(PixelRect(left, top, width, height));
-    return w;
-}
-
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// A label in `parent`, named after its control, at `rect` in pixels.
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& rect) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(rect);
-    return label;
-}
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const std::string& caption,
-                         const QRect& rect) {
-    return MakeLabel(parent, name, Q(caption), rect);
-}
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const char* caption, const QRect& rect) {
-    return MakeLabel(parent, name, QString::fromUtf8(caption), rect);
-}
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& rect) {
-    return MakeLabel(parent, name, QString(), rect);
-}
 
 // The carried sans face for "MS Sans Serif" and "Arial" captions, by its one name: a list of
 // names could find a wider system face first. Pixel-sized so captions fit the fixed geometry.

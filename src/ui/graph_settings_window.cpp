@@ -70,32 +70,6 @@ void ApplyList(QComboBox* w, const BindingList& s) {
 
 }  // namespace
 
-QLineEdit* GraphSettingsWindow::makeBox(GraphSettingsBox box, const char* name, const QRect& rect) {
-    auto* edit = new QLineEdit(Q(settings_.controls.box(box).text), this);
-    edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(rect);
-    connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& t) {
-        run([this, box, t] { settings_.SetText(box, t.toStdString()); });
-    });
-    connect(edit, &QLineEdit::returnPressed, this,
-            [this] { run([this] { trend_.SettingsKeyPress(KEY_RETURN); }); });
-    edit->installEventFilter(this);
-    boxes_[box] = edit;
-    return edit;
-}
-
-QCheckBox* GraphSettingsWindow::makeSwitch(const char* name, int c, int left,
-                                           void (GraphSettings::*action)(int, bool)) {
-    auto* box = new QCheckBox(this);
-    box->setObjectName(Indexed(name, c));
-    box->setGeometry(PixelRect(left, ROW_TOP + ROW_STEP * c, 255, 315));
-    connect(box, &QCheckBox::clicked, this, [this, action, c](bool checked) {
-        auto& settings = settings_;
-        run([&settings, action, c, checked] { (settings.*action)(c, checked); });
-    });
-    return box;
-}
-
 GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,
                                          QWidget* parent)
     : WindowBase(views, settings.controls, settings.controls.window, parent, {QStringLiteral("frmSetG")}),
@@ -107,52 +81,66 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
     axes->setObjectName(QStringLiteral("Shape1"));
     axes->setGeometry(rect());
 
-    makeBox(BOX_Y1, "txtY1", PixelRect(540, 120, 855, 285));
-    makeBox(BOX_Y2, "txtY2", PixelRect(540, 600, 855, 285));
-    makeBox(BOX_X1, "txtX1", PixelRect(180, 1260, 555, 285));
-    makeBox(BOX_X2, "txtX2", PixelRect(780, 1260, 495, 285));
-    MakeLabel(this, "Label1", "Tiempo adq.", PixelRect(1500, 240, 975, 255));
-    makeBox(BOX_TIME, "txtTimeAdq", PixelRect(2520, 180, 495, 285));
+    // The range and period boxes: Enter in any of them applies them all.
+    const struct {
+        GraphSettingsBox box;
+        const char* name;
+        Rect place;
+    } boxes[] = {{BOX_Y1, "txtY1", {540, 120, 855, 285}},
+                 {BOX_Y2, "txtY2", {540, 600, 855, 285}},
+                 {BOX_X1, "txtX1", {180, 1260, 555, 285}},
+                 {BOX_X2, "txtX2", {780, 1260, 495, 285}},
+                 {BOX_TIME, "txtTimeAdq", {2520, 180, 495, 285}}};
+    for (const auto& [box, name, r] : boxes) {
+        QLineEdit* edit = Place(new QLineEdit(Q(settings_.controls.box(box).text), this), name, r.left, r.top,
+                                r.width, r.height);
+        connectToCore(edit, &QLineEdit::textEdited,
+                      [this, box](const QString& t) { settings_.SetText(box, t.toStdString()); });
+        connectToCore(edit, &QLineEdit::returnPressed, [this] { trend_.SettingsKeyPress(KEY_RETURN); });
+        edit->installEventFilter(this);
+        boxes_[box] = edit;
+    }
+    Place(new QLabel(QStringLiteral("Tiempo adq."), this), "Label1", 1500, 240, 975, 255);
 
-    cmdAceptarXY_ = new QPushButton(Q(c.cmdAceptarXY.caption), this);
-    cmdAceptarXY_->setObjectName(QStringLiteral("cmdAceptarXY"));
-    cmdAceptarXY_->setGeometry(PixelRect(2640, 1200, 915, 315));
-    connect(cmdAceptarXY_, &QPushButton::clicked, this,
-            [this] { run([this] { trend_.SettingsAceptar(); }); });
+    cmdAceptarXY_ =
+        Place(new QPushButton(Q(c.cmdAceptarXY.caption), this), "cmdAceptarXY", 2640, 1200, 915, 315);
+    connectToCore(cmdAceptarXY_, &QPushButton::clicked, [this] { trend_.SettingsAceptar(); });
 
-    MakeLabel(this, "Label3", "Solo Byte", PixelRect(1320, 1680, 675, 195));
-    MakeLabel(this, "Label2", "Dibujar", PixelRect(1320, 1860, 495, 195));
-    MakeLabel(this, "Label4", "Hexadecimal", PixelRect(2880, 1680, 915, 195));
+    Place(new QLabel(QStringLiteral("Solo Byte"), this), "Label3", 1320, 1680, 675, 195);
+    Place(new QLabel(QStringLiteral("Dibujar"), this), "Label2", 1320, 1860, 495, 195);
+    Place(new QLabel(QStringLiteral("Hexadecimal"), this), "Label4", 2880, 1680, 915, 195);
 
     for (int i = 0; i < CURVE_COUNT; ++i) {
         const int top = ROW_TOP + ROW_STEP * i;
-        auto* list = new QComboBox(this);
-        list->setObjectName(Indexed("cbBind", i));
+        auto* list = Place(new QComboBox(this), Indexed("cbBind", i), 60, top, 1815, 315);
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
-        list->setGeometry(PixelRect(60, top, 1815, 315));
-        connect(list, QOverload<int>::of(&QComboBox::activated), this,
-                [this, i](int index) { run([this, i, index] { settings_.BindPicked(i, index); }); });
-        connect(list->lineEdit(), &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            run([this, i, t] { settings_.BindEdited(i, t.toStdString()); });
-        });
+        connectToCore(list, QOverload<int>::of(&QComboBox::activated),
+                      [this, i](int index) { settings_.BindPicked(i, index); });
+        connectToCore(list->lineEdit(), &QLineEdit::textEdited,
+                      [this, i](const QString& t) { settings_.BindEdited(i, t.toStdString()); });
         cbBind_[i] = list;
 
-        lbMuestraColor_[i] = MakeLabel(this, "", "", PixelRect(1920, top + 60, 195, 195));
-        lbMuestraColor_[i]->setObjectName(Indexed("lbMuestraColor", i));
-        chkCurvaEnabled_[i] = makeSwitch("chkCurvaEnabled", i, 2160, &GraphSettings::SetCurveEnabled);
-        chkByte_[i] = makeSwitch("chkByte", i, 2400, &GraphSettings::SetByteOnly);
-        chkHexa_[i] = makeSwitch("chkHexa", i, 2640, &GraphSettings::SetHexadecimal);
-        lbValor_[i] = MakeLabel(this, "", "?", PixelRect(2940, top, 690, 315));
-        lbValor_[i]->setObjectName(Indexed("lbValor", i));
+        lbMuestraColor_[i] = Place(new QLabel(this), Indexed("lbMuestraColor", i), 1920, top + 60, 195, 195);
+        // The three switches of the row, each to its own setting of curve i.
+        const auto rowSwitch = [this, i, top](const char* name, int left,
+                                              void (GraphSettings::*set)(int, bool)) {
+            auto* box = Place(new QCheckBox(this), Indexed(name, i), left, top, 255, 315);
+            connectToCore(box, &QCheckBox::clicked,
+                          [&settings = settings_, set, i](bool checked) { (settings.*set)(i, checked); });
+            return box;
+        };
+        chkCurvaEnabled_[i] = rowSwitch("chkCurvaEnabled", 2160, &GraphSettings::SetCurveEnabled);
+        chkByte_[i] = rowSwitch("chkByte", 2400, &GraphSettings::SetByteOnly);
+        chkHexa_[i] = rowSwitch("chkHexa", 2640, &GraphSettings::SetHexadecimal);
+        lbValor_[i] =
+            Place(new QLabel(QStringLiteral("?"), this), Indexed("lbValor", i), 2940, top, 690, 315);
         lbValor_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         lbValor_[i]->setAlignment(Qt::AlignCenter);
     }
 
-    cmdCerrar_ = new QPushButton(Q(c.cmdCerrar.caption), this);
-    cmdCerrar_->setObjectName(QStringLiteral("cmdCerrar"));
-    cmdCerrar_->setGeometry(PixelRect(2760, 4980, 975, 315));
-    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { settings_.Cerrar(); }); });
+    cmdCerrar_ = Place(new QPushButton(Q(c.cmdCerrar.caption), this), "cmdCerrar", 2760, 4980, 975, 315);
+    connectToCore(cmdCerrar_, &QPushButton::clicked, [this] { settings_.Cerrar(); });
 
     startRefreshing();
 }

@@ -33,9 +33,6 @@ private:
     void refreshWidgets() override;
     void closeCommand() override { settings_.Cerrar(); }
 
-    QLineEdit* makeBox(GraphSettingsBox box, const char* name, const QRect& rect);
-    QCheckBox* makeSwitch(const char* name, int c, int left, void (GraphSettings::*action)(int, bool));
-
     GraphSettings& settings_;
     TrendGraph& trend_;
     std::array<QLineEdit*, 5> boxes_{};  // in GraphSettingsBox order

@@ -7,11 +7,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 
 #include "ui/bind.h"
 #include "ui/geometry.h"
 #include "ui/picture_box.h"
+#include "ui/up_down_button.h"
 
 namespace visor {
 
@@ -31,58 +31,6 @@ PictureBox::Overlay Overlay(const OverlayLine& l, unsigned rgb) {
 }
 
 }  // namespace
-
-QPushButton* GraphWindow::makeButton(const char* name, const Button& model, const QRect& rect,
-                                     void (TrendGraph::*action)()) {
-    auto* button = new QPushButton(Q(model.caption), this);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(rect);
-    connect(button, &QPushButton::clicked, this, [this, action] {
-        TrendGraph& trend = trend_;
-        run([&trend, action] { (trend.*action)(); });
-    });
-    return button;
-}
-
-QCheckBox* GraphWindow::makeCheck(const char* name, const CheckBox& model, const QRect& rect,
-                                  void (TrendGraph::*action)(bool)) {
-    auto* box = new QCheckBox(Q(model.caption), this);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(rect);
-    connect(box, &QCheckBox::clicked, this, [this, action](bool checked) {
-        TrendGraph& trend = trend_;
-        run([&trend, action, checked] { (trend.*action)(checked); });
-    });
-    return box;
-}
-
-// A spin button: two arrow buttons that repeat while held, the decreasing one down (Y) or left
-// (X), the increasing one up or right.
-void GraphWindow::makeSpin(QWidget* frame, const char* name, GraphSpin spin, const QRect& rect) {
-    const bool horizontal = spin == SP_X1 || spin == SP_X10 || spin == SP_XSCALE;
-    auto* box = new QWidget(frame);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(rect);
-    auto arrow = [&](Qt::ArrowType type, const char* arrowName, const QRect& place, bool up) {
-        auto* b = new QToolButton(box);
-        b->setObjectName(QLatin1String(arrowName));
-        b->setArrowType(type);
-        b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(place);
-        connect(b, &QToolButton::clicked, this, [this, spin, up] {
-            run([this, spin, up] { up ? trend_.SpinUp(spin) : trend_.SpinDown(spin); });
-        });
-    };
-    const int w = rect.width(), h = rect.height();
-    if (horizontal) {
-        arrow(Qt::LeftArrow, "down", QRect(0, 0, w / 2, h), false);
-        arrow(Qt::RightArrow, "up", QRect(w / 2, 0, w - w / 2, h), true);
-    } else {
-        arrow(Qt::UpArrow, "up", QRect(0, 0, w, h / 2), true);
-        arrow(Qt::DownArrow, "down", QRect(0, h / 2, w, h - h / 2), false);
-    }
-}
 
 GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     // The whole layout fits inside the window's given size, the scale strip below the drawing too.
@@ -109,14 +57,13 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
         strip->setMouseTracking(true);
         strip->installEventFilter(this);
     }
-    connect(picGr_, &PictureBox::pressed, this,
-            [this](int b, float x, float y) { run([this, b, x, y] { trend_.PictureMouseDown(b, x, y); }); });
-    connect(picGr_, &PictureBox::moved, this,
-            [this](float x, float y) { run([this, x, y] { trend_.PictureMouseMove(x, y); }); });
-    connect(picGr_, &PictureBox::released, this,
-            [this](int b, float x, float y) { run([this, b, x, y] { trend_.PictureMouseUp(b, x, y); }); });
+    connectToCore(picGr_, &PictureBox::pressed,
+                  [this](int b, float x, float y) { trend_.PictureMouseDown(b, x, y); });
+    connectToCore(picGr_, &PictureBox::moved, [this](float x, float y) { trend_.PictureMouseMove(x, y); });
+    connectToCore(picGr_, &PictureBox::released,
+                  [this](int b, float x, float y) { trend_.PictureMouseUp(b, x, y); });
 
-    label2_ = MakeLabel(this, "Label2", "", PixelRect(0, 5580, 615, 615));
+    label2_ = Place(new QLabel(this), "Label2", 0, 5580, 615, 615);
     ApplyColour(label2_, COLOUR_BLACK);
     label2_->setMouseTracking(true);
     label2_->installEventFilter(this);
@@ -133,63 +80,73 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     lbInd_->setAttribute(Qt::WA_TransparentForMouseEvents);
     lbInd_->hide();
 
-    lbXY_ = MakeLabel(this, "lbXY", "0", PixelRect(7380, 720, 975, 435));
+    lbXY_ = Place(new QLabel(QStringLiteral("0"), this), "lbXY", 7380, 720, 975, 435);
     lbXY_->setFrameStyle(QFrame::Box | QFrame::Plain);
     lbXY_->setAlignment(Qt::AlignCenter);
 
-    cmdSetG_ = makeButton("cmdSetG", c.cmdSetG, PixelRect(7440, 60, 915, 555), &TrendGraph::Seteos);
+    cmdSetG_ = Place(new QPushButton(Q(c.cmdSetG.caption), this), "cmdSetG", 7440, 60, 915, 555);
     cmdRedibujar_ =
-        makeButton("cmdRedibujar", c.cmdRedibujar, PixelRect(8460, 60, 915, 555), &TrendGraph::Redibujar);
-    cmdZoomBack_ =
-        makeButton("cmdZoomBack", c.cmdZoomBack, PixelRect(8460, 660, 915, 795), &TrendGraph::ZoomBack);
+        Place(new QPushButton(Q(c.cmdRedibujar.caption), this), "cmdRedibujar", 8460, 60, 915, 555);
+    cmdZoomBack_ = Place(new QPushButton(Q(c.cmdZoomBack.caption), this), "cmdZoomBack", 8460, 660, 915, 795);
     cmdZoomBack_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    cmdBorrarGrafico_ = makeButton("cmdBorrarGrafico", c.cmdBorrarGrafico, PixelRect(7440, 1200, 915, 255),
-                                   &TrendGraph::Borrar);
+    cmdBorrarGrafico_ =
+        Place(new QPushButton(Q(c.cmdBorrarGrafico.caption), this), "cmdBorrarGrafico", 7440, 1200, 915, 255);
+    connectToCore(cmdSetG_, &QPushButton::clicked, [this] { trend_.Seteos(); });
+    connectToCore(cmdRedibujar_, &QPushButton::clicked, [this] { trend_.Redibujar(); });
+    connectToCore(cmdZoomBack_, &QPushButton::clicked, [this] { trend_.ZoomBack(); });
+    connectToCore(cmdBorrarGrafico_, &QPushButton::clicked, [this] { trend_.Borrar(); });
+
+    // A spin button: the decreasing arrow down (Y) or left (X), the increasing one up or right.
+    const auto spin = [this](QWidget* frame, const char* name, GraphSpin which, Qt::Orientation orientation,
+                             int left, int top, int width, int height) {
+        auto* arrows = Place(new UpDownButton(frame, orientation), name, left, top, width, height);
+        connectToCore(arrows, &UpDownButton::up, [this, which] { trend_.SpinUp(which); });
+        connectToCore(arrows, &UpDownButton::down, [this, which] { trend_.SpinDown(which); });
+    };
 
     // The Y frame: GOTO on the left, the scroll steps by 1K, 100 and 10 in columns, the two zoom
     // steps below the last two.
-    frame1_ = new QGroupBox(Q(c.Frame1.caption), this);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setGeometry(PixelRect(7380, 1560, 2115, 1395));
-    MakeLabel(frame1_, "lbGoto", "GOTO", PixelRect(60, 180, 735, 195));
-    txtGoto_ = new QLineEdit(Q(c.txtGoto.text), frame1_);
-    txtGoto_->setObjectName(QStringLiteral("txtGoto"));
-    txtGoto_->setGeometry(PixelRect(60, 375, 735, 285));
-    connect(txtGoto_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { run([this, t] { trend_.SetGotoText(t.toStdString()); }); });
-    connect(txtGoto_, &QLineEdit::returnPressed, this,
-            [this] { run([this] { trend_.GotoKeyPress(KEY_RETURN); }); });
-    MakeLabel(frame1_, "lbY1K", "1K", PixelRect(900, 180, 360, 195));
-    MakeLabel(frame1_, "lbY100", "100", PixelRect(1320, 180, 360, 195));
-    MakeLabel(frame1_, "lbY10", "10", PixelRect(1740, 180, 360, 195));
-    makeSpin(frame1_, "spY100", SP_Y100, PixelRect(900, 375, 300, 480));
-    makeSpin(frame1_, "spY10", SP_Y10, PixelRect(1320, 375, 300, 480));
-    makeSpin(frame1_, "spY1", SP_Y1, PixelRect(1740, 375, 300, 480));
-    MakeLabel(frame1_, "lbYScale", "SCALE", PixelRect(60, 960, 735, 195));
-    makeSpin(frame1_, "spYScale10", SP_YSCALE10, PixelRect(1320, 900, 300, 420));
-    makeSpin(frame1_, "spYScale", SP_YSCALE, PixelRect(1740, 900, 300, 420));
+    frame1_ = Place(new QGroupBox(Q(c.Frame1.caption), this), "Frame1", 7380, 1560, 2115, 1395);
+    Place(new QLabel(QStringLiteral("GOTO"), frame1_), "lbGoto", 60, 180, 735, 195);
+    txtGoto_ = Place(new QLineEdit(Q(c.txtGoto.text), frame1_), "txtGoto", 60, 375, 735, 285);
+    connectToCore(txtGoto_, &QLineEdit::textEdited,
+                  [this](const QString& t) { trend_.SetGotoText(t.toStdString()); });
+    connectToCore(txtGoto_, &QLineEdit::returnPressed, [this] { trend_.GotoKeyPress(KEY_RETURN); });
+    Place(new QLabel(QStringLiteral("1K"), frame1_), "lbY1K", 900, 180, 360, 195);
+    Place(new QLabel(QStringLiteral("100"), frame1_), "lbY100", 1320, 180, 360, 195);
+    Place(new QLabel(QStringLiteral("10"), frame1_), "lbY10", 1740, 180, 360, 195);
+    spin(frame1_, "spY100", SP_Y100, Qt::Vertical, 900, 375, 300, 480);
+    spin(frame1_, "spY10", SP_Y10, Qt::Vertical, 1320, 375, 300, 480);
+    spin(frame1_, "spY1", SP_Y1, Qt::Vertical, 1740, 375, 300, 480);
+    Place(new QLabel(QStringLiteral("SCALE"), frame1_), "lbYScale", 60, 960, 735, 195);
+    spin(frame1_, "spYScale10", SP_YSCALE10, Qt::Vertical, 1320, 900, 300, 420);
+    spin(frame1_, "spYScale", SP_YSCALE, Qt::Vertical, 1740, 900, 300, 420);
 
-    frame2_ = new QGroupBox(Q(c.Frame2.caption), this);
-    frame2_->setObjectName(QStringLiteral("Frame2"));
-    frame2_->setGeometry(PixelRect(7380, 3000, 2115, 855));
-    MakeLabel(frame2_, "lbXScale", "SCALE", PixelRect(60, 180, 600, 195));
-    MakeLabel(frame2_, "lbX100", "100", PixelRect(780, 180, 600, 195));
-    MakeLabel(frame2_, "lbX10", "10", PixelRect(1440, 180, 600, 195));
-    makeSpin(frame2_, "spXScale", SP_XSCALE, PixelRect(60, 420, 600, 300));
-    makeSpin(frame2_, "spX10", SP_X10, PixelRect(780, 420, 600, 300));
-    makeSpin(frame2_, "spX1", SP_X1, PixelRect(1440, 420, 600, 300));
+    frame2_ = Place(new QGroupBox(Q(c.Frame2.caption), this), "Frame2", 7380, 3000, 2115, 855);
+    Place(new QLabel(QStringLiteral("SCALE"), frame2_), "lbXScale", 60, 180, 600, 195);
+    Place(new QLabel(QStringLiteral("100"), frame2_), "lbX100", 780, 180, 600, 195);
+    Place(new QLabel(QStringLiteral("10"), frame2_), "lbX10", 1440, 180, 600, 195);
+    spin(frame2_, "spXScale", SP_XSCALE, Qt::Horizontal, 60, 420, 600, 300);
+    spin(frame2_, "spX10", SP_X10, Qt::Horizontal, 780, 420, 600, 300);
+    spin(frame2_, "spX1", SP_X1, Qt::Horizontal, 1440, 420, 600, 300);
 
-    chkAutoShift_ = makeCheck("chkAutoShift", c.chkAutoShift, PixelRect(7380, 3900, 1215, 195),
-                              &TrendGraph::SetAutoShift);
-    chkEjes_ = makeCheck("chkEjes", c.chkEjes, PixelRect(7380, 4140, 1035, 195), &TrendGraph::SetEjes);
-    chkViewXYBox_ = makeCheck("chkViewXYBox", c.chkViewXYBox, PixelRect(7380, 4380, 1455, 195),
-                              &TrendGraph::SetViewXYBox);
-    chkNuevoX_ = makeCheck("chkNuevoX", c.chkNuevoX, PixelRect(7380, 4620, 975, 195), &TrendGraph::SetNuevoX);
-    chkAutoCentr_ = makeCheck("chkAutoCentr", c.chkAutoCentr, PixelRect(7380, 4860, 1515, 195),
-                              &TrendGraph::SetAutoCentr);
+    chkAutoShift_ =
+        Place(new QCheckBox(Q(c.chkAutoShift.caption), this), "chkAutoShift", 7380, 3900, 1215, 195);
+    chkEjes_ = Place(new QCheckBox(Q(c.chkEjes.caption), this), "chkEjes", 7380, 4140, 1035, 195);
+    chkViewXYBox_ =
+        Place(new QCheckBox(Q(c.chkViewXYBox.caption), this), "chkViewXYBox", 7380, 4380, 1455, 195);
+    chkNuevoX_ = Place(new QCheckBox(Q(c.chkNuevoX.caption), this), "chkNuevoX", 7380, 4620, 975, 195);
+    chkAutoCentr_ =
+        Place(new QCheckBox(Q(c.chkAutoCentr.caption), this), "chkAutoCentr", 7380, 4860, 1515, 195);
+    connectToCore(chkAutoShift_, &QCheckBox::clicked, [this](bool on) { trend_.SetAutoShift(on); });
+    connectToCore(chkEjes_, &QCheckBox::clicked, [this](bool on) { trend_.SetEjes(on); });
+    connectToCore(chkViewXYBox_, &QCheckBox::clicked, [this](bool on) { trend_.SetViewXYBox(on); });
+    connectToCore(chkNuevoX_, &QCheckBox::clicked, [this](bool on) { trend_.SetNuevoX(on); });
+    connectToCore(chkAutoCentr_, &QCheckBox::clicked, [this](bool on) { trend_.SetAutoCentr(on); });
     // Below the switches, where the window had room to spare.
     cmdExportar_ =
-        makeButton("cmdExportar", c.cmdExportar, PixelRect(7440, 5280, 1935, 375), &TrendGraph::Exportar);
+        Place(new QPushButton(Q(c.cmdExportar.caption), this), "cmdExportar", 7440, 5280, 1935, 375);
+    connectToCore(cmdExportar_, &QPushButton::clicked, [this] { trend_.Exportar(); });
 
     trend_.attachSurfaces(picGr_, picScaleV_, picScaleH_);
     startRefreshing();

@@ -37,12 +37,6 @@ private:
     void refreshWidgets() override;
     void closeCommand() override { trend_.Close(); }
 
-    QPushButton* makeButton(const char* name, const Button& model, const QRect& rect,
-                            void (TrendGraph::*action)());
-    QCheckBox* makeCheck(const char* name, const CheckBox& model, const QRect& rect,
-                         void (TrendGraph::*action)(bool));
-    void makeSpin(QWidget* frame, const char* name, GraphSpin spin, const QRect& rect);
-
     TrendGraph& trend_;
     PictureBox* picScaleV_ = nullptr;
     PictureBox* picGr_ = nullptr;

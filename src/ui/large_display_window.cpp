@@ -10,25 +10,6 @@
 
 namespace visor {
 
-namespace {
-
-QComboBox* MakeList(QWidget* parent, const char* name, const QRect& rect) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setGeometry(rect);
-    list->setEditable(false);
-    return list;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& rect) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(rect);
-    return box;
-}
-
-}  // namespace
-
 DigitsLabel* MakeValueLabel(QWidget* window) {
     auto* value = new DigitsLabel(window);
     value->setObjectName(QStringLiteral("lbD"));
@@ -48,22 +29,18 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     : WindowBase(views, display.controls, display.controls.window, parent, {name}), display_(display) {
     lbD_ = MakeValueLabel(this);
 
-    label2_ = MakeLabel(this, "Label2", PixelRect(0, 1260, 495, 195));
-    cbItem_ = MakeList(this, "cbItem", PixelRect(540, 1200, 795, 315));
-    label3_ = MakeLabel(this, "Label3", PixelRect(1740, 1260, 555, 255));
-    cbPanel_ = MakeList(this, "cbPanel", PixelRect(2340, 1200, 795, 315));
-    chkByte_ = MakeCheckBox(this, "chkByte", PixelRect(0, 1560, 735, 255));
-    chkHex_ = MakeCheckBox(this, "chkHex", PixelRect(900, 1560, 855, 255));
+    label2_ = Place(new QLabel(this), "Label2", 0, 1260, 495, 195);
+    cbItem_ = Place(new QComboBox(this), "cbItem", 540, 1200, 795, 315);
+    label3_ = Place(new QLabel(this), "Label3", 1740, 1260, 555, 255);
+    cbPanel_ = Place(new QComboBox(this), "cbPanel", 2340, 1200, 795, 315);
+    chkByte_ = Place(new QCheckBox(this), "chkByte", 0, 1560, 735, 255);
+    chkHex_ = Place(new QCheckBox(this), "chkHex", 900, 1560, 855, 255);
 
     // activated: the user's picks only, never the refresh's.
-    connect(cbItem_, &QComboBox::activated, this,
-            [this](int index) { run([this, index] { display_.SelectItem(index); }); });
-    connect(cbPanel_, &QComboBox::activated, this,
-            [this](int index) { run([this, index] { display_.SelectPanel(index); }); });
-    connect(chkByte_, &QCheckBox::clicked, this,
-            [this](bool checked) { run([this, checked] { display_.SetByte(checked); }); });
-    connect(chkHex_, &QCheckBox::clicked, this,
-            [this](bool checked) { run([this, checked] { display_.SetHex(checked); }); });
+    connectToCore(cbItem_, &QComboBox::activated, [this](int index) { display_.SelectItem(index); });
+    connectToCore(cbPanel_, &QComboBox::activated, [this](int index) { display_.SelectPanel(index); });
+    connectToCore(chkByte_, &QCheckBox::clicked, [this](bool checked) { display_.SetByte(checked); });
+    connectToCore(chkHex_, &QCheckBox::clicked, [this](bool checked) { display_.SetHex(checked); });
 
     startRefreshing();
 }

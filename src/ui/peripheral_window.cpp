@@ -16,16 +16,13 @@ PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, Vie
     // Caption and answer side by side, one line each: display, printer, room left.
     const int captionWidths[] = {3600, 3600, 2040};
     for (int i = 0; i < 3; ++i)
-        label1_[i] =
-            MakeLabel(this, Indexed("Label1", i), PixelRect(120, 180 + 360 * i, captionWidths[i], 240));
-    lbAlfaMsg_ = MakeLabel(this, QStringLiteral("lbAlfaMsg"), PixelRect(3840, 180, 1200, 240));
-    lbImpMsg_ = MakeLabel(this, QStringLiteral("lbImpMsg"), PixelRect(3840, 540, 1200, 240));
-    lmMaxMemH_ = MakeLabel(this, QStringLiteral("lmMaxMemH"), PixelRect(2220, 900, 2940, 240));
+        label1_[i] = Place(new QLabel(this), Indexed("Label1", i), 120, 180 + 360 * i, captionWidths[i], 240);
+    lbAlfaMsg_ = Place(new QLabel(this), "lbAlfaMsg", 3840, 180, 1200, 240);
+    lbImpMsg_ = Place(new QLabel(this), "lbImpMsg", 3840, 540, 1200, 240);
+    lmMaxMemH_ = Place(new QLabel(this), "lmMaxMemH", 2220, 900, 2940, 240);
 
-    cmdCerrar_ = new QPushButton(this);
-    cmdCerrar_->setObjectName(QStringLiteral("cmdCerrar"));
-    cmdCerrar_->setGeometry(PixelRect(3960, 1380, 1215, 375));
-    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { peripheral_.Cerrar(); }); });
+    cmdCerrar_ = Place(new QPushButton(this), "cmdCerrar", 3960, 1380, 1215, 375);
+    connectToCore(cmdCerrar_, &QPushButton::clicked, [this] { peripheral_.Cerrar(); });
 
     startRefreshing();
 }

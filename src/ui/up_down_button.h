@@ -1,5 +1,6 @@
-// A vertical spin button: two small arrow buttons, up above down, each reporting its own press.
-// Holding a button repeats its signal, as spin buttons do.
+// A spin button: two small arrow buttons, each reporting its own press; vertical (up above down)
+// or horizontal (down, pointing left, beside up, pointing right). Holding a button repeats its
+// signal, as spin buttons do.
 #pragma once
 
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace visor {
 class UpDownButton : public QWidget {
     Q_OBJECT
 public:
-    explicit UpDownButton(QWidget* parent = nullptr);
+    explicit UpDownButton(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Vertical);
 
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
@@ -24,6 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Qt::Orientation orientation_;
     QToolButton* up_;
     QToolButton* down_;
 };

@@ -8,17 +8,17 @@
 // The core's one-shot commands (forms/controls.h Command: bring the window to the front, give a
 // box the focus, pop up a menu) are carried out here, in one place, after each refresh: once for
 // the asks made since the last refresh, and only while the window is open; an ask made while it
-// is hidden lapses. The base
-// carries out its WindowState's toFront and raise itself; a window adds its own with onCommand().
+// is hidden lapses. The base carries out its WindowState's toFront and raise itself; a window
+// adds its own with onCommand().
 //
 // It also sets up what every window has: its name, the carried face, its colours, its fixed size
 // from the core's WindowState (the outer size is the client area's), and its title from the
 // record's `caption` when the record has one.
 //
 // A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, gives its
-// WindowSetup, builds its widgets in clientArea(), connects each widget event through run() to one core
-// operation, writes refreshWidgets() with the Apply helpers of ui/bind.h, and calls startRefreshing() at the
-// end of its constructor.
+// WindowSetup, builds its widgets in clientArea() with Place() (ui/bind.h), connects each widget
+// event with connectToCore() to one core operation, writes refreshWidgets() with the Apply
+// helpers of ui/bind.h, and calls startRefreshing() at the end of its constructor.
 #pragma once
 
 #include <QCloseEvent>
@@ -111,6 +111,20 @@ protected:
     void startRefreshing() {
         viewId_ = views_.add([this] { refresh(); });
         refresh();
+    }
+
+    // Connects a widget's signal to one core operation through run(). The operation takes the
+    // signal's arguments, or none: connectToCore(button, &QPushButton::clicked, [this] { ... }).
+    template <class Sender, class Signal, class Operation>
+    void connectToCore(Sender* sender, Signal signal, Operation operation) {
+        QObject::connect(sender, signal, this, [this, operation](auto... args) {
+            run([&] {
+                if constexpr (std::is_invocable_v<const Operation&, decltype(args)...>)
+                    operation(args...);
+                else
+                    operation();
+            });
+        });
     }
 
     // A widget event: one core operation, then every window catches up with what it changed.
