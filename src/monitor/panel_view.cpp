@@ -5,6 +5,7 @@
 
 #include "files/latin1_text.h"
 #include "forms/text_rules.h"
+#include "monitor/cell_texts.h"
 
 namespace visor {
 
@@ -12,17 +13,6 @@ namespace {
 
 constexpr const char* HEADERS[5] = {"Dir", "bit", "byte", "Word", "Equ"};
 constexpr int COLUMN_WIDTHS[5] = {400, 250, 400, 700, 1445};
-constexpr int LAST_BYTE_REGION_BASE = 560;
-
-bool inWordRegion(int base) { return base > LAST_BYTE_REGION_BASE; }
-
-// The character whose code is the byte, as UTF-8 (cell texts are UTF-8, the byte is Latin-1).
-std::string Character(long long value) {
-    const auto code = static_cast<unsigned char>(value & 0xFF);
-    if (code < 0x80) return std::string(1, static_cast<char>(code));
-    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-}
-
 }  // namespace
 
 PanelView::PanelView(AppSettings& settings, PanelData& panelData, RowMarks& rowMarked,
@@ -67,7 +57,7 @@ void PanelView::refreshPanel(int p) {
     PanelControls& panel = window_.panels[p];
     PanelGrid& grid = panel.grDatos;
     const auto& bytes = panelData_[p];
-    const bool wordRegion = inWordRegion(settings_.panelBase[p]);
+    const bool wordRegion = InWordRegion(settings_.panelBase[p]);
     const int savedRow = grid.row;
     PanelValues values;
     values.graphLinked = window_.menus.mnVincPnl[p].checked;
@@ -83,24 +73,20 @@ void PanelView::refreshPanel(int p) {
             values.marked[k] = true;  // a marked row is not fed to the graph
             continue;
         }
-        grid.at(r, 1) = panel.chkAscii.checked ? Character(b) : Decimal(b & 1);
-        grid.at(r, 2) = panel.chkHex.checked ? Hex2(b) : Decimal(b);
+        grid.at(r, 1) = BitCellText(b, panel.chkAscii.checked);
+        grid.at(r, 2) = ByteCellText(b, panel.chkHex.checked);
         if (wordRegion) {
             // 14-bit words on the even rows; the odd rows hold their second bytes.
             if (k % 2 == 0) {
-                v = b + 256 * (bytes[k + 1] & 63);
-                grid.at(r, 3) = panel.chkHexW.checked ? Hex4(v) : Decimal(v);
+                v = RegionWord(b, bytes[k + 1]);
+                grid.at(r, 3) = WordCellText(v, panel.chkHexW.checked);
             } else {
                 grid.at(r, 3) = "";
             }
         } else if (k < 15) {
             v = b + 256 * static_cast<long long>(bytes[k + 1]);
-            if (panel.chkHexW.checked) {
-                grid.at(r, 3) = Hex4(v);
-            } else {
-                if (panel.chkSigno.checked && v > 32767) v -= 65536;
-                grid.at(r, 3) = Decimal(v);
-            }
+            if (!panel.chkHexW.checked && panel.chkSigno.checked && v > 32767) v -= 65536;
+            grid.at(r, 3) = WordCellText(v, panel.chkHexW.checked);
         } else {
             v = b;  // the last byte starts no word of this block; its cell keeps its text
         }
@@ -113,15 +99,7 @@ void PanelView::refreshPanel(int p) {
 void PanelView::FillAddressColumn(int panel) {
     PanelGrid& grid = window_.panels[panel].grDatos;
     const int base = settings_.panelBase[panel];
-    if (!inWordRegion(base)) {
-        for (int r = 1; r <= 16; ++r) grid.at(r, 0) = Decimal(base + r - 1);
-        return;
-    }
-    const int firstWord = 512 + (base - WORD_REGION_BASE) / 2;
-    for (int j = 0; j < 8; ++j) {
-        grid.at(2 * j + 1, 0) = Decimal(firstWord + j);
-        grid.at(2 * j + 2, 0) = "";
-    }
+    for (int r = 1; r <= 16; ++r) grid.at(r, 0) = AddressCellText(base, r);
 }
 
 void PanelView::FillEquColumn(int panel) {
