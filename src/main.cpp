@@ -1,6 +1,7 @@
 // Visor: builds the platform pieces, the application object over them, and its windows, then runs
 // the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
 #include <QApplication>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "ui/peripheral_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
+#include "ui/record_window.h"
 #include "ui/traffic_monitor_window.h"
 
 int main(int argc, char** argv) {
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
     visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
     visor::GraphWindow graph(app.graphs.trend, views);
     visor::GraphSettingsWindow graphSettings(app.graphs.graphSettings, app.graphs.trend, views);
+    visor::RecordWindowView record(app.record.window, views);
+    // The recording's sign at the free right end of the menu bar.
+    window.menuBar()->setCornerWidget(new visor::RecordSignLabel(app.record.window, views, &window));
 
     // The broker client's thread reports through the Qt event queue, handled between other events.
     visor::MosquittoClient brokerClient([](std::function<void()> report) {

@@ -17,10 +17,14 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       link(serialPort, events, desktop, settings, panelData, graphs.message),
       files(settings, panelData, desktop),
       monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
+      record(link.acquisition, settings, panelData, monitor.controls, files.equNames, events, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
       settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME
                                          : std::move(settingsPath)) {
+    // Its settings live beside visor.ini, in a file of their own.
+    record.window.setSettingsPath(settingsPath_.substr(0, settingsPath_.find_last_of("/\\") + 1) +
+                                  RECORD_SETTINGS_FILE_NAME);
     link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
     link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);

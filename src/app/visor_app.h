@@ -20,6 +20,7 @@
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
+#include "record/record_subsystem.h"
 
 namespace visor {
 
@@ -71,6 +72,7 @@ public:
     void ShowPeripheralStatus() override { files.peripheralWindow.Show(); }
     void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
+    void ShowRecording() override { record.window.Show(); }
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.
@@ -86,6 +88,8 @@ public:
     Monitor monitor;
     // A click in a panel's "Equ" column renames that address.
     EquRenameOnClick equRename{files.equ, monitor.controls, monitor.view, monitor.editing};
+    // The continuous recording, beside the rest: it listens to the acquisition.
+    RecordSubsystem record;
 
 private:
     Desktop& desktop_;

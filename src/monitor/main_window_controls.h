@@ -52,6 +52,7 @@ struct MainMenus {
                                   MenuItem{"COM4"}, MenuItem{"COM5"}, MenuItem{"COM6"}};
     MenuItem mnAuto{"Au&tobúsqueda"};
     MenuItem mnTrafico{"Monitor de trá&fico"};
+    MenuItem mnGrabarRegistro{"&Grabar registro..."};
     MenuItem mnEqus{"E&QUs"};
     MenuItem mnExtraerDeArchivo{"E&xtraer de archivo"};
     MenuItem mnSalvaEqus{"&Salvar EQUs"};

@@ -40,6 +40,7 @@ public:
     virtual void ShowPeripheralStatus() = 0;   // "MIRAX (Alfanumérico)"
     virtual void ShowMemory() = 0;             // "&Memoria"
     virtual void ShowTrafficMonitor() = 0;     // "Monitor de trá&fico"
+    virtual void ShowRecording() = 0;          // "&Grabar registro..."
 };
 
 class Monitor {
@@ -68,6 +69,7 @@ public:
     void Mirax() { menus_.ShowPeripheralStatus(); }
     void Memoria() { menus_.ShowMemory(); }
     void MonitorDeTrafico() { menus_.ShowTrafficMonitor(); }
+    void GrabarRegistro() { menus_.ShowRecording(); }
     // "Activado" clicked or set by the loader.
     void SetPanelEnabled(int panel, bool checked);
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {

@@ -136,6 +136,9 @@ void MainWindow::buildMenus() {
     addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { monitor_.Autobusqueda(); });
     addSeparator(com, "zz7");
     addItem(com, m.mnTrafico, QStringLiteral("mnTrafico"), [this] { monitor_.MonitorDeTrafico(); });
+    addSeparator(com, "zz8");
+    addItem(com, m.mnGrabarRegistro, QStringLiteral("mnGrabarRegistro"),
+            [this] { monitor_.GrabarRegistro(); });
 
     QMenu* equs = addMenu(m.mnEqus, "mnEqus");
     addItem(equs, m.mnExtraerDeArchivo, QStringLiteral("mnExtraerDeArchivo"),

@@ -132,6 +132,22 @@ TEST_F(IncludeRules, ThePublishingStandsBesideTheProgram) {
     EXPECT_EQ(ForeignIncludes("platform/mqtt", {"platform", "platform/mqtt"}), std::vector<std::string>{});
 }
 
+// The recording stands beside the program: it reads what the core announces, and only the
+// application object that wires the subsystems, the windows and main.cpp know of it.
+TEST_F(IncludeRules, TheRecordingStandsBesideTheRest) {
+    EXPECT_EQ(ForeignIncludes("record", {"record", "forms", "platform", "files", "link", "monitor"}),
+              std::vector<std::string>{});
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        const std::string folder = FolderOf(file);
+        if (folder == "record" || folder == "app" || folder == "ui" || file == "main.cpp") continue;
+        for (const Include& inc : includes)
+            if (inc.quoted && StartsWith(inc.target, "record/"))
+                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+
 TEST_F(IncludeRules, OnlyTheBindingUsesTheToolkitOrTheWidgets) {
     std::vector<std::string> found;
     for (const auto& [file, includes] : sources) {

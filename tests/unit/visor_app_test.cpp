@@ -328,6 +328,8 @@ TEST_F(StartupTest, AMenuItemBringsItsOpenWindowToTheFront) {
          [&]() -> const WindowState& { return app.link.search.controls.window; }},
         {"traffic", [&] { app.ShowTrafficMonitor(); },
          [&]() -> const WindowState& { return app.link.traffic.controls.window; }},
+        {"recording", [&] { app.ShowRecording(); },
+         [&]() -> const WindowState& { return app.record.window.controls.window; }},
     };
     for (const Case& c : cases) {
         c.choose();

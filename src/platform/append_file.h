@@ -1,0 +1,50 @@
+// Files that grow by appending, for a recording that must survive a crash: every append reaches
+// the system at once (a killed program loses nothing it appended), sync() hands it to the disk,
+// and a failed append takes back what it wrote of itself, so the file ends with whole appends.
+// One implementation per system: platform/posix and platform/windows.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace visor {
+
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    // Writes `bytes` at the end. On failure (a full disk, a removed device) the file is cut back
+    // to its size before, and errorNumber() says why.
+    virtual bool append(std::string_view bytes) = 0;
+    // Waits until everything appended is on the disk (fsync).
+    virtual bool sync() = 0;
+    virtual long long size() const = 0;
+    // The file is still reached by its name: false once its folder was removed, renamed or
+    // unmounted, when appending would go on writing into a file nobody can find.
+    virtual bool stillNamed() const = 0;
+    // The errno value of the last failure.
+    virtual int errorNumber() const = 0;
+};
+
+class AppendFiles {
+public:
+    virtual ~AppendFiles() = default;
+    // Opens `path` for appending, creating it when missing; nullptr with `errorNumber` set when it
+    // cannot be opened (also when it is not a regular file).
+    virtual std::unique_ptr<AppendFile> open(const std::string& path, int& errorNumber) = 0;
+    // True when `path` is a folder.
+    virtual bool isFolder(const std::string& path) = 0;
+    // True when this user may create files in the folder `path`.
+    virtual bool canCreateIn(const std::string& path) = 0;
+    // True when anything has the name `path`.
+    virtual bool exists(const std::string& path) = 0;
+    // Up to `count` bytes from the end of the regular file `path`; empty when it has none or
+    // cannot be read.
+    virtual std::string tail(const std::string& path, std::size_t count) = 0;
+};
+
+// The system's files.
+AppendFiles& SystemAppendFiles();
+
+}  // namespace visor

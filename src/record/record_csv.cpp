@@ -1,0 +1,160 @@
+#include "record/record_csv.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "files/latin1_text.h"
+#include "forms/text_rules.h"
+#include "monitor/cell_texts.h"
+
+namespace visor {
+
+const char* const READ_GOOD = "válida";
+const char* const READ_FAILED = "fallida";
+
+namespace {
+
+constexpr long long MS_PER_DAY = 86400000LL;
+
+// Days since 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int& year, int& month, int& day) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
+}
+
+std::string Padded(int value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", digits, value);
+    return text;
+}
+
+std::vector<std::string> RowStart(const LocalTime& t, const PanelSnapshot& panel, const char* read) {
+    return {IsoTimestamp(t), Decimal(panel.panel + 1), Decimal(panel.station), Decimal(panel.base), read};
+}
+
+}  // namespace
+
+std::string RecordCsvField(const std::string& text) {
+    const bool quoted = text.find_first_of(";\"\r\n") != std::string::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) return text;
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return field + "\"";
+}
+
+std::string RecordCsvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += CSV_SEPARATOR;
+        line += RecordCsvField(fields[i]);
+    }
+    return line + "\r\n";
+}
+
+LocalTime ToLocalTime(long long utcMs, int offsetMinutes) {
+    const long long localMs = utcMs + offsetMinutes * 60000LL;
+    long long days = localMs / MS_PER_DAY;
+    long long inDay = localMs % MS_PER_DAY;
+    if (inDay < 0) {
+        inDay += MS_PER_DAY;
+        --days;
+    }
+    LocalTime t;
+    CivilFromDays(days, t.year, t.month, t.day);
+    t.hour = static_cast<int>(inDay / 3600000);
+    t.minute = static_cast<int>(inDay / 60000 % 60);
+    t.second = static_cast<int>(inDay / 1000 % 60);
+    t.millisecond = static_cast<int>(inDay % 1000);
+    t.offsetMinutes = offsetMinutes;
+    return t;
+}
+
+std::string IsoTimestamp(const LocalTime& t) {
+    const int offset = t.offsetMinutes < 0 ? -t.offsetMinutes : t.offsetMinutes;
+    return Padded(t.year, 4) + "-" + Padded(t.month, 2) + "-" + Padded(t.day, 2) + "T" + Padded(t.hour, 2) +
+           ":" + Padded(t.minute, 2) + ":" + Padded(t.second, 2) + "." + Padded(t.millisecond, 3) +
+           (t.offsetMinutes < 0 ? "-" : "+") + Padded(offset / 60, 2) + ":" + Padded(offset % 60, 2);
+}
+
+std::string DayStamp(const LocalTime& t) { return Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2); }
+
+std::string RecordFileName(const LocalTime& t, int panel, bool withMilliseconds) {
+    return "visor-" + DayStamp(t) + "-" + Padded(t.hour, 2) + Padded(t.minute, 2) + Padded(t.second, 2) +
+           (withMilliseconds ? "." + Padded(t.millisecond, 3) : std::string()) + "-panel" +
+           Decimal(panel + 1) + ".csv";
+}
+
+int SystemUtcOffsetMinutes(long long utcMs) {
+    const std::time_t seconds = static_cast<std::time_t>(utcMs / 1000);
+    std::tm local{};
+#if defined(_WIN32)
+    if (localtime_s(&local, &seconds) != 0) return 0;
+#else
+    if (!localtime_r(&seconds, &local)) return 0;
+#endif
+    // The local calendar time read as if it were UTC, minus the moment itself.
+    const long long asUtc = DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                                          static_cast<unsigned>(local.tm_mday)) *
+                                86400LL +
+                            local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    return static_cast<int>((asUtc - static_cast<long long>(seconds)) / 60);
+}
+
+std::string HeaderLine(const PanelSnapshot& panel, const EquNames& names) {
+    std::vector<std::string> fields = {"Fecha y hora", "Panel", "Controlador", "Dirección", "Lectura"};
+    const bool words = InWordRegion(panel.base);
+    const char* hex = (words ? panel.wordHex : panel.byteHex) ? " (hex)" : "";
+    for (int r = 1; r <= 16; r += words ? 2 : 1) {
+        std::string heading = AddressCellText(panel.base, r);
+        // Names are kept by byte address; word numbers have none.
+        const int address = panel.base + r - 1;
+        if (!words && address < EQU_NAME_COUNT && !names[address].empty())
+            heading += " " + Latin1ToUtf8(names[address]);
+        fields.push_back(heading + hex);
+    }
+    return RecordCsvLine(fields);
+}
+
+std::string ReadLine(const LocalTime& t, const PanelSnapshot& panel) {
+    std::vector<std::string> fields = RowStart(t, panel, READ_GOOD);
+    const auto& b = panel.bytes;
+    if (InWordRegion(panel.base)) {
+        for (int k = 0; k < 16; k += 2)
+            fields.push_back(WordCellText(RegionWord(b[k], b[k + 1]), panel.wordHex));
+    } else {
+        for (int k = 0; k < 16; ++k) fields.push_back(ByteCellText(b[k], panel.byteHex));
+    }
+    return RecordCsvLine(fields);
+}
+
+std::string FailedReadLine(const LocalTime& t, const PanelSnapshot& panel) {
+    return RecordCsvLine(RowStart(t, panel, READ_FAILED));
+}
+
+bool EndsWithWholeLine(const std::string& tail) {
+    if (tail.empty()) return true;
+    if (tail.find('\0') != std::string::npos) return false;
+    return tail.size() >= 2 && tail.compare(tail.size() - 2, 2, "\r\n") == 0;
+}
+
+}  // namespace visor

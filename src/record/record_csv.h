@@ -1,0 +1,74 @@
+// The recording's file format, as pure functions from the program's values to bytes. CSV by
+// RFC 4180 in UTF-8 with a byte-order mark, fields separated by ";" and lines ending in CR LF:
+// a spreadsheet set up for Spanish (where "," is the decimal comma) splits ";" into columns
+// without asking, and LibreOffice Calc offers ";" in its import dialog; the mark tells both that
+// the accents are UTF-8.
+//
+// One file per panel. A file starts with the mark and a header line; a new header line follows
+// whenever the meaning of the value columns changes (the panel's address, its number formats or
+// the names of its addresses); the controller's identifier is a column of every row. A row holds
+// the time of the read (ISO 8601, milliseconds and the offset from UTC), the panel, the
+// controller, the address of the first byte, whether the read was good, and the values: in the
+// byte region the 16 bytes as the panel's "byte" column shows them, in the word region its 8
+// words as its "Word" column shows them. A failed read has no values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/equ_names.h"
+
+namespace visor {
+
+constexpr char CSV_SEPARATOR = ';';
+constexpr const char* CSV_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// A field as CSV writes it: in double quotes, its own quotes doubled, when it holds the separator,
+// a quote, a line break or blanks at either end.
+std::string RecordCsvField(const std::string& text);
+// The fields joined by the separator, ended by CR LF.
+std::string RecordCsvLine(const std::vector<std::string>& fields);
+
+// A moment in the local time of the place, to the millisecond.
+struct LocalTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int offsetMinutes = 0;  // local time minus UTC
+};
+LocalTime ToLocalTime(long long utcMs, int offsetMinutes);
+// "2026-12-24T15:15:00.123+01:00".
+std::string IsoTimestamp(const LocalTime& t);
+// "20261224", the day a file belongs to.
+std::string DayStamp(const LocalTime& t);
+// "visor-20261224-151500-panel1.csv"; with milliseconds "visor-20261224-151500.123-panel1.csv",
+// which sorts right after the name without them. `panel` is 0..2.
+std::string RecordFileName(const LocalTime& t, int panel, bool withMilliseconds);
+// The offset from UTC of the system's local time at `utcMs`, in minutes.
+int SystemUtcOffsetMinutes(long long utcMs);
+
+// What a row records of a panel: where it looked, in which formats, and what it read.
+struct PanelSnapshot {
+    int panel = 0;  // 0..2
+    int station = 1;
+    int base = 0;
+    bool byteHex = false;  // the panel's "Hex" of its "byte" column
+    bool wordHex = false;  // the "Hex" of its "Word" column
+    std::array<std::int16_t, 16> bytes{};
+};
+
+// The header line of a panel's value columns: each headed by its address (or word number) and
+// the name of that address where one is set, "(hex)" when shown in hexadecimal.
+std::string HeaderLine(const PanelSnapshot& panel, const EquNames& names);
+// The line of a good read at `t`, and of a failed one.
+std::string ReadLine(const LocalTime& t, const PanelSnapshot& panel);
+std::string FailedReadLine(const LocalTime& t, const PanelSnapshot& panel);
+// The texts of the good and the failed read in the column "Lectura".
+extern const char* const READ_GOOD;
+extern const char* const READ_FAILED;
+
+// True when the end of a file (its last bytes) closes its last line: empty, or ending in CR LF
+// with no NUL bytes a power cut may leave behind. A file that fails this is not appended to.
+bool EndsWithWholeLine(const std::string& tail);
+
+}  // namespace visor

@@ -1,0 +1,95 @@
+#include "record/record_window.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "forms/text_rules.h"
+#include "platform/stored_files.h"
+
+namespace visor {
+
+const char* const RECORD_WINDOW_TITLE = "Grabar registro";
+
+namespace {
+
+constexpr long long BYTES_PER_MB = 1024LL * 1024;
+
+std::string Rows(long long rows) { return Decimal(rows) + (rows == 1 ? " fila" : " filas"); }
+
+}  // namespace
+
+RecordWindow::RecordWindow(Recording& recording, Desktop& desktop)
+    : recording_(recording), desktop_(desktop) {}
+
+RecordSettings RecordWindow::loadSettings() const {
+    if (settingsPath_.empty()) return {};
+    const auto bytes = ReadWholeFile(settingsPath_);
+    if (!bytes) return {};
+    return DecodeRecordSettings(std::string(bytes->begin(), bytes->end()));
+}
+
+void RecordWindow::Show() {
+    if (!recording_.status().running && !controls.window.visible) {
+        const RecordSettings s = loadSettings();
+        controls.txtCarpeta.text = s.folder;
+        controls.txtLimite.text = Decimal(s.maxFileMegabytes);
+    }
+    BringUp(controls.window);
+}
+
+void RecordWindow::Close() { controls.window.visible = false; }
+
+void RecordWindow::Iniciar() {
+    const long long limit = DecimalValue(controls.txtLimite.text);
+    if (limit < RECORD_MIN_FILE_MB || limit > RECORD_MAX_FILE_MB) {
+        desktop_.messageBox("El tamaño máximo de cada archivo debe ser de " + Decimal(RECORD_MIN_FILE_MB) +
+                                " a " + Decimal(RECORD_MAX_FILE_MB) + " MB.",
+                            MB_ICON_EXCLAMATION, RECORD_WINDOW_TITLE);
+        return;
+    }
+    RecordSettings s;
+    s.folder = controls.txtCarpeta.text;
+    // A folder given with a closing "/" names the same folder.
+    while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
+    s.maxFileMegabytes = static_cast<int>(limit);
+    std::string error;
+    if (!recording_.Start(s.folder, limit * BYTES_PER_MB, error)) {
+        desktop_.messageBox(error, MB_ICON_EXCLAMATION, RECORD_WINDOW_TITLE);
+        return;
+    }
+    controls.txtCarpeta.text = s.folder;
+    controls.txtLimite.text = Decimal(limit);
+    if (settingsPath_.empty()) return;
+    const std::string text = EncodeRecordSettings(s);
+    if (!ReplaceFileContent(settingsPath_, std::vector<std::uint8_t>(text.begin(), text.end()), false, error))
+        std::fprintf(stderr, "visor: no se pudo guardar %s: %s\n", settingsPath_.c_str(), error.c_str());
+}
+
+void RecordWindow::StatusChanged() {
+    const RecordingStatus& st = recording_.status();
+    const bool running = st.running;
+    controls.txtCarpeta.enabled = !running;
+    controls.txtLimite.enabled = !running;
+    controls.cmdIniciar.enabled = !running;
+    controls.cmdDetener.enabled = running;
+    if (running) {
+        const std::string file = st.fileName.empty() ? "esperando la primera lectura" : st.fileName;
+        controls.lbEstado = Label{"Grabando: " + file + ", " + Rows(st.rows) + ".", COLOUR_BACKGROUND};
+        sign =
+            RecordSign{true, false,
+                       (st.fileName.empty() ? std::string("Grabando") : st.fileName) + " · " + Rows(st.rows)};
+    } else if (!st.failure.empty()) {
+        controls.lbEstado = Label{st.failure, COLOUR_BACKGROUND};
+        sign = RecordSign{true, true, "Grabación detenida"};
+    } else {
+        controls.lbEstado = Label{"Detenida.", COLOUR_BACKGROUND};
+        sign = RecordSign{};
+    }
+}
+
+void RecordWindow::Failed(const std::string&) {
+    StatusChanged();
+    BringUp(controls.window);
+}
+
+}  // namespace visor

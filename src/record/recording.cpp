@@ -1,0 +1,195 @@
+// Each line is made whole in memory and handed to the system in one append; the sync timer runs
+// only while some file has lines not yet synced, so a recording of an idle line costs nothing.
+#include "record/recording.h"
+
+#include <cerrno>
+
+#include "platform/system_text.h"
+
+namespace visor {
+
+namespace {
+
+bool DiskFull(int errorNumber) {
+#if defined(EDQUOT)
+    if (errorNumber == EDQUOT) return true;
+#endif
+    return errorNumber == ENOSPC || errorNumber == EFBIG;
+}
+
+}  // namespace
+
+Recording::Recording(const AppSettings& settings, const PanelData& panelData,
+                     const MainWindowControls& window, const EquNames& names, EventLoop& events,
+                     AppendFiles& files, UtcOffset utcOffset)
+    : settings_(settings),
+      panelData_(panelData),
+      window_(window),
+      names_(names),
+      events_(events),
+      files_(files),
+      utcOffset_(std::move(utcOffset)) {
+    syncTimer_ = events_.createTimer([this] { syncAll(); });
+}
+
+Recording::~Recording() {
+    onFailure = nullptr;
+    onChange = nullptr;
+    Stop();
+}
+
+bool Recording::Start(const std::string& folder, long long maxFileBytes, std::string& error) {
+    if (status_.running) Stop();
+    if (folder.empty()) {
+        error = "Elija la carpeta donde grabar el registro.";
+        return false;
+    }
+    if (!files_.isFolder(folder)) {
+        error = "La carpeta " + folder + " no existe.";
+        return false;
+    }
+    if (!files_.canCreateIn(folder)) {
+        error = "No se puede grabar en la carpeta " + folder + ": " + SystemErrorText(EACCES) + ".";
+        return false;
+    }
+    status_ = RecordingStatus{};
+    status_.running = true;
+    status_.folder = folder;
+    maxFileBytes_ = maxFileBytes;
+    changed();
+    return true;
+}
+
+void Recording::Stop() {
+    if (!status_.running) return;
+    syncAll();
+    closeAll();
+    status_.running = false;
+    changed();
+}
+
+void Recording::PanelRead(int p) {
+    if (status_.running && p >= 0 && p < PANEL_COUNT) writeLine(p, true);
+}
+
+void Recording::PanelReadFailed(int p) {
+    if (status_.running && p >= 0 && p < PANEL_COUNT) writeLine(p, false);
+}
+
+PanelSnapshot Recording::snapshot(int p) const {
+    PanelSnapshot s;
+    s.panel = p;
+    s.station = settings_.panelStation[p];
+    s.base = settings_.panelBase[p];
+    s.byteHex = window_.panels[p].chkHex.checked;
+    s.wordHex = window_.panels[p].chkHexW.checked;
+    for (int k = 0; k < 16; ++k) s.bytes[k] = panelData_[p][k];
+    return s;
+}
+
+void Recording::writeLine(int p, bool good) {
+    const long long now = events_.wallClockMs();
+    const LocalTime t = ToLocalTime(now, utcOffset_(now));
+    const PanelSnapshot panel = snapshot(p);
+    PanelFile& f = panels_[p];
+    const bool newDay = f.file && f.day != DayStamp(t);
+    const bool full = f.file && f.file->size() >= maxFileBytes_;
+    if (f.file && (newDay || full)) {
+        if (f.unsynced && !f.file->sync()) return failWriting(f.path, f.file->errorNumber());
+        f.file.reset();
+    }
+    std::string text;
+    if (!f.file) {
+        if (!openFile(f, p, t)) return;
+        if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
+    }
+    const std::string header = HeaderLine(panel, names_);
+    if (header != f.header) text += header;
+    text += good ? ReadLine(t, panel) : FailedReadLine(t, panel);
+    if (!f.file->append(text)) return failWriting(f.path, f.file->errorNumber());
+    f.header = header;
+    f.unsynced = true;
+    ++status_.rows;
+    status_.bytes += static_cast<long long>(text.size());
+    if (syncTimer_->interval() == 0) syncTimer_->setInterval(RECORD_SYNC_PERIOD_MS);
+    changed();
+}
+
+bool Recording::openFile(PanelFile& f, int p, const LocalTime& t) {
+    // The name of the moment, or the same with its milliseconds when a file that cannot be
+    // continued has it: one whose last line is torn (left as it is) or that is already full.
+    for (const bool withMs : {false, true}) {
+        const std::string name = RecordFileName(t, p, withMs);
+        const std::string path = status_.folder + "/" + name;
+        if (files_.exists(path) && !EndsWithWholeLine(files_.tail(path, RECORD_TAIL_CHECKED))) continue;
+        int error = 0;
+        std::unique_ptr<AppendFile> file = files_.open(path, error);
+        if (!file) {
+            if (!files_.isFolder(status_.folder)) {
+                fail("La carpeta " + status_.folder + " ya no está: la grabación se detuvo.");
+            } else {
+                fail("No se puede crear " + path + ": " + SystemErrorText(error) +
+                     ". La grabación se detuvo.");
+            }
+            return false;
+        }
+        if (file->size() >= maxFileBytes_) continue;
+        f.file = std::move(file);
+        f.path = path;
+        f.day = DayStamp(t);
+        f.header.clear();
+        f.unsynced = false;
+        status_.fileName = name;
+        return true;
+    }
+    fail("No se puede crear un archivo nuevo en " + status_.folder + ": " + SystemErrorText(EEXIST) +
+         ". La grabación se detuvo.");
+    return false;
+}
+
+void Recording::syncAll() {
+    for (PanelFile& f : panels_) {
+        if (!f.file) continue;
+        // A file that lost its name (its folder removed or unmounted) would swallow every line.
+        if (!f.file->stillNamed()) {
+            fail("La carpeta " + status_.folder + " ya no está: la grabación se detuvo.");
+            return;
+        }
+        if (!f.unsynced) continue;
+        if (!f.file->sync()) return failWriting(f.path, f.file->errorNumber());
+        f.unsynced = false;
+    }
+    // The next line starts the count again.
+    syncTimer_->setInterval(0);
+}
+
+void Recording::closeAll() {
+    for (PanelFile& f : panels_) {
+        f.file.reset();
+        f.header.clear();
+        f.unsynced = false;
+    }
+    syncTimer_->setInterval(0);
+}
+
+void Recording::failWriting(const std::string& path, int errorNumber) {
+    if (DiskFull(errorNumber)) {
+        fail("El disco está lleno: la grabación en " + status_.folder +
+             " se detuvo. Lo grabado hasta ahora está completo.");
+    } else if (!files_.isFolder(status_.folder)) {
+        fail("La carpeta " + status_.folder + " ya no está: la grabación se detuvo.");
+    } else {
+        fail("No se puede escribir " + path + ": " + SystemErrorText(errorNumber) +
+             ". La grabación se detuvo.");
+    }
+}
+
+void Recording::fail(const std::string& message) {
+    closeAll();
+    status_.running = false;
+    status_.failure = message;
+    if (onFailure) onFailure(message);
+    changed();
+}
+
+}  // namespace visor

@@ -1,0 +1,100 @@
+// The continuous recording: every read of an enabled panel, good or failed, becomes one line of
+// that panel's CSV file in the chosen folder (record/record_csv.h). Each line is handed to the
+// system as it is made, so a killed program loses none, and the files are synced to the disk at
+// most once a second, within a second of their newest line. A new file follows at the change of
+// day and once a file passes the size limit. A full disk or a folder that went away stops the
+// recording with one message; the acquisition never waits for it and never learns of it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "files/app_settings.h"
+#include "files/equ_names.h"
+#include "link/panel_data.h"
+#include "monitor/main_window_controls.h"
+#include "platform/append_file.h"
+#include "platform/event_loop.h"
+#include "record/record_csv.h"
+
+namespace visor {
+
+constexpr int RECORD_SYNC_PERIOD_MS = 1000;
+// A file's end read to tell whether its last line is whole.
+constexpr std::size_t RECORD_TAIL_CHECKED = 4096;
+
+struct RecordingStatus {
+    bool running = false;
+    std::string folder;
+    std::string fileName;  // the file opened last (name only)
+    long long rows = 0;    // lines of reads written since the start
+    long long bytes = 0;   // bytes written since the start
+    std::string failure;   // why the recording stopped by itself; empty otherwise
+};
+
+class Recording {
+public:
+    using UtcOffset = std::function<int(long long utcMs)>;
+    // The panels' settings, bytes, formats (the main window's check boxes) and names are read at
+    // each line; nothing of them is changed.
+    Recording(const AppSettings& settings, const PanelData& panelData, const MainWindowControls& window,
+              const EquNames& names, EventLoop& events, AppendFiles& files,
+              UtcOffset utcOffset = SystemUtcOffsetMinutes);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Starts writing into `folder`, a new file per panel at its first line; files past
+    // `maxFileBytes` are followed by new ones. False, with the reason in Spanish in `error`, when
+    // the folder cannot be used (nothing starts then).
+    bool Start(const std::string& folder, long long maxFileBytes, std::string& error);
+    // Syncs and closes the files. Nothing when not running.
+    void Stop();
+    const RecordingStatus& status() const { return status_; }
+
+    // What the acquisition announces for panel p (0..2): its bytes just stored in panelData, or
+    // a read that failed.
+    void PanelRead(int p);
+    void PanelReadFailed(int p);
+
+    // Called once when the recording stops by itself, with the message for the operator.
+    std::function<void(const std::string&)> onFailure;
+    // Called after each line written and at each start and stop, for the views of the status.
+    std::function<void()> onChange;
+
+private:
+    struct PanelFile {
+        std::unique_ptr<AppendFile> file;
+        std::string path;
+        std::string day;     // the local day its lines belong to
+        std::string header;  // the header line written last
+        bool unsynced = false;
+    };
+
+    void writeLine(int p, bool good);
+    bool openFile(PanelFile& f, int p, const LocalTime& t);
+    void syncAll();
+    void fail(const std::string& message);
+    void failWriting(const std::string& path, int errorNumber);
+    void closeAll();
+    PanelSnapshot snapshot(int p) const;
+    void changed() {
+        if (onChange) onChange();
+    }
+
+    const AppSettings& settings_;
+    const PanelData& panelData_;
+    const MainWindowControls& window_;
+    const EquNames& names_;
+    EventLoop& events_;
+    AppendFiles& files_;
+    UtcOffset utcOffset_;
+    long long maxFileBytes_ = 0;
+    std::array<PanelFile, PANEL_COUNT> panels_;
+    std::unique_ptr<Timer> syncTimer_;
+    RecordingStatus status_;
+};
+
+}  // namespace visor

@@ -1,0 +1,181 @@
+// The recording's file format on literal strings: quoting, times with their offset, file names
+// that sort by time, header and value lines in the panel's formats, and the test of a torn end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "record/record_csv.h"
+#include "record/record_settings.h"
+
+namespace visor::test {
+namespace {
+
+// 2026-12-22 12:00:00.000 UTC.
+constexpr long long NOON_UTC = 1797940800000LL;
+
+TEST(RecordCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"MOTOR", "MOTOR"},
+        {"", ""},
+        {"VÁLVULA", "VÁLVULA"},
+        {"A;B", "\"A;B\""},
+        {"dice \"hola\"", "\"dice \"\"hola\"\"\""},
+        {"dos\r\nlíneas", "\"dos\r\nlíneas\""},
+        {"solo\nLF", "\"solo\nLF\""},
+        {" blanco", "\" blanco\""},
+        {"a,b", "a,b"},  // the comma is no separator here
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecordCsvField(c.text), c.field) << c.text;
+    EXPECT_EQ(RecordCsvLine({"a", "b;c", ""}), "a;\"b;c\";\r\n");
+}
+
+TEST(RecordCsv, TimesAreLocalWithMillisecondsAndTheirOffset) {
+    const struct {
+        long long utcMs;
+        int offset;
+        const char* iso;
+        const char* day;
+    } cases[] = {
+        {NOON_UTC, 0, "2026-12-22T12:00:00.000+00:00", "20261222"},
+        {NOON_UTC + 7, 60, "2026-12-22T13:00:00.007+01:00", "20261222"},
+        {NOON_UTC + 12 * 3600000LL - 1, 60, "2026-12-23T00:59:59.999+01:00", "20261223"},
+        {NOON_UTC - 12 * 3600000LL, -180, "2026-12-21T21:00:00.000-03:00", "20261221"},
+        {NOON_UTC + 45 * 60000LL + 123, 330, "2026-12-22T18:15:00.123+05:30", "20261222"},
+        {NOON_UTC + 10 * 86400000LL, 0, "2027-01-01T12:00:00.000+00:00", "20270101"},
+        {951782400000LL, 0, "2000-02-29T00:00:00.000+00:00", "20000229"},
+    };
+    for (const auto& c : cases) {
+        const LocalTime t = ToLocalTime(c.utcMs, c.offset);
+        EXPECT_EQ(IsoTimestamp(t), c.iso);
+        EXPECT_EQ(DayStamp(t), c.day);
+    }
+}
+
+TEST(RecordCsv, FileNamesSortByTime) {
+    const LocalTime a = ToLocalTime(NOON_UTC + 59000, 60);
+    const LocalTime b = ToLocalTime(NOON_UTC + 59250, 60);
+    const LocalTime c = ToLocalTime(NOON_UTC + 61000, 60);
+    EXPECT_EQ(RecordFileName(a, 0, false), "visor-20261222-130059-panel1.csv");
+    EXPECT_EQ(RecordFileName(b, 2, true), "visor-20261222-130059.250-panel3.csv");
+    // In the order they were made, whatever the panel: a name, the same second with milliseconds,
+    // a later second.
+    const std::vector<std::string> made = {RecordFileName(a, 0, false), RecordFileName(a, 1, false),
+                                           RecordFileName(b, 0, true), RecordFileName(c, 0, false)};
+    std::vector<std::string> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, made);
+}
+
+EquNames NamesWith(std::initializer_list<std::pair<int, const char*>> names) {
+    EquNames table{};
+    for (const auto& [address, name] : names) table[address] = name;
+    return table;
+}
+
+TEST(RecordCsv, TheHeaderNamesEachValueColumnByItsAddressAndName) {
+    // Names are kept in Latin-1; the file is UTF-8.
+    const EquNames names = NamesWith({{32, "MOTOR"}, {34, "V\xC1LVULA"}, {35, "A;B"}, {580, "NUNCA"}});
+    PanelSnapshot p;
+    p.panel = 1;
+    p.base = 32;
+    EXPECT_EQ(
+        HeaderLine(p, names),
+        "Fecha y hora;Panel;Controlador;Dirección;Lectura;32 MOTOR;33;34 VÁLVULA;\"35 A;B\";36;37;38;39;"
+        "40;41;42;43;44;45;46;47\r\n");
+    p.byteHex = true;
+    EXPECT_EQ(
+        HeaderLine(p, names),
+        "Fecha y hora;Panel;Controlador;Dirección;Lectura;32 MOTOR (hex);33 (hex);34 VÁLVULA (hex);"
+        "\"35 A;B (hex)\";36 (hex);37 (hex);38 (hex);39 (hex);40 (hex);41 (hex);42 (hex);43 (hex);44 (hex);"
+        "45 (hex);46 (hex);47 (hex)\r\n");
+    // The word region: eight word numbers, no names; the word's "Hex" counts there.
+    p.base = 576;
+    p.byteHex = false;
+    p.wordHex = true;
+    EXPECT_EQ(HeaderLine(p, names),
+              "Fecha y hora;Panel;Controlador;Dirección;Lectura;512 (hex);513 (hex);514 (hex);515 (hex);"
+              "516 (hex);517 (hex);518 (hex);519 (hex)\r\n");
+    p.base = 688;
+    p.wordHex = false;
+    EXPECT_EQ(HeaderLine(p, names),
+              "Fecha y hora;Panel;Controlador;Dirección;Lectura;568;569;570;571;572;573;574;575\r\n");
+}
+
+TEST(RecordCsv, ValuesAreWrittenAsThePanelShowsThem) {
+    const LocalTime t = ToLocalTime(NOON_UTC + 5, 60);
+    PanelSnapshot p;
+    p.panel = 2;
+    p.station = 7;
+    p.base = 16;
+    for (int k = 0; k < 16; ++k) p.bytes[k] = static_cast<std::int16_t>(k * 17);
+    EXPECT_EQ(
+        ReadLine(t, p),
+        "2026-12-22T13:00:00.005+01:00;3;7;16;válida;0;17;34;51;68;85;102;119;136;153;170;187;204;221;238;"
+        "255\r\n");
+    p.byteHex = true;
+    EXPECT_EQ(
+        ReadLine(t, p),
+        "2026-12-22T13:00:00.005+01:00;3;7;16;válida;00;11;22;33;44;55;66;77;88;99;AA;BB;CC;DD;EE;FF\r\n");
+    // The word region: the low byte and the low six bits of the next make each word.
+    p.base = 576;
+    p.byteHex = false;
+    p.bytes = {0xFF, 0xFF, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x41};
+    EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;válida;16383;513;0;0;0;0;0;308\r\n");
+    p.wordHex = true;
+    EXPECT_EQ(ReadLine(t, p),
+              "2026-12-22T13:00:00.005+01:00;3;7;576;válida;3FFF;0201;0000;0000;0000;0000;0000;0134\r\n");
+    EXPECT_EQ(FailedReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;fallida\r\n");
+}
+
+TEST(RecordCsv, ATornLastLineIsRecognised) {
+    const struct {
+        std::string tail;
+        bool whole;
+    } cases[] = {
+        {"", true},
+        {"\xEF\xBB\xBFhead\r\n", true},
+        {"a;b\r\nc;d\r\n", true},
+        {"a;b\r\nc;", false},
+        {"a;b\r\nc;d\r", false},
+        {"a;b\n", false},
+        {std::string("a;b\r\n\0\0\0\0", 9), false},  // the zeros a power cut can leave
+        {std::string("a;b\r\n\0\0\r\n", 9), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EndsWithWholeLine(c.tail), c.whole) << c.tail;
+}
+
+TEST(RecordSettingsFile, KeepsFolderAndLimitAndPassesOverWhatItDoesNotKnow) {
+    RecordSettings s;
+    s.folder = "/srv/registros/línea 1";
+    s.maxFileMegabytes = 250;
+    const std::string text = EncodeRecordSettings(s);
+    EXPECT_EQ(text, "folder=/srv/registros/línea 1\r\nmax_file_mb=250\r\n");
+    EXPECT_EQ(DecodeRecordSettings(text), s);
+    const struct {
+        const char* text;
+        const char* folder;
+        int limit;
+    } cases[] = {
+        {"", "", 100},
+        {"\xEF\xBB\xBF"
+         "folder=/a=b\nmax_file_mb=7\n",
+         "/a=b", 7},
+        {"max_file_mb=0\r\n", "", 100},
+        {"max_file_mb=5000\r\n", "", 100},
+        {"max_file_mb=-3\r\nfolder=x\r\n", "x", 100},
+        {"max_file_mb=12abc\r\ncolor=rojo\r\nbasura\r\n", "", 100},
+    };
+    for (const auto& c : cases) {
+        const RecordSettings d = DecodeRecordSettings(c.text);
+        EXPECT_EQ(d.folder, c.folder) << c.text;
+        EXPECT_EQ(d.maxFileMegabytes, c.limit) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace visor::test
