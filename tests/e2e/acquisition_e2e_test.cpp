@@ -252,6 +252,45 @@ TEST_F(AcquisitionEndToEnd, CommitDuringThePanelsWriteIsWrittenOnItsNextTurn) {
     EXPECT_FALSE(app->graphs.message.controls.window.visible);
 }
 
+// Panel 1 is committed while the loop runs, then its address and identifier spins are pressed
+// before its turn: they are refused, and its write lands in the block and controller the edit
+// was made in; nothing of another block or controller is overwritten.
+TEST_F(AcquisitionEndToEnd, APendingWriteStaysWithTheBlockItWasMadeIn) {
+    start({"--plc", "1@4800", "--plc", "2@4800", "--plc", "7@4800"});
+    const Bytes edit = Counting(0xE0);
+    recorder.onWrite = [&](std::size_t count) {
+        if (count == 1) {
+            duringExchange(count,
+                           {[&] { editAndCommit(0, edit); }, [&] { app->monitor.addressing.SpinUp(0); },
+                            [&] { app->monitor.addressing.SpinIdUp(0); }});
+        }
+        const Bytes& f = recorder.sent.back();
+        // Panel 1's read after its write: what the controller holds; then "Detener".
+        if (f[0] == 1 && f[1] == CMD_READ_BLOCK && !FramesOf(recorder.sent, 1, CMD_WRITE_BLOCK).empty())
+            app->link.acquisition.RequestStop();
+    };
+    after(8000, [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
+    app->link.acquisition.RunAcquisition();
+
+    EXPECT_EQ(stepsOnLine, (std::vector<bool>{true, true, true}));
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    for (const auto& m : desktop.messages)
+        EXPECT_EQ(m.text,
+                  "No se puede cambiar la dirección ni el Id mientras el panel se edita o tiene un envío "
+                  "pendiente");
+    EXPECT_EQ(app->settings.panelBase[0], 16);
+    EXPECT_EQ(app->settings.panelStation[0], 1);
+    std::vector<Bytes> writes;
+    for (const auto& f : recorder.sent)
+        if (f[1] == CMD_WRITE_BLOCK) writes.push_back(f);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(Bytes(writes[0].begin(), writes[0].begin() + 3), (Bytes{1, CMD_WRITE_BLOCK, 1}));
+    EXPECT_EQ(DataOf(writes[0]), edit);
+    const auto reads = FramesOf(recorder.replies, 1, CMD_READ_BLOCK);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(DataOf(reads.back()), edit);
+}
+
 // The loop is idle: panel 1's commit writes at once, and panel 3, edited and committed while that
 // write waits for its reply, is written right after it, both without "Recibir".
 TEST_F(AcquisitionEndToEnd, CommitDuringAnImmediateWriteIsWrittenRightAfterIt) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "panel_fixture.h"
 
 namespace visor::test {
@@ -66,6 +68,55 @@ TEST_F(PanelAddressingTest, AddressDialogAnswers) {
         const int firstRow = c.base < 576 ? c.base : 512 + (c.base - 576) / 2;
         EXPECT_EQ(cell(1, 1, 0), std::to_string(firstRow));
     }
+}
+
+// The values being edited, or committed and not sent yet, belong to the block and controller the
+// panel showed: the address and the identifier stay, and the user is told why.
+TEST_F(PanelAddressingTest, AddressAndIdStayWhileThePanelHoldsAnEdit) {
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"address up", [this] { addressing.SpinUp(1); }},
+        {"address down", [this] { addressing.SpinDown(1); }},
+        {"address x3 up", [this] { addressing.SpinX3Up(1); }},
+        {"address x3 down", [this] { addressing.SpinX3Down(1); }},
+        {"address dialog", [this] { addressing.NewAddressDialog(1); }},
+        {"id up", [this] { addressing.SpinIdUp(1); }},
+        {"id down", [this] { addressing.SpinIdDown(1); }},
+        {"id dialog", [this] { addressing.IdMouseUp(1); }},
+    };
+    for (int mode : {MODE_EDITING, MODE_WRITE_PENDING}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (mode == MODE_EDITING ? ", editing" : ", write pending"));
+            settings.panelMode[1] = MODE_IDLE;
+            setBase(1, 64);
+            settings.panelStation[1] = 5;
+            settings.panelMode[1] = static_cast<std::int16_t>(mode);
+            desktop.messages.clear();
+            desktop.inputs.clear();
+            desktop.answers = {"200"};
+            c.run();
+            EXPECT_EQ(settings.panelBase[1], 64);
+            EXPECT_EQ(panel(1).txtDireccion.text, "64");
+            EXPECT_EQ(settings.panelStation[1], 5);
+            EXPECT_TRUE(desktop.inputs.empty());
+            ASSERT_EQ(desktop.messages.size(), 1u);
+            EXPECT_EQ(desktop.messages[0].text,
+                      "No se puede cambiar la dirección ni el Id mientras el panel se edita o tiene un envío "
+                      "pendiente");
+            EXPECT_EQ(desktop.messages[0].title, "Error");
+        }
+    }
+    // Monitoring again, the same changes apply.
+    settings.panelMode[1] = MODE_IDLE;
+    desktop.messages.clear();
+    addressing.SpinUp(1);
+    addressing.SpinIdUp(1);
+    EXPECT_EQ(settings.panelBase[1], 80);
+    EXPECT_EQ(settings.panelStation[1], 6);
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(PanelAddressingTest, AnAddressChangeRedrawsAddressAndNamesOnce) {
