@@ -75,6 +75,9 @@ public:
     visor::Answer questionBox(const std::string&, int, const std::string&, visor::Answer d) override {
         return d;
     }
+    visor::Answer choiceBox(const std::string&, int, const std::string&, visor::Answer d) override {
+        return d;
+    }
     std::optional<std::string> openFileDialog(const visor::FileDialogRequest&) override { return {}; }
     std::optional<std::string> saveFileDialog(const visor::FileDialogRequest&) override { return {}; }
     visor::ScreenSize screenSize() const override { return {1920 * 15, 1080 * 15}; }

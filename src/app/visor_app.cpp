@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/center_form.h"
 #include "files/settings_file.h"
@@ -32,6 +33,11 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
     link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
     files.peripheralWindow.connectTo(monitor.view);
+    // Ticks from the event loop itself, once the loop that "Salir" stopped has returned.
+    endTimer_ = events.createTimer([this] { endAfterWrites(); });
+    endOnIdle_ = link.acquisition.stateChanged.connect([this](const AcquisitionState&) {
+        if (endWhenIdle_ && link.acquisition.isIdle()) endTimer_->setInterval(1);
+    });
     graphs.ConnectGraph(monitor.view, monitor.controls, panelData, link.acquisition);
 }
 
@@ -47,13 +53,48 @@ void VisorApp::Start() {
     monitor.controls.window.visible = true;
 }
 
+namespace {
+
+std::string PendingWritesQuestion(const std::vector<int>& panels) {
+    std::string names;
+    for (int p : panels) names += (names.empty() ? "" : ", ") + std::to_string(p + 1);
+    return std::string(panels.size() == 1 ? "El panel " + names + " tiene un envío pendiente"
+                                          : "Los paneles " + names + " tienen envíos pendientes") +
+           ".\r\n¿Enviar antes de salir?\r\n\r\nSí: enviar y salir. No: salir sin enviar. Cancelar: volver.";
+}
+
+}  // namespace
+
 void VisorApp::Shutdown() {
+    const std::vector<int> pending = link.acquisition.PendingWrites();
+    if (pending.empty()) EndNow();
+    const Answer answer =
+        desktop_.choiceBox(PendingWritesQuestion(pending), MB_ICON_QUESTION, "Salir", Answer::Yes);
+    if (answer == Answer::Cancel) return;
+    if (answer == Answer::No) EndNow();
+    if (link.acquisition.isIdle()) {
+        link.acquisition.WritePendingNow();
+        EndNow();
+    }
+    // Inside the loop's wait: it stops, and the writes go out once it has.
+    endWhenIdle_ = true;
+    link.acquisition.RequestStop();
+}
+
+void VisorApp::endAfterWrites() {
+    endTimer_->setInterval(0);
+    link.acquisition.WritePendingNow();
+    EndNow();
+}
+
+void VisorApp::EndNow() {
     SaveSettings();
     // Ending skips every destructor: without the close the port's lock file stays behind, naming a
     // process that is gone. Also inside an exchange, which never resumes after the end.
     SerialPort& serial = link.frames.port();
     if (serial.isOpen()) serial.close();
     desktop_.terminate();
+    std::abort();  // not reached: the desktop ends the process (the compiler cannot see through it)
 }
 
 void VisorApp::ExtractEqus() {

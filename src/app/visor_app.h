@@ -3,6 +3,7 @@
 // forwards every widget event to one of its operations.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "files/app_settings.h"
@@ -12,6 +13,7 @@
 #include "files/memory_images.h"
 #include "files/peripheral_status.h"
 #include "files/peripheral_window.h"
+#include "forms/signal.h"
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
 #include "link/panel_data.h"
@@ -59,8 +61,11 @@ public:
 
     // Main window load: centre, load the settings, set up the grids.
     void Start();
-    // Closing the main window or "&Salir": save the settings and end at once.
+    // Closing the main window or "&Salir": save the settings and end at once. With committed
+    // edits not written yet, the user first chooses to send them, to end anyway or to go back.
     void Shutdown() override;
+    // The end without a question (a signal from the system): settings saved, port closed.
+    [[noreturn]] void EndNow();
     // The windows and tasks the main window's menus lead to.
     void AutoSearch() override { link.search.Show(); }
     void ExtractEqus() override;
@@ -92,7 +97,14 @@ public:
     RecordSubsystem record;
 
 private:
+    // "Salir" chose to send the pending writes while the loop ran: the loop stops, then the
+    // writes go out and the program ends.
+    void endAfterWrites();
+
     Desktop& desktop_;
+    std::unique_ptr<Timer> endTimer_;
+    bool endWhenIdle_ = false;
+    Connection endOnIdle_;
     std::string programDirectory_;
     std::string settingsPath_;
 };

@@ -4,6 +4,7 @@
 // is on the line.
 #include "link/acquisition.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -112,7 +113,8 @@ bool Acquisition::servePanel(int p) {
         return true;
     }
     if (settings_.panelMode[p] == MODE_WRITE_PENDING) {
-        WritePanelBlock(p);
+        writeEarlierCommits(p);
+        if (settings_.panelMode[p] == MODE_WRITE_PENDING) WritePanelBlock(p);
         return true;
     }
     return false;
@@ -135,6 +137,7 @@ bool Acquisition::ReadBlock() {
 
 void Acquisition::PanelCommitted(int p) {
     ++commits_[p];
+    commitOrder_[p] = ++commitCount_;
     if (state_.running) return;  // the panel's next turn writes it
     directQueue_[p] = true;
     if (state_.immediateWrite) return;  // written right after the write on the line
@@ -146,17 +149,52 @@ void Acquisition::PanelCommitted(int p) {
 void Acquisition::writeCommittedPanels() {
     setState(false, true);
     const AtScopeEnd done([this] { setState(false, false); });
-    for (bool wrote = true; wrote;) {
-        wrote = false;
-        for (int p = 0; p < PANEL_COUNT; ++p) {
-            if (!directQueue_[p]) continue;
-            directQueue_[p] = false;
-            // A panel taken back into edit mode meanwhile is written by its next commit.
-            if (settings_.panelMode[p] != MODE_WRITE_PENDING) continue;
-            WritePanelBlock(p);
-            wrote = true;
-        }
+    for (;;) {
+        // The oldest commit first.
+        int next = -1;
+        for (int p = 0; p < PANEL_COUNT; ++p)
+            if (directQueue_[p] && (next < 0 || commitOrder_[p] < commitOrder_[next])) next = p;
+        if (next < 0) return;
+        directQueue_[next] = false;
+        // A panel taken back into edit mode meanwhile is written by its next commit; one left
+        // pending by "Detener" and committed before goes out first.
+        if (settings_.panelMode[next] != MODE_WRITE_PENDING) continue;
+        writeEarlierCommits(next);
+        if (settings_.panelMode[next] == MODE_WRITE_PENDING) WritePanelBlock(next);
     }
+}
+
+void Acquisition::writeEarlierCommits(int p) {
+    for (;;) {
+        int earliest = -1;
+        for (int q = 0; q < PANEL_COUNT; ++q) {
+            if (q == p || settings_.panelEnabled[q] == 0 || settings_.panelMode[q] != MODE_WRITE_PENDING)
+                continue;
+            if (commitOrder_[q] >= commitOrder_[p]) continue;
+            if (earliest < 0 || commitOrder_[q] < commitOrder_[earliest]) earliest = q;
+        }
+        if (earliest < 0) return;
+        WritePanelBlock(earliest);
+        // Committed again while its write was on the line: that commit is now later than p's.
+        if (settings_.panelMode[earliest] == MODE_WRITE_PENDING) return;
+    }
+}
+
+std::vector<int> Acquisition::PendingWrites() const {
+    std::vector<int> pending;
+    for (int p = 0; p < PANEL_COUNT; ++p)
+        if (settings_.panelMode[p] == MODE_WRITE_PENDING) pending.push_back(p);
+    std::sort(pending.begin(), pending.end(),
+              [this](int a, int b) { return commitOrder_[a] < commitOrder_[b]; });
+    return pending;
+}
+
+void Acquisition::WritePendingNow() {
+    if (!isIdle()) return;
+    setState(false, true);
+    const AtScopeEnd done([this] { setState(false, false); });
+    for (int p : PendingWrites())
+        if (settings_.panelMode[p] == MODE_WRITE_PENDING) WritePanelBlock(p);
 }
 
 void Acquisition::WritePanelBlock(int p) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "files/app_settings.h"
 #include "forms/signal.h"
@@ -48,6 +49,11 @@ public:
     // the loop runs.
     void PanelCommitted(int p) override;
 
+    // The panels whose committed edit is not written yet, oldest commit first.
+    std::vector<int> PendingWrites() const;
+    // Writes them now, oldest commit first, switched-off panels included; only while idle.
+    void WritePendingNow();
+
     // Installs the task that serves `slot` (3..15); nullptr leaves the slot empty.
     void setSlotTask(int slot, SlotTask* task);
 
@@ -78,6 +84,8 @@ private:
     bool serveSlotGuarded();  // serveSlot; a failure inside it is logged and the loop goes on
     bool servePanel(int p);
     void writeCommittedPanels();
+    // Before panel p's pending write: the writes of the panels committed earlier.
+    void writeEarlierCommits(int p);
     void setState(bool running, bool immediateWrite);
 
     FrameLink& link_;
@@ -92,6 +100,10 @@ private:
     std::array<unsigned, PANEL_COUNT> commits_{};
     // Panels committed while an immediate write was on the line, written right after it.
     std::array<bool, PANEL_COUNT> directQueue_{};
+    // When each panel was last committed, counted over all panels: writes go out in this order,
+    // so that of two panels on one block the later commit is the one the controller keeps.
+    std::array<unsigned long long, PANEL_COUNT> commitOrder_{};
+    unsigned long long commitCount_ = 0;
 };
 
 }  // namespace visor

@@ -46,6 +46,10 @@ void Monitor::acquisitionStateChanged(const AcquisitionState& state) {
     controls.cmdDetener.enabled = state.running;
     if (loopEnded)
         for (auto& panel : controls.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
+    // A committed edit that the stopped loop did not write yet shows on its lamp until it is sent.
+    if (recibir)
+        for (int p = 0; p < PANEL_COUNT; ++p)
+            if (settings_.panelMode[p] == MODE_WRITE_PENDING) controls.panels[p].lbRx.colour = COLOUR_YELLOW;
 }
 
 // Only the panel exchanged last has its lamp lit.

@@ -22,7 +22,7 @@ struct FileDialogRequest {
     std::string fileName;
 };
 
-enum class Answer { Yes, No };
+enum class Answer { Yes, No, Cancel };
 
 struct ScreenSize {
     int width = 0;   // twips
@@ -40,6 +40,10 @@ public:
     // A modal question with Yes and No buttons and the icon of `style`; Enter presses `defaultButton`.
     virtual Answer questionBox(const std::string& text, int style, const std::string& title,
                                Answer defaultButton) = 0;
+    // A modal question with Yes, No and Cancel buttons; Enter presses `defaultButton`, closing the
+    // box counts as Cancel.
+    virtual Answer choiceBox(const std::string& text, int style, const std::string& title,
+                             Answer defaultButton) = 0;
     // Modal file dialogs; the full path chosen, nothing when the user cancels.
     virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;

@@ -57,6 +57,11 @@ public:
         questionAnswers.pop_front();
         return a;
     }
+    // The same script as questionBox.
+    Answer choiceBox(const std::string& text, int style, const std::string& title,
+                     Answer defaultButton) override {
+        return questionBox(text, style, title, defaultButton);
+    }
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override {
         return fileDialog(false, request);
     }

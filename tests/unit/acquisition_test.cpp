@@ -241,6 +241,111 @@ TEST_F(AcquisitionTest, CommitsDuringAnImmediateWriteAreSentRightAfterIt) {
     }
 }
 
+// Panels 1 and 2 show the same block; panel 2 is committed first, panel 1 later. Panel 1's turn
+// comes first, but the controller must keep the later commit: the writes go out in commit order.
+TEST_F(AcquisitionTest, TwoPanelsOnOneBlockAreWrittenInCommitOrder) {
+    for (int p : {0, 1}) {
+        app.settings.panelStation[p] = 1;
+        app.settings.panelBase[p] = 0;
+    }
+    const auto commit = [this](int p, std::int16_t value) {
+        app.monitor.editing.ToggleEdit(p);
+        for (int k = 0; k < 16; ++k) app.panelData[p][k] = value;
+        app.monitor.editing.ToggleEdit(p);
+    };
+    loop.schedule(10, [&] { commit(1, 0x22); });   // while panel 2's read is on the line
+    loop.schedule(300, [&] { commit(0, 0x11); });  // while panel 3's is
+    runUntil(240 * 5);
+    const auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].bytes[3], 0x22);
+    EXPECT_EQ(writes[1].bytes[3], 0x11);
+    EXPECT_EQ(writes[0].atMs, 2 * 240);  // both at panel 1's turn
+    EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 0x11);
+    for (int p : {0, 1}) EXPECT_EQ(app.settings.panelMode[p], MODE_IDLE) << p;
+}
+
+// A commit that "Detener" left unwritten shows on the panel's lamp, and a later commit made while
+// idle sends it first, in the order the two were committed.
+TEST_F(AcquisitionTest, AWriteHeldByDetenerShowsAndGoesOutBeforeALaterCommit) {
+    for (int p : {0, 2}) {
+        app.settings.panelStation[p] = 1;
+        app.settings.panelBase[p] = 0;
+    }
+    loop.schedule(10, [this] {
+        app.monitor.editing.ToggleEdit(0);
+        app.panelData[0][0] = 0x33;
+        app.monitor.editing.ToggleEdit(0);
+    });
+    runUntil(300);  // stopped before panel 1's turn
+    EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
+    EXPECT_EQ(app.settings.panelMode[0], MODE_WRITE_PENDING);
+    EXPECT_EQ(app.monitor.controls.panels[0].lbRx.colour, COLOUR_YELLOW);
+    EXPECT_EQ(app.monitor.controls.panels[1].lbRx.colour, COLOUR_BACKGROUND);
+    EXPECT_EQ(app.link.acquisition.PendingWrites(), std::vector<int>{0});
+
+    app.monitor.editing.ToggleEdit(2);
+    app.panelData[2][0] = 0x44;
+    app.monitor.editing.ToggleEdit(2);  // idle: written at once, the held one first
+    const auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].bytes[3], 0x33);
+    EXPECT_EQ(writes[1].bytes[3], 0x44);
+    EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 0x44);
+    EXPECT_TRUE(app.link.acquisition.PendingWrites().empty());
+}
+
+// "Salir" with a committed edit not written yet: Cancelar goes back, No ends without it, Sí sends
+// it and then ends.
+TEST_F(AcquisitionTest, EndingWithAWritePendingAsksFirst) {
+    loop.schedule(10, [this] {
+        app.monitor.editing.ToggleEdit(0);
+        app.panelData[0][0] = 0x5A;
+        app.monitor.editing.ToggleEdit(0);
+    });
+    runUntil(300);
+    ASSERT_EQ(app.settings.panelMode[0], MODE_WRITE_PENDING);
+
+    desktop.questionAnswers = {Answer::Cancel};
+    app.Shutdown();  // back to the program
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(
+        desktop.questions[0].text,
+        "El panel 1 tiene un envío pendiente.\r\n¿Enviar antes de salir?\r\n\r\nSí: enviar y salir. No: "
+        "salir sin enviar. Cancelar: volver.");
+    EXPECT_EQ(desktop.questions[0].title, "Salir");
+    EXPECT_EQ(desktop.questions[0].defaultButton, Answer::Yes);
+    EXPECT_EQ(app.settings.panelMode[0], MODE_WRITE_PENDING);
+
+    desktop.questionAnswers = {Answer::No};
+    EXPECT_THROW(app.Shutdown(), Terminated);
+    EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
+
+    port.open();  // the end closed it; here the program goes on
+    desktop.questionAnswers = {Answer::Yes};
+    EXPECT_THROW(app.Shutdown(), Terminated);
+    ASSERT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
+    EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 0x5A);
+}
+
+// Sí while the loop runs: the loop stops, the write goes out, then the program ends.
+TEST_F(AcquisitionTest, EndingWhileTheLoopRunsSendsThePendingWriteFirst) {
+    loop.schedule(10, [this] {
+        app.monitor.editing.ToggleEdit(0);
+        app.panelData[0][0] = 0x6B;
+        app.monitor.editing.ToggleEdit(0);
+        desktop.questionAnswers = {Answer::Yes};
+        app.Shutdown();  // the end comes once the loop has stopped
+    });
+    loop.schedule(5000, [this] { app.link.acquisition.RequestStop(); });  // never hang
+    app.link.acquisition.RunAcquisition();
+    EXPECT_LT(loop.nowMs(), 5000);
+    EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
+    EXPECT_THROW(loop.runUntil(loop.nowMs() + 100), Terminated);
+    ASSERT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
+    EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 0x6B);
+}
+
 TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit) {
     controller.blocks[2 * 256 + 1][0] = 0x11;
     loop.schedule(10, [this] {  // panel 2's read is on the line

@@ -121,6 +121,23 @@ Answer QtDesktop::questionBox(const std::string& text, int style, const std::str
     return yes ? Answer::Yes : Answer::No;
 }
 
+Answer QtDesktop::choiceBox(const std::string& text, int style, const std::string& title,
+                            Answer defaultButton) {
+    views_.refreshAll();
+    QMessageBox box(IconForStyle(style), Q(title), Q(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton == Answer::Yes  ? QMessageBox::Yes
+                         : defaultButton == Answer::No ? QMessageBox::No
+                                                       : QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int pressed = box.exec();
+    views_.refreshAll();
+    return pressed == QMessageBox::Yes  ? Answer::Yes
+           : pressed == QMessageBox::No ? Answer::No
+                                        : Answer::Cancel;
+}
+
 std::optional<std::string> QtDesktop::openFileDialog(const FileDialogRequest& request) {
     return fileDialog(request, false);
 }

@@ -24,6 +24,8 @@ public:
                          const std::string& defaultAnswer) override;
     Answer questionBox(const std::string& text, int style, const std::string& title,
                        Answer defaultButton) override;
+    Answer choiceBox(const std::string& text, int style, const std::string& title,
+                     Answer defaultButton) override;
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
     ScreenSize screenSize() const override;
