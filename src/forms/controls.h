@@ -168,9 +168,10 @@ struct WindowState {
     bool exists = false;
     bool visible = false;
     bool modal = false;
-    Rect rect;          // outer geometry in twips
-    Command toFront{};  // the open window comes to the front and takes the focus
-    Command raise{};    // the open window comes above the others, the focus stays where it is
+    Rect rect;                   // outer geometry in twips
+    Command toFront{};           // the open window comes to the front and takes the focus
+    Command raise{};             // the open window comes above the others, the focus stays where it is
+    bool activateOnShow = true;  // coming up, the window takes the focus
     bool operator==(const WindowState&) const = default;
 };
 

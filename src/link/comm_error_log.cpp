@@ -18,8 +18,10 @@ void CommErrorLog::LogCommError(const std::string& line) {
     // Selecting the newest line scrolls it into view.
     controls.selected = static_cast<int>(controls.List1.size()) - 1;
     controls.window.modal = false;
-    // Every new line brings the log up, also when it is already open behind other windows.
-    if (controls.window.visible) controls.window.raise.Ask();
+    // The first line brings the log up; later ones are added to it where it is. A line arriving
+    // several times a second (a closed port) must not cover the controls that mend the cause, nor
+    // take the focus from the window the user works in.
+    controls.window.activateOnShow = false;
     controls.window.visible = true;
 }
 

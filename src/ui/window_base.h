@@ -163,8 +163,9 @@ private:
         }
         if (comingUp) {
             this->setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
+            this->setAttribute(Qt::WA_ShowWithoutActivating, !window_.activateOnShow);
             this->show();
-            this->activateWindow();
+            if (window_.activateOnShow) this->activateWindow();
         }
     }
 

@@ -234,6 +234,20 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &a);
     }
 
+    // A window that comes up by itself (the error log with a new line) asks the desktop to leave
+    // the focus where it is; the offscreen platform activates every window it shows, so the test
+    // looks at what the window asks for.
+    void aWindowThatComesUpWithoutFocusAsksNotToBeActivated() {
+        SampleControls first, second;
+        first.window.visible = second.window.visible = true;
+        second.window.activateOnShow = false;
+        ViewRefresh views;
+        SampleWindow a(first, views), b(second, views);
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(b.testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(!a.testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
     void aWindowDestroyedByARefreshIsNotRefreshedAgain() {
         ViewRefresh views;
         int calls = 0;

@@ -57,15 +57,22 @@ TEST(CommErrorLog, ClosingDiscardsTheLinesAndTheNextLineStartsAfresh) {
     EXPECT_EQ(log.controls.selected, 0);
 }
 
-// A line that arrives while the log is open brings it above the other windows, leaving the focus
-// where it is; the line that opens it needs no such command.
-TEST(CommErrorLog, ALineRaisesTheOpenLogWithoutTakingTheFocus) {
+// The first line brings the log up without taking the focus; later lines are added where it is,
+// neither raised nor activated, however often they come (a closed port logs every exchange).
+TEST(CommErrorLog, LinesNeitherRaiseTheLogNorTakeTheFocus) {
     CommErrorLog log;
     log.LogCommError("uno");
-    EXPECT_EQ(log.controls.window.raise.asked, 0u);
+    EXPECT_TRUE(log.controls.window.visible);
+    EXPECT_FALSE(log.controls.window.activateOnShow);
     log.LogCommError("dos");
     log.LogCommError("tres");
-    EXPECT_EQ(log.controls.window.raise.asked, 2u);
+    EXPECT_EQ(log.controls.window.raise.asked, 0u);
+    EXPECT_EQ(log.controls.window.toFront.asked, 0u);
+    // After "Cerrar" the next line brings it up again, still without the focus.
+    log.Close();
+    log.LogCommError("cuatro");
+    EXPECT_TRUE(log.controls.window.visible);
+    EXPECT_FALSE(log.controls.window.activateOnShow);
     EXPECT_EQ(log.controls.window.toFront.asked, 0u);
 }
 
