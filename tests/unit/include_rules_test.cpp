@@ -1,6 +1,7 @@
 // The ties between the program's folders, read from the sources' #include lines: the base folders
-// depend on nothing else, the link knows no window, the core no toolkit, only the platform folders
-// the system's own headers, and no files include each other in a ring.
+// depend on nothing else, the link reaches no panel and no window but three named records of
+// other subsystems, the core no toolkit, only the platform folders the system's own headers, and
+// no files include each other in a ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,14 +63,15 @@ protected:
         ASSERT_GT(sources.size(), 20u) << "sources not found under " << VISOR_SOURCE_DIR;
     }
 
-    // Each quoted include of a file in `folder` whose folder is not in `allowed`.
-    std::vector<std::string> ForeignIncludes(const std::string& folder,
-                                             const std::set<std::string>& allowed) const {
+    // Each quoted include of a file in `folder` whose folder is not in `allowed`, nor the file
+    // itself in `allowedFiles`.
+    std::vector<std::string> ForeignIncludes(const std::string& folder, const std::set<std::string>& allowed,
+                                             const std::set<std::string>& allowedFiles = {}) const {
         std::vector<std::string> found;
         for (const auto& [file, includes] : sources) {
             if (FolderOf(file) != folder) continue;
             for (const Include& inc : includes)
-                if (inc.quoted && !allowed.count(FolderOf(inc.target)))
+                if (inc.quoted && !allowed.count(FolderOf(inc.target)) && !allowedFiles.count(inc.target))
                     found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
         }
         return found;
@@ -78,7 +80,9 @@ protected:
     std::map<std::string, std::vector<Include>> sources;
 };
 
-TEST_F(IncludeRules, BaseFoldersDependOnNothingElse) {
+// forms/ and platform/ include no subsystem; the Qt platform pieces may use the basics of the
+// control records (the desktop measures the screen in twips).
+TEST_F(IncludeRules, FormsAndThePlatformIncludeNoSubsystem) {
     EXPECT_EQ(ForeignIncludes("forms", {"forms"}), std::vector<std::string>{});
     EXPECT_EQ(ForeignIncludes("platform", {"platform"}), std::vector<std::string>{});
     EXPECT_EQ(ForeignIncludes("platform/qt", {"platform", "platform/qt", "forms"}),
@@ -107,8 +111,13 @@ TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-TEST_F(IncludeRules, TheLinkKnowsNoWindow) {
-    EXPECT_EQ(ForeignIncludes("link", {"link", "forms", "platform", "files", "graphs", "app"}),
+// The link announces what it received and serves the others' work through slot tasks, so it
+// includes no panel (monitor/), no trend graph and no window of theirs. Of other subsystems it
+// takes three things only: the settings record that visor.ini holds, the message window a failed
+// write shows, and the centring of its dialogs.
+TEST_F(IncludeRules, TheLinkIncludesOnlyTheSettingsTheMessageWindowAndTheCentringOfOthers) {
+    EXPECT_EQ(ForeignIncludes("link", {"link", "forms", "platform"},
+                              {"files/app_settings.h", "graphs/message_window.h", "app/center_form.h"}),
               std::vector<std::string>{});
 }
 
