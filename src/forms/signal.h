@@ -76,9 +76,10 @@ public:
     [[nodiscard]] Connection connect(Slot slot) { return Connection(slots_, slots_->add(std::move(slot))); }
 
     // Calls every connected function with `args`.
+    // A function that throws ends the call there; the exception goes to the caller.
     void operator()(Args... args) const {
+        const Calling calling(*slots_);
         List& list = *slots_;
-        ++list.depth;
         // Entries are not moved while a call runs (removal waits for its end, growth moves only
         // the pointers), and the count taken here leaves out those connected meanwhile.
         const std::size_t n = list.entries.size();
@@ -86,7 +87,6 @@ public:
             Entry& entry = *list.entries[i];
             if (entry.connected) entry.slot(args...);
         }
-        if (--list.depth == 0 && list.removed) list.compact();
     }
 
     // No function is connected: the announcer may skip preparing what it would pass.
@@ -127,6 +127,17 @@ private:
         std::size_t live = 0;
         int depth = 0;  // nested calls running
         bool removed = false;
+    };
+
+    // Counts a call while it runs, also when a function throws, and tidies up after the last.
+    struct Calling {
+        explicit Calling(List& l) : list(l) { ++list.depth; }
+        ~Calling() {
+            if (--list.depth == 0 && list.removed) list.compact();
+        }
+        Calling(const Calling&) = delete;
+        Calling& operator=(const Calling&) = delete;
+        List& list;
     };
 
     std::shared_ptr<List> slots_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,31 @@ TEST(SignalTest, EndingEveryConnectionDuringACallLeavesItEmpty) {
     Connection again = signal.connect([&] { calls += 10; });
     signal();
     EXPECT_EQ(calls, 11);
+}
+
+TEST(SignalTest, AFunctionThatThrowsEndsTheCallAndLeavesTheSignalWorking) {
+    Signal<bool> signal;
+    std::string calls;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> captured = token;
+    Connection b;
+    Connection a = signal.connect([&, token](bool raise) {
+        calls += 'a';
+        if (!raise) return;
+        b.disconnect();
+        throw std::runtime_error("failed");
+    });
+    token.reset();
+    b = signal.connect([&](bool) { calls += 'b'; });
+    EXPECT_THROW(signal(true), std::runtime_error);
+    EXPECT_EQ(calls, "a");
+    // The call that threw is over: a function disconnected now is released at once.
+    a.disconnect();
+    EXPECT_TRUE(captured.expired());
+    EXPECT_TRUE(signal.empty());
+    Connection c = signal.connect([&](bool) { calls += 'c'; });
+    signal(false);
+    EXPECT_EQ(calls, "ac");
 }
 
 }  // namespace
