@@ -9,6 +9,7 @@
 
 #include "files/peripheral_status.h"
 #include "forms/controls.h"
+#include "forms/signal.h"
 #include "link/panel_data.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"

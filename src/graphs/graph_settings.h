@@ -12,7 +12,6 @@
 #include "forms/controls.h"
 #include "graphs/graph_data.h"
 #include "monitor/main_window_controls.h"
-#include "monitor/panel_view.h"
 
 namespace visor {
 

@@ -16,6 +16,9 @@
 #include "graphs/large_display.h"
 #include "graphs/message_window.h"
 #include "graphs/trend_graph.h"
+#include "link/acquisition.h"
+#include "monitor/main_window_controls.h"
+#include "monitor/panel_view.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 

@@ -17,7 +17,6 @@
 #include "graphs/drawing_surface.h"
 #include "graphs/graph_data.h"
 #include "graphs/graph_settings.h"
-#include "link/acquisition.h"
 #include "link/panel_data.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
