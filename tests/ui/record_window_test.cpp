@@ -1,0 +1,73 @@
+// The recording's window and its sign over the whole program on fakes: typing the folder and
+// pressing "Iniciar" starts it, the sign at the end of the menu bar follows it without moving
+// any control of the main window, and "Detener" ends it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app_over_fakes.h"
+#include "ui/main_window.h"
+#include "ui/program_fonts.h"
+#include "ui/record_window.h"
+
+using namespace visor;
+
+class RecordWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(RegisterProgramFonts()); }
+    void startsFromTheWindowAndShowsItsSign();
+};
+
+void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
+    test::AppOverFakes h;
+    h.app.Start();
+    MainWindow window(h.app.monitor, h.views);
+    RecordWindowView record(h.app.record.window, h.views);
+    auto* sign = new RecordSignLabel(h.app.record.window, h.views, &window);
+    window.menuBar()->setCornerWidget(sign);
+    h.views.refreshAll();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect centralBefore = window.centralWidget()->geometry();
+    QVERIFY(!sign->isVisible());
+
+    auto* item = window.findChild<QAction*>(QStringLiteral("mnGrabarRegistro"));
+    QVERIFY(item);
+    item->trigger();
+    QVERIFY(record.isVisible());
+    QCOMPARE(record.windowTitle(), QStringLiteral("Grabar registro"));
+    auto* folder = record.findChild<QLineEdit*>(QStringLiteral("txtCarpeta"));
+    auto* start = record.findChild<QPushButton*>(QStringLiteral("cmdIniciar"));
+    auto* stop = record.findChild<QPushButton*>(QStringLiteral("cmdDetener"));
+    auto* status = record.findChild<QLabel*>(QStringLiteral("lbEstado"));
+    QVERIFY(folder && start && stop && status);
+    QVERIFY(!stop->isEnabled());
+
+    QTemporaryDir target;
+    QTest::keyClicks(folder, target.path());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(h.app.record.recording.status().running);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!folder->isEnabled());
+    QCOMPARE(status->text(), QStringLiteral("Grabando: esperando la primera lectura, 0 filas."));
+    QVERIFY(sign->isVisible());
+    QCOMPARE(sign->text(), QStringLiteral("● Grabando · 0 filas"));
+    // The sign lies in the menu bar, right of the last menu, and the window's controls stay put.
+    QCOMPARE(window.centralWidget()->geometry(), centralBefore);
+    const QList<QAction*> menus = window.menuBar()->actions();
+    QVERIFY(sign->geometry().left() >= window.menuBar()->actionGeometry(menus.back()).right());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!h.app.record.recording.status().running);
+    QVERIFY(!sign->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Detenida."));
+}
+
+QTEST_MAIN(RecordWindowTest)
+#include "record_window_test.moc"

@@ -1,0 +1,165 @@
+// The recording inside the whole program on the simulated clock: started from its window, fed by
+// the acquisition (every read of the enabled panels, good or failed), its settings in a file of
+// their own, its sign on the main window, and what the operator is told when it stops by itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "csv_reader.h"
+
+namespace visor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RecordingApp : public AppFixture {
+protected:
+    RecordingApp() {
+        app.Start();
+        port.open();
+        for (int p = 0; p < 3; ++p) {
+            app.settings.panelStation[p] = static_cast<std::int16_t>(p + 1);
+            app.settings.panelBase[p] = static_cast<std::int16_t>(16 * p);
+            controller.blocks[(p + 1) * 256 + p].fill(static_cast<std::uint8_t>(0x10 * (p + 1)));
+        }
+        folder = directory + "/registros";
+        fs::create_directory(folder);
+    }
+    void runUntil(long long stopAtMs) {
+        loop.schedule(stopAtMs, [this] { app.link.acquisition.RequestStop(); });
+        app.link.acquisition.RunAcquisition();
+    }
+    void startRecording() {
+        app.ShowRecording();
+        window().FolderChanged(folder + "/");
+        window().LimitChanged("20");
+        window().Iniciar();
+        ASSERT_TRUE(app.record.recording.status().running) << app.record.recording.status().failure;
+    }
+    RecordWindow& window() { return app.record.window; }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string folder;
+};
+
+TEST_F(RecordingApp, EveryReadOfTheEnabledPanelsIsALineOfItsPanelsFile) {
+    controller.silent[3] = true;  // panel 3 never answers
+    app.monitor.SetPanelEnabled(0, false);
+    startRecording();
+    runUntil(10 * 240);
+    window().Detener();
+
+    // Named by the local time of the machine's zone: only their shape is fixed here.
+    ASSERT_EQ(files().size(), 2u);
+    EXPECT_EQ(files()[0].substr(0, 6) + files()[0].substr(21), "visor--panel2.csv");
+    EXPECT_EQ(files()[1].substr(0, 6) + files()[1].substr(21), "visor--panel3.csv");
+    const CsvRead two = ReadCsvWithPython(folder + "/" + files()[0]);
+    const CsvRead three = ReadCsvWithPython(folder + "/" + files()[1]);
+    ASSERT_TRUE(two.ok && three.ok) << two.error << three.error;
+    ASSERT_GE(two.rows.size(), 3u);
+    for (std::size_t r = 1; r < two.rows.size(); ++r) {
+        EXPECT_EQ(two.rows[r][4], "válida");
+        EXPECT_EQ(two.rows[r][5], "32");
+    }
+    ASSERT_GE(three.rows.size(), 3u);
+    for (std::size_t r = 1; r < three.rows.size(); ++r) EXPECT_EQ(three.rows[r][4], "fallida");
+    EXPECT_EQ(app.record.recording.status().rows,
+              static_cast<long long>(two.rows.size() + three.rows.size() - 2));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(RecordingApp, TheWindowKeepsItsSettingsBesideVisorIniAndShowsWhatItDoes) {
+    const std::string settingsFile = directory + "/visor-record.ini";
+    startRecording();
+    EXPECT_EQ(ReadText(settingsFile), "folder=" + folder + "\r\nmax_file_mb=20\r\n");
+    EXPECT_EQ(window().controls.txtCarpeta.text, folder);
+    EXPECT_FALSE(window().controls.txtCarpeta.enabled);
+    EXPECT_FALSE(window().controls.cmdIniciar.enabled);
+    EXPECT_TRUE(window().controls.cmdDetener.enabled);
+    EXPECT_TRUE(window().sign.visible);
+    EXPECT_EQ(window().sign.text, "Grabando · 0 filas");
+
+    runUntil(3 * 240);
+    const std::string file = app.record.recording.status().fileName;
+    EXPECT_EQ(file.rfind("visor-", 0), 0u);
+    EXPECT_EQ(window().sign.text, file + " · 3 filas");
+    EXPECT_EQ(window().controls.lbEstado.caption, "Grabando: " + file + ", 3 filas.");
+
+    window().Detener();
+    EXPECT_FALSE(window().sign.visible);
+    EXPECT_EQ(window().controls.lbEstado.caption, "Detenida.");
+    EXPECT_TRUE(window().controls.cmdIniciar.enabled);
+    // The next opening shows what was kept; visor.ini knows nothing of it.
+    window().Close();
+    window().FolderChanged("otra");
+    app.ShowRecording();
+    EXPECT_EQ(window().controls.txtCarpeta.text, folder);
+    EXPECT_EQ(window().controls.txtLimite.text, "20");
+    app.SaveSettings();
+    EXPECT_EQ(ReadText(directory + "/visor.ini").find("registros"), std::string::npos);
+}
+
+TEST_F(RecordingApp, WhatCannotStartIsSaidInABox) {
+    const struct {
+        const char* folder;
+        const char* limit;
+        std::string message;
+    } cases[] = {
+        {"", "100", "Elija la carpeta donde grabar el registro."},
+        {"/no/existe", "100", "La carpeta /no/existe no existe."},
+        {"/tmp", "0", "El tamaño máximo de cada archivo debe ser de 1 a 4096 MB."},
+        {"/tmp", "5000", "El tamaño máximo de cada archivo debe ser de 1 a 4096 MB."},
+    };
+    app.ShowRecording();
+    for (const auto& c : cases) {
+        desktop.messages.clear();
+        window().FolderChanged(c.folder);
+        window().LimitChanged(c.limit);
+        window().Iniciar();
+        ASSERT_EQ(desktop.messages.size(), 1u) << c.folder;
+        EXPECT_EQ(desktop.messages[0].text, c.message);
+        EXPECT_EQ(desktop.messages[0].title, "Grabar registro");
+        EXPECT_FALSE(app.record.recording.status().running);
+        EXPECT_FALSE(fs::exists(directory + "/visor-record.ini"));
+    }
+}
+
+// A box would hold the acquisition until answered: the window comes up with the reason, the sign
+// stays in red, and the loop reads on.
+TEST_F(RecordingApp, ARecordingThatStopsByItselfBringsItsWindowUpAndTheLoopGoesOn) {
+    std::string told;
+    app.record.onFailure = [&](const std::string& m) { told = m; };
+    startRecording();
+    window().Close();
+    loop.schedule(2000, [this] { fs::remove_all(folder); });
+    runUntil(6000);
+    const std::string reason = "La carpeta " + folder + " ya no está: la grabación se detuvo.";
+    EXPECT_EQ(told, reason);
+    EXPECT_TRUE(window().controls.window.visible);
+    EXPECT_EQ(window().controls.lbEstado.caption, reason);
+    EXPECT_TRUE(window().sign.visible);
+    EXPECT_TRUE(window().sign.failed);
+    EXPECT_EQ(window().sign.text, "Grabación detenida");
+    EXPECT_TRUE(desktop.messages.empty());
+    // Reads went on after the failure, every 240 ms.
+    std::size_t late = 0;
+    for (const auto& f : port.sent) late += f.atMs > 3500;
+    EXPECT_GE(late, 9u);
+}
+
+}  // namespace
+}  // namespace visor::test
