@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and every test with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs the tests there: a memory error or undefined behaviour fails the run.
+# build-asan/ and runs the tests there: a memory error, a leak or undefined behaviour fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -8,8 +8,10 @@ bash "$root/scripts/install-packages.sh"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DVISOR_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-ninja -C "$root/build-asan"
-# Qt and fontconfig keep caches for the life of the process; leaks are not what this run looks for.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+ninja -C "$root/build-asan" -j"$jobs"
+# Leak detection on: a test that leaks fails.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-asan" --output-on-failure -j2
