@@ -60,6 +60,7 @@ PortStatus FakeSerialPort::discardInput() {
 }
 
 PortStatus FakeSerialPort::readAll(std::vector<std::uint8_t>& out) {
+    if (!readFailure.ok()) return readFailure;
     if (!open_) return notOpen();
     out = rx_;
     rx_.clear();

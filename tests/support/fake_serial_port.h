@@ -50,6 +50,7 @@ public:
     bool dtr = false;
     std::string settingsText;
     PortStatus writeFailure;     // returned by the next writes when set
+    PortStatus readFailure;      // returned by the next reads when set, as a device failing under a read
     PortStatus settingsFailure;  // returned by setSettings when set, as a port refusing the line settings
 
 private:
