@@ -11,6 +11,11 @@ namespace visor {
 // carries neither parity nor modem lines.
 bool IsPseudoTerminal(const std::string& device);
 
+// The device itself that `device` names: the file at the end of its symbolic links (such as the
+// /dev/ttyUSB0 of a /dev/serial/by-id/... name), so that it is opened and locked under one name
+// however it is reached; `device` as it is when it cannot be resolved or links mean nothing.
+std::string DeviceItself(const std::string& device);
+
 // Why `device` could not be opened, when the system tells: it does not exist, the user is not in
 // the group that owns it, or another program holds its lock file. "" when it cannot tell.
 std::string OpenFailureAdvice(const std::string& device);

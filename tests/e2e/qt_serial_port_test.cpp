@@ -264,6 +264,35 @@ TEST_F(QtSerialPortTest, DeviceHeldByAnotherPortIsUnavailable) {
     EXPECT_EQ(port.setPortNumber(2).number, ERR_PORT_SETTINGS);  // not while open
 }
 
+// The same device reached through a symbolic link (as /dev/serial/by-id/... names one) is the
+// same device: held through one name, it is refused through the other, and the holder is named.
+TEST_F(QtSerialPortTest, DeviceHeldThroughAnotherNameIsUnavailable) {
+    char folder[] = "/tmp/visor-link-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string link = std::string(folder) + "/by-id-usb-plc";
+    ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+    setenv("VISOR_COM5", link.c_str(), 1);
+    for (const bool linkFirst : {true, false}) {
+        SCOPED_TRACE(linkFirst ? "held through the link" : "held through the device");
+        QtSerialPort first, second;
+        ASSERT_TRUE(first.setPortNumber(linkFirst ? 5 : 3).ok());
+        ASSERT_TRUE(second.setPortNumber(linkFirst ? 3 : 5).ok());
+        const PortStatus opened = first.open();
+        ASSERT_TRUE(opened.ok()) << opened.description;
+        const PortStatus refused = second.open();
+        EXPECT_EQ(refused.number, ERR_PORT_UNAVAILABLE);
+        EXPECT_FALSE(second.isOpen());
+        EXPECT_NE(refused.advice.find("está en uso por visor_e2e_tests (proceso " +
+                                      std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << refused.advice;
+        first.close();
+    }
+    unsetenv("VISOR_COM5");
+    ::unlink(link.c_str());
+    ::rmdir(folder);
+}
+
 // A device the user may not use: the advice names the group that owns it.
 TEST_F(QtSerialPortTest, DeviceWithoutPermissionNamesTheGroupToJoin) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the device to another group";

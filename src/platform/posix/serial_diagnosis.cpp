@@ -60,6 +60,14 @@ bool IsPseudoTerminal(const std::string& device) {
     return false;
 }
 
+std::string DeviceItself(const std::string& device) {
+#if defined(__linux__)
+    char resolved[PATH_MAX];
+    if (::realpath(device.c_str(), resolved)) return resolved;
+#endif
+    return device;
+}
+
 std::string OpenFailureAdvice(const std::string& device) {
 #if defined(__linux__)
     struct stat info {};

@@ -123,7 +123,9 @@ PortStatus QtSerialPort::open() {
     }
     if (serial_.isOpen()) return PortStatus::success();
 
-    const std::string device = DeviceForPort(portNumber_);
+    // Opened, and so locked, as the device itself: a second program reaching it through another
+    // name (a link in /dev/serial/by-id) finds it held.
+    const std::string device = DeviceItself(DeviceForPort(portNumber_));
     if (device.empty())
         return Failure(ERR_PORT_UNAVAILABLE, "No existe el puerto " + std::to_string(portNumber_));
     pty_ = IsPseudoTerminal(device);

@@ -6,6 +6,8 @@ namespace visor {
 
 bool IsPseudoTerminal(const std::string&) { return false; }
 
+std::string DeviceItself(const std::string& device) { return device; }
+
 std::string OpenFailureAdvice(const std::string&) { return ""; }
 
 }  // namespace visor
