@@ -45,7 +45,8 @@ public:
     }
     PortStatus readAll(Bytes& out) override {
         const PortStatus status = inner_.readAll(out);
-        if (!exchanges.empty()) exchanges.back().reply.insert(exchanges.back().reply.end(), out.begin(), out.end());
+        if (!exchanges.empty())
+            exchanges.back().reply.insert(exchanges.back().reply.end(), out.begin(), out.end());
         return status;
     }
     struct Exchange {
@@ -122,7 +123,8 @@ protected:
         const std::string suffix = "-panel" + std::to_string(p + 1) + ".csv";
         for (const auto& e : fs::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 names.push_back(name);
         }
         std::sort(names.begin(), names.end());
@@ -189,7 +191,8 @@ TEST_F(RecordingEndToEnd, TheFilesHoldExactlyWhatTheControllerSentInOrder) {
             EXPECT_EQ(row[2], "1");
             EXPECT_EQ(row[3], std::to_string(16 * p));
             EXPECT_EQ(row[4], "válida");
-            for (int k = 0; k < 16; ++k) EXPECT_EQ(row[5 + k], std::to_string((*expected[i])[k])) << i << "," << k;
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(row[5 + k], std::to_string((*expected[i])[k])) << i << "," << k;
             // ISO times of one offset sort as text; each read is later than the one before.
             EXPECT_GT(row[0], lastTime) << i;
             lastTime = row[0];
@@ -207,8 +210,8 @@ TEST_F(RecordingEndToEnd, TheFilesHoldExactlyWhatTheControllerSentInOrder) {
     const LocalTime end = ToLocalTime(endedMs + 1000, SystemUtcOffsetMinutes(endedMs));
     EXPECT_GE(first, IsoTimestamp(start));
     EXPECT_LE(first, IsoTimestamp(end));
-    EXPECT_EQ(app->record.recording.status().rows, static_cast<long long>(answers.at(0).size() + answers.at(1).size() +
-                                                                          answers.at(2).size()));
+    EXPECT_EQ(app->record.recording.status().rows,
+              static_cast<long long>(answers.at(0).size() + answers.at(1).size() + answers.at(2).size()));
 }
 
 TEST_F(RecordingEndToEnd, ADeviceThatGoesAwayLeavesItsGapAndTheRecordingGoesOn) {

@@ -1,6 +1,8 @@
 // The recording's window and its sign over the whole program on fakes: typing the folder and
 // pressing "Iniciar" starts it, the sign at the end of the menu bar follows it without moving
 // any control of the main window, and "Detener" ends it.
+#include "ui/record_window.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -11,7 +13,6 @@
 #include "app_over_fakes.h"
 #include "ui/main_window.h"
 #include "ui/program_fonts.h"
-#include "ui/record_window.h"
 
 using namespace visor;
 
