@@ -75,6 +75,8 @@ public:
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {
         view.SetDisplayOption(panel, option, checked);
     }
+    // The grid's current cell moved (a click or the keyboard).
+    void GridCellChanged(int panel, int row, int col) { editing.SelectCell(panel, row, col); }
     void GridClicked(int panel, int row, int col);
     void GridDoubleClicked(int panel, int row, int col);
     void GridRightButtonDown(int panel, int row, int col) {

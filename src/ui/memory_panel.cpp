@@ -361,7 +361,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     QObject::connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
         // Keyboard moves change the current cell too; the core reads it from its state.
         if (row < 0 || col < 0) return;
-        monitor_.editing.SelectCell(p_, row, col);
+        run_([this, row, col] { monitor_.GridCellChanged(p_, row, col); });
     });
     QObject::connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
         run_([this, row, col] { monitor_.GridClicked(p_, row, col); });

@@ -470,6 +470,23 @@ private slots:
         QCOMPARE(h->app.settings.panelMode[0], MODE_IDLE);
     }
 
+    // The grid's current cell, moved by the keyboard, is the core's: the row and column an edit
+    // opens at, and every window sees it.
+    void keyboardMovesOfTheGridReachTheCore() {
+        auto* grid = must<QTableWidget>(Name("grDatos", 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(3, 1)).center());
+        const PanelGrid& core = h->app.monitor.controls.panels[2].grDatos;
+        QCOMPARE(core.row, 3);
+        QCOMPARE(core.col, 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(core.row, 4);
+        QCOMPARE(core.col, 2);
+        QCOMPARE(grid->currentRow(), 4);
+        QCOMPARE(grid->currentColumn(), 2);
+    }
+
     // The core's commands reach the widgets: the opened editor takes the focus with its whole
     // text selected, again after each move, and the context menu pops up where the button went
     // down.
