@@ -36,20 +36,10 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
-#include "ui/auto_search_window.h"
-#include "ui/com_plc_window.h"
-#include "ui/comm_error_log_window.h"
-#include "ui/graph_settings_window.h"
-#include "ui/graph_window.h"
-#include "ui/large_display_window.h"
-#include "ui/main_window.h"
-#include "ui/memory_window.h"
-#include "ui/message_window_view.h"
-#include "ui/peripheral_window.h"
 #include "ui/picture_box.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
-#include "ui/traffic_monitor_window.h"
+#include "ui/program_windows.h"
 
 namespace {
 
@@ -131,35 +121,6 @@ private:
     std::string path_;
 };
 
-// The program's windows, built as the program builds them.
-struct Windows {
-    Windows(visor::VisorApp& app, visor::ViewRefresh& views)
-        : main(app.monitor, views),
-          comPlc(app.link.port, views),
-          errorLog(app.link.errorLog, views),
-          message(app.graphs.message, views),
-          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views),
-          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views),
-          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views),
-          autoSearch(app.link.search, views),
-          traffic(app.link.traffic, views),
-          memory(app.files.memory, views),
-          peripheral(app.files.peripheralWindow, views),
-          graph(app.graphs.trend, views),
-          graphSettings(app.graphs.graphSettings, app.graphs.trend, views) {}
-    visor::MainWindow main;
-    visor::ComPlcWindow comPlc;
-    visor::CommErrorLogWindow errorLog;
-    visor::MessageWindowView message;
-    visor::LargeDisplayWindow frmNG, frmNG2, frmNG3;
-    visor::AutoSearchWindow autoSearch;
-    visor::TrafficMonitorWindow traffic;
-    visor::MemoryWindow memory;
-    visor::PeripheralStatusWindow peripheral;
-    visor::GraphWindow graph;
-    visor::GraphSettingsWindow graphSettings;
-};
-
 // The program's pieces over the real platform, started as the program starts.
 struct Program {
     explicit Program(const std::string& directory)
@@ -172,7 +133,7 @@ struct Program {
     RecordingPort port;
     QuietDesktop desktop;
     visor::VisorApp app;
-    Windows windows;
+    visor::ProgramWindows windows;
 };
 
 std::string FreshDirectory(const char* name) {

@@ -1,7 +1,6 @@
 // Visor: builds the platform pieces, the application object over them, and its windows, then runs
 // the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
 #include <QApplication>
-#include <QMenuBar>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <cstdio>
@@ -18,20 +17,9 @@
 #include "platform/qt/view_refresh.h"
 #include "publish/panel_publishing.h"
 #include "publish/publish_settings.h"
-#include "ui/auto_search_window.h"
-#include "ui/com_plc_window.h"
-#include "ui/comm_error_log_window.h"
-#include "ui/graph_settings_window.h"
-#include "ui/graph_window.h"
-#include "ui/large_display_window.h"
-#include "ui/main_window.h"
-#include "ui/memory_window.h"
-#include "ui/message_window_view.h"
-#include "ui/peripheral_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
-#include "ui/record_window.h"
-#include "ui/traffic_monitor_window.h"
+#include "ui/program_windows.h"
 
 int main(int argc, char** argv) {
     // Help needs no display: answered before the toolkit starts.
@@ -87,25 +75,8 @@ int main(int argc, char** argv) {
         port, events, desktop, programDirectory,
         visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
 
-    // The windows the application shows by itself; each stays hidden until its state says so. The
-    // main window first: windows come up in this order, so an error log that the start-up
-    // brought up stays in front of it.
-    visor::MainWindow window(app.monitor, views);
-    visor::ComPlcWindow comPlc(app.link.port, views);
-    visor::CommErrorLogWindow errorLog(app.link.errorLog, views);
-    visor::MessageWindowView message(app.graphs.message, views);
-    visor::LargeDisplayWindow frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views);
-    visor::LargeDisplayWindow frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views);
-    visor::LargeDisplayWindow frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views);
-    visor::AutoSearchWindow autoSearch(app.link.search, views);
-    visor::TrafficMonitorWindow traffic(app.link.traffic, views);
-    visor::MemoryWindow memory(app.files.memory, views);
-    visor::PeripheralStatusWindow peripheral(app.files.peripheralWindow, views);
-    visor::GraphWindow graph(app.graphs.trend, views);
-    visor::GraphSettingsWindow graphSettings(app.graphs.graphSettings, app.graphs.trend, views);
-    visor::RecordWindowView record(app.record.window, views);
-    // The recording's sign at the free right end of the menu bar.
-    window.menuBar()->setCornerWidget(new visor::RecordSignLabel(app.record.window, views, &window));
+    // The windows the application shows by itself.
+    visor::ProgramWindows windows(app, views);
 
     // The broker client's thread reports through the Qt event queue, handled between other events.
     visor::MosquittoClient brokerClient([](std::function<void()> report) {

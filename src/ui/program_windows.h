@@ -1,0 +1,60 @@
+// Every window of the program over the application's state, in the one order the program and
+// the benchmark build them: the main window first, since windows come up in this order and an
+// error log that the start-up brought up must stay in front of it. Each stays hidden until its
+// state says so.
+#pragma once
+
+#include <QMenuBar>
+
+#include "app/visor_app.h"
+#include "platform/qt/view_refresh.h"
+#include "ui/auto_search_window.h"
+#include "ui/com_plc_window.h"
+#include "ui/comm_error_log_window.h"
+#include "ui/graph_settings_window.h"
+#include "ui/graph_window.h"
+#include "ui/large_display_window.h"
+#include "ui/main_window.h"
+#include "ui/memory_window.h"
+#include "ui/message_window_view.h"
+#include "ui/peripheral_window.h"
+#include "ui/record_window.h"
+#include "ui/traffic_monitor_window.h"
+
+namespace visor {
+
+struct ProgramWindows {
+    ProgramWindows(VisorApp& app, ViewRefresh& views)
+        : main(app.monitor, views),
+          comPlc(app.link.port, views),
+          errorLog(app.link.errorLog, views),
+          message(app.graphs.message, views),
+          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views),
+          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views),
+          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views),
+          autoSearch(app.link.search, views),
+          traffic(app.link.traffic, views),
+          memory(app.files.memory, views),
+          peripheral(app.files.peripheralWindow, views),
+          graph(app.graphs.trend, views),
+          graphSettings(app.graphs.graphSettings, app.graphs.trend, views),
+          record(app.record.window, views) {
+        // The recording's sign at the free right end of the menu bar.
+        main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.window, views, &main));
+    }
+
+    MainWindow main;
+    ComPlcWindow comPlc;
+    CommErrorLogWindow errorLog;
+    MessageWindowView message;
+    LargeDisplayWindow frmNG, frmNG2, frmNG3;
+    AutoSearchWindow autoSearch;
+    TrafficMonitorWindow traffic;
+    MemoryWindow memory;
+    PeripheralStatusWindow peripheral;
+    GraphWindow graph;
+    GraphSettingsWindow graphSettings;
+    RecordWindowView record;
+};
+
+}  // namespace visor
