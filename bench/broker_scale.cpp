@@ -1,0 +1,241 @@
+// A plant on one machine: N gateways, each a process of its own reading its own simulated
+// controller on a pseudo-terminal at 9600 bit/s with the shortest pause (three panels), all
+// publishing to one Mosquitto broker, and one subscriber on that broker. Prints the messages per
+// second, the latency from the reply (the time in each message) to the subscriber, median and
+// 99th percentile, the messages lost (panel reads the subscriber never saw) and the CPU per gateway.
+//   broker_scale [--gateways N] [--seconds S]        (20 and 180 by default)
+// A gateway is this program run as: broker_scale --gateway DEVICE PORT STATION; it reads and
+// publishes until SIGTERM, waits for its queue to drain and prints its count of panel reads.
+#include <mosquitto.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/e2e/broker_process.h"
+#include "../tests/e2e/plcsim_process.h"
+#include "app/visor_app.h"
+#include "fake_desktop.h"
+#include "temp_dir.h"
+#include "platform/mqtt/mosquitto_client.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
+#include "publish/panel_publishing.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+long long WallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "2026-12-24T15:30:00.125Z" -> ms since 1970.
+long long ParseIsoMs(const std::string& t) {
+    std::tm tm{};
+    tm.tm_year = std::stoi(t.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(t.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(t.substr(8, 2));
+    tm.tm_hour = std::stoi(t.substr(11, 2));
+    tm.tm_min = std::stoi(t.substr(14, 2));
+    tm.tm_sec = std::stoi(t.substr(17, 2));
+    return static_cast<long long>(timegm(&tm)) * 1000 + std::stoi(t.substr(20, 3));
+}
+
+int Gateway(const std::string& device, int brokerPort, const std::string& station) {
+    int argc = 1;
+    char name[] = "gateway";
+    char* argv[] = {name, nullptr};
+    QCoreApplication qt(argc, argv);
+    signal(SIGTERM, [](int) { stopRequested = true; });
+    setenv("VISOR_COM1", device.c_str(), 1);
+    const std::string directory = visor::test::MakeTempDirectory("visor-gateway-");
+    visor::ViewRefresh views;
+    visor::QtEventLoop events(views);
+    visor::QtSerialPort port;
+    visor::test::FakeDesktop desktop;
+    visor::VisorApp app(port, events, desktop, directory);
+    app.Start();
+    for (int p = 0; p < 3; ++p) {
+        app.settings.panelStation[p] = 1;
+        app.monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 2)));
+    }
+    visor::LinkSettings& line = app.link.frames.settings;
+    line.baudRate = 9600;
+    line.parity = "e";
+    line.dataBits = 8;
+    line.stopBits = 2;
+    line.delayExtraMs = -150;  // the shortest pause, 50 ms
+    app.link.port.SelectComPort(1);
+    long long reads = 0;
+    const visor::Connection counted =
+        app.link.acquisition.sourceReceived.connect([&reads](int source) { reads += source < 3 ? 1 : 0; });
+
+    visor::MosquittoClient client([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    visor::Publisher publisher(client, events, app.link.errorLog);
+    visor::PanelPublishing publishing(app, publisher, events);
+    visor::PublishOptions options;
+    options.address = {"127.0.0.1", brokerPort, false};
+    options.station = station;
+    publisher.Start(options);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stopRequested) app.link.acquisition.RequestStop();
+    });
+    watch.start(50);
+    app.link.acquisition.RunAcquisition();
+    for (int i = 0; i < 1000 && publisher.waiting() > 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("%lld %zu %lld\n", reads, publisher.waiting(), publisher.dropped());
+    std::fflush(stdout);
+    std::filesystem::remove_all(directory);
+    return 0;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    double cpuSeconds = 0;
+    long long reads = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--gateway") return Gateway(argv[2], std::stoi(argv[3]), argv[4]);
+    int gateways = 20, seconds = 180;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--gateways") gateways = std::stoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--seconds") seconds = std::stoi(argv[i + 1]);
+    }
+    const std::string directory = visor::test::MakeTempDirectory("visor-scale-");
+    visor::test::MosquittoBroker broker(directory);
+    if (!broker.Start()) {
+        std::fprintf(stderr, "broker_scale: mosquitto did not start\n");
+        return 1;
+    }
+
+    // The subscriber: every panel message, its latency and its station, panel and time.
+    std::mutex mutex;
+    std::vector<long long> latencies;
+    std::set<std::string> unique;  // topic + time: a message the broker got twice counts once
+    long long received = 0;
+    struct Seen {
+        std::mutex* mutex;
+        std::vector<long long>* latencies;
+        std::set<std::string>* unique;
+        long long* received;
+    } seen{&mutex, &latencies, &unique, &received};
+    mosquitto_lib_init();
+    mosquitto* sub = mosquitto_new(nullptr, true, &seen);
+    mosquitto_message_callback_set(sub, [](mosquitto*, void* object, const mosquitto_message* m) {
+        const long long now = WallMs();
+        auto& s = *static_cast<Seen*>(object);
+        const std::string payload(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen));
+        const auto at = payload.find("\"time\":\"");
+        if (at == std::string::npos) return;
+        const std::string time = payload.substr(at + 8, 24);
+        std::lock_guard<std::mutex> lock(*s.mutex);
+        s.latencies->push_back(now - ParseIsoMs(time));
+        s.unique->insert(std::string(m->topic) + " " + time);
+        ++*s.received;
+    });
+    mosquitto_connect(sub, "127.0.0.1", broker.port(), 30);
+    mosquitto_subscribe(sub, nullptr, "visor/+/+", 1);
+    mosquitto_loop_start(sub);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    std::vector<std::unique_ptr<visor::test::Plcsim>> sims;
+    std::vector<Child> children(static_cast<std::size_t>(gateways));
+    for (int g = 0; g < gateways; ++g) {
+        sims.push_back(std::make_unique<visor::test::Plcsim>(
+            std::vector<std::string>{"--plc", "1@9600", "--line", "9600,e,8,2"}));
+        int out[2];
+        if (::pipe(out) != 0) return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{argv[0], "--gateway", sims.back()->path(), std::to_string(broker.port()),
+                                      "gw" + std::to_string(g + 1)};
+        std::vector<char*> cargs;
+        for (auto& a : args) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        posix_spawn(&children[g].pid, argv[0], &actions, nullptr, cargs.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        children[g].out = out[0];
+    }
+    const long long start = WallMs();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    long long receivedAtEnd = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        receivedAtEnd = received;
+    }
+    const double elapsed = (WallMs() - start) / 1000.0;
+    for (auto& c : children) ::kill(c.pid, SIGTERM);
+    long long reads = 0, leftInQueues = 0, dropped = 0;
+    for (auto& c : children) {
+        int status = 0;
+        rusage usage{};
+        wait4(c.pid, &status, 0, &usage);
+        c.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        char buffer[128] = {};
+        const ssize_t n = ::read(c.out, buffer, sizeof buffer - 1);
+        long long r = 0, left = 0, d = 0;
+        if (n > 0) std::sscanf(buffer, "%lld %lld %lld", &r, &left, &d);
+        reads += r;
+        leftInQueues += left;
+        dropped += d;
+        ::close(c.out);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    mosquitto_loop_stop(sub, true);
+    std::lock_guard<std::mutex> lock(mutex);
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&](double p) {
+        return latencies.empty() ? 0LL : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))];
+    };
+    double cpu = 0, worstCpu = 0;
+    for (const auto& c : children) {
+        cpu += c.cpuSeconds;
+        worstCpu = std::max(worstCpu, c.cpuSeconds);
+    }
+    const long long lost = reads - static_cast<long long>(unique.size());
+    std::printf("gateways %d, %.0f s, 9600 bit/s, pause 50 ms, three panels each, QoS 1\n", gateways, elapsed);
+    std::printf("panel reads %lld, messages received %lld (%lld distinct), %.1f messages/s\n", reads, received,
+                static_cast<long long>(unique.size()), receivedAtEnd / elapsed);
+    std::printf("latency reply -> subscriber: median %lld ms, 99th percentile %lld ms, worst %lld ms\n",
+                percentile(0.5), percentile(0.99), latencies.empty() ? 0LL : latencies.back());
+    std::printf("lost %lld (dropped from queues %lld, left in queues %lld)\n", lost, dropped, leftInQueues);
+    std::printf("CPU per gateway: mean %.2f %% of a core, worst %.2f %%\n", 100.0 * cpu / gateways / elapsed,
+                100.0 * worstCpu / elapsed);
+    std::filesystem::remove_all(directory);
+    return lost == 0 ? 0 : 1;
+}
