@@ -33,12 +33,12 @@
 #include "../tests/e2e/plcsim_process.h"
 #include "app/visor_app.h"
 #include "fake_desktop.h"
-#include "temp_dir.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "publish/panel_publishing.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -126,7 +126,8 @@ struct Child {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--gateway") return Gateway(argv[2], std::stoi(argv[3]), argv[4]);
+    if (argc == 5 && std::string(argv[1]) == "--gateway")
+        return Gateway(argv[2], std::stoi(argv[3]), argv[4]);
     int gateways = 20, seconds = 180;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--gateways") gateways = std::stoi(argv[i + 1]);
@@ -155,7 +156,8 @@ int main(int argc, char** argv) {
     mosquitto_message_callback_set(sub, [](mosquitto*, void* object, const mosquitto_message* m) {
         const long long now = WallMs();
         auto& s = *static_cast<Seen*>(object);
-        const std::string payload(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen));
+        const std::string payload(static_cast<const char*>(m->payload),
+                                  static_cast<std::size_t>(m->payloadlen));
         const auto at = payload.find("\"time\":\"");
         if (at == std::string::npos) return;
         const std::string time = payload.substr(at + 8, 24);
@@ -180,8 +182,8 @@ int main(int argc, char** argv) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args{argv[0], "--gateway", sims.back()->path(), std::to_string(broker.port()),
-                                      "gw" + std::to_string(g + 1)};
+        std::vector<std::string> args{argv[0], "--gateway", sims.back()->path(),
+                                      std::to_string(broker.port()), "gw" + std::to_string(g + 1)};
         std::vector<char*> cargs;
         for (auto& a : args) cargs.push_back(a.data());
         cargs.push_back(nullptr);
@@ -228,9 +230,10 @@ int main(int argc, char** argv) {
         worstCpu = std::max(worstCpu, c.cpuSeconds);
     }
     const long long lost = reads - static_cast<long long>(unique.size());
-    std::printf("gateways %d, %.0f s, 9600 bit/s, pause 50 ms, three panels each, QoS 1\n", gateways, elapsed);
-    std::printf("panel reads %lld, messages received %lld (%lld distinct), %.1f messages/s\n", reads, received,
-                static_cast<long long>(unique.size()), receivedAtEnd / elapsed);
+    std::printf("gateways %d, %.0f s, 9600 bit/s, pause 50 ms, three panels each, QoS 1\n", gateways,
+                elapsed);
+    std::printf("panel reads %lld, messages received %lld (%lld distinct), %.1f messages/s\n", reads,
+                received, static_cast<long long>(unique.size()), receivedAtEnd / elapsed);
     std::printf("latency reply -> subscriber: median %lld ms, 99th percentile %lld ms, worst %lld ms\n",
                 percentile(0.5), percentile(0.99), latencies.empty() ? 0LL : latencies.back());
     std::printf("lost %lld (dropped from queues %lld, left in queues %lld)\n", lost, dropped, leftInQueues);

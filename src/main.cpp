@@ -16,10 +16,12 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "publish/panel_publishing.h"
-#include "publish/publish_settings.h"
+#include "publish/publish_settings_file.h"
+#include "publish/publish_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
 #include "ui/program_windows.h"
+#include "ui/publish_window.h"
 
 int main(int argc, char** argv) {
     // Help needs no display: answered before the toolkit starts.
@@ -37,22 +39,6 @@ int main(int argc, char** argv) {
         if (!line.error.empty()) std::fprintf(stderr, "visor: %s\n", line.error.c_str());
         std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
         return line.error.empty() ? 0 : 2;
-    }
-    // Publishing to a broker, when one is named: its options are checked before anything starts.
-    visor::PublishSettings publishSettings;
-    visor::PublishOptions publishOptions;
-    std::string publishError;
-    bool publishing = visor::ApplyBrokerOptions(line.broker, publishSettings, publishError);
-    if (publishing && !publishSettings.broker.empty()) {
-        std::optional<std::string> environmentPassword;
-        if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
-            environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
-        publishing = visor::MakePublishOptions(publishSettings, QSysInfo::machineHostName().toStdString(),
-                                               environmentPassword, publishOptions, publishError);
-    }
-    if (!publishError.empty()) {
-        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
-        return 2;
     }
     // --comN DEVICE names the device as VISOR_COMn does, for the port and the windows' tool tips
     // alike; through Qt's own setter, which every system has.
@@ -75,6 +61,21 @@ int main(int argc, char** argv) {
         port, events, desktop, programDirectory,
         visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
 
+    // Publishing to a broker (publish/): the choices of visor-mqtt.json beside visor.ini with the
+    // command line's on top; it starts when they name a broker.
+    std::optional<std::string> environmentPassword;
+    if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
+        environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
+    const std::string hostName = QSysInfo::machineHostName().toStdString();
+    visor::StartingPublishing publishing;
+    std::string publishError;
+    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, hostName,
+                                  environmentPassword, publishing, publishError)) {
+        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
+        return 2;
+    }
+    if (!publishing.warning.empty()) std::fprintf(stderr, "visor: %s\n", publishing.warning.c_str());
+
     // The windows the application shows by itself.
     visor::ProgramWindows windows(app, views);
 
@@ -84,7 +85,12 @@ int main(int argc, char** argv) {
     });
     visor::Publisher publisher(brokerClient, events, app.link.errorLog);
     visor::PanelPublishing panelPublishing(app, publisher, events);
-    if (!publishSettings.broker.empty()) publisher.Start(publishOptions);
+    if (publishing.options) publisher.Start(*publishing.options);
+    visor::PublishWindow publishWindow(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
+                                       hostName, environmentPassword);
+    publishWindow.setSettings(publishing.settings);
+    visor::PublishWindowView publishView(publishWindow, views);
+    app.showPublishing = [&publishWindow] { publishWindow.Show(); };
 
     app.Start();
     views.refreshAll();

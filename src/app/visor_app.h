@@ -3,6 +3,7 @@
 // forwards every widget event to one of its operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,12 @@ public:
     void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
     void ShowRecording() override { record.window.Show(); }
+    // The publishing to a broker is built beside the application by the program's entry, which
+    // sets this to bring up its window.
+    void ShowPublishing() override {
+        if (showPublishing) showPublishing();
+    }
+    std::function<void()> showPublishing;
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.

@@ -53,6 +53,7 @@ struct MainMenus {
     MenuItem mnAuto{"Au&tobúsqueda"};
     MenuItem mnTrafico{"Monitor de trá&fico"};
     MenuItem mnGrabarRegistro{"&Grabar registro..."};
+    MenuItem mnPublicacion{"Publicación &MQTT..."};
     MenuItem mnEqus{"E&QUs"};
     MenuItem mnExtraerDeArchivo{"E&xtraer de archivo"};
     MenuItem mnSalvaEqus{"&Salvar EQUs"};

@@ -41,6 +41,7 @@ public:
     virtual void ShowMemory() = 0;             // "&Memoria"
     virtual void ShowTrafficMonitor() = 0;     // "Monitor de trá&fico"
     virtual void ShowRecording() = 0;          // "&Grabar registro..."
+    virtual void ShowPublishing() = 0;         // "Publicación &MQTT..."
 };
 
 class Monitor {
@@ -70,6 +71,7 @@ public:
     void Memoria() { menus_.ShowMemory(); }
     void MonitorDeTrafico() { menus_.ShowTrafficMonitor(); }
     void GrabarRegistro() { menus_.ShowRecording(); }
+    void PublicacionMqtt() { menus_.ShowPublishing(); }
     // "Activado" clicked or set by the loader.
     void SetPanelEnabled(int panel, bool checked);
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {

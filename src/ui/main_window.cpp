@@ -139,6 +139,8 @@ void MainWindow::buildMenus() {
     addSeparator(com, "zz8");
     addItem(com, m.mnGrabarRegistro, QStringLiteral("mnGrabarRegistro"),
             [this] { monitor_.GrabarRegistro(); });
+    addSeparator(com, "zz9");
+    addItem(com, m.mnPublicacion, QStringLiteral("mnPublicacion"), [this] { monitor_.PublicacionMqtt(); });
 
     QMenu* equs = addMenu(m.mnEqus, "mnEqus");
     addItem(equs, m.mnExtraerDeArchivo, QStringLiteral("mnExtraerDeArchivo"),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "fake_broker_client.h"
 #include "fake_event_loop.h"
 #include "publish/broker_url.h"
 #include "publish/panel_message.h"
@@ -133,68 +134,6 @@ TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
         "\"\",\"\",\"\",\"\",\"\",\"\"]}");
     EXPECT_EQ(JsonString(std::string("a\x01\nb")), "\"a\\u0001\\u000Ab\"");
 }
-
-// A broker client that records what it is asked and lets the test answer for the broker.
-struct FakeBrokerClient : BrokerClient {
-    struct Sent {
-        long long id;
-        std::string topic;
-        std::string payload;
-        int qos;
-        bool retain;
-    };
-    void setEvents(BrokerEvents* e) override { events = e; }
-    void Connect(const BrokerConnection& c) override {
-        connections.push_back(c);
-        connected = false;
-        handed.clear();
-    }
-    void Close() override {
-        connected = false;
-        ++closes;
-    }
-    bool Publish(long long id, const std::string& topic, const std::string& payload, int qos,
-                 bool retain) override {
-        if (!connected) return false;
-        sent.push_back({id, topic, payload, qos, retain});
-        handed.push_back(id);
-        return true;
-    }
-    // The broker's side.
-    void accept() {
-        connected = true;
-        events->brokerConnected();
-    }
-    void refuse(BrokerRefusal refusal = BrokerRefusal::None) {
-        events->brokerConnectFailed(refusal, "Connection refused");
-    }
-    void lose() {
-        connected = false;
-        handed.clear();
-        events->brokerConnectionLost("connection lost");
-    }
-    // Confirms every message handed over so far (the confirmations may let more be handed over).
-    void confirmAll() {
-        while (!handed.empty()) {
-            const long long id = handed.front();
-            handed.erase(handed.begin());
-            events->brokerDelivered(id);
-        }
-    }
-    std::vector<std::string> payloadsOf(const std::string& topic) const {
-        std::vector<std::string> out;
-        for (const auto& s : sent)
-            if (s.topic == topic) out.push_back(s.payload);
-        return out;
-    }
-
-    BrokerEvents* events = nullptr;
-    std::vector<BrokerConnection> connections;
-    std::vector<Sent> sent;
-    std::vector<long long> handed;
-    bool connected = false;
-    int closes = 0;
-};
 
 class PublisherTest : public ::testing::Test {
 protected:

@@ -1,0 +1,77 @@
+#include "ui/publish_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/bind.h"
+#include "ui/geometry.h"
+
+namespace visor {
+
+PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views, QWidget* parent)
+    : WindowBase(
+          views, publish.controls, publish.controls.window, parent,
+          {.name = QStringLiteral("frmPublicacion"), .flags = Qt::Window, .colours = WindowColours::System}),
+      publish_(publish),
+      views_(views) {
+    const auto row = [this](const QString& name, int top, QLabel*& label, QLineEdit*& box) {
+        label = Place(new QLabel(this), QStringLiteral("lb") + name, 120, top + 30, 2400, 255);
+        box = Place(new QLineEdit(this), QStringLiteral("txt") + name, 2580, top, 3900, 300);
+    };
+    row(QStringLiteral("Broker"), 150, lbBroker_, txtBroker_);
+    row(QStringLiteral("Estacion"), 570, lbEstacion_, txtEstacion_);
+    row(QStringLiteral("Usuario"), 990, lbUsuario_, txtUsuario_);
+    row(QStringLiteral("Clave"), 1410, lbClave_, txtClave_);
+    row(QStringLiteral("CA"), 1830, lbCA_, txtCA_);
+    chkQos1_ = Place(new QCheckBox(this), QStringLiteral("chkQos1"), 120, 2250, 5000, 300);
+    lbEstado_ = Place(new QLabel(this), QStringLiteral("lbEstado"), 120, 2640, 6360, 540);
+    lbEstado_->setWordWrap(true);
+    lbEstado_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cmdAplicar_ = Place(new QPushButton(this), QStringLiteral("cmdAplicar"), 120, 3300, 1200, 375);
+    cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 5280, 3300, 1200, 375);
+
+    const auto edited = [this](QLineEdit* box, TextBox PublishControls::*field) {
+        connect(box, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            run([this, field, t = text.toStdString()] { (publish_.controls.*field).text = t; });
+        });
+    };
+    edited(txtBroker_, &PublishControls::txtBroker);
+    edited(txtEstacion_, &PublishControls::txtEstacion);
+    edited(txtUsuario_, &PublishControls::txtUsuario);
+    edited(txtClave_, &PublishControls::txtClave);
+    edited(txtCA_, &PublishControls::txtCA);
+    connect(chkQos1_, &QCheckBox::clicked, this,
+            [this](bool checked) { run([this, checked] { publish_.controls.chkQos1.checked = checked; }); });
+    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { run([this] { publish_.Aplicar(); }); });
+    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { publish_.Close(); }); });
+
+    // The publisher's news come between other events; the state line looks at it once a second.
+    connect(&stateTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) views_.refreshAll();
+    });
+    stateTimer_.start(1000);
+    startRefreshing();
+}
+
+void PublishWindowView::refreshWidgets() {
+    publish_.RefreshState();
+    const PublishControls& c = publish_.controls;
+    Apply(lbBroker_, c.lbBroker);
+    Apply(txtBroker_, c.txtBroker);
+    Apply(lbEstacion_, c.lbEstacion);
+    Apply(txtEstacion_, c.txtEstacion);
+    Apply(lbUsuario_, c.lbUsuario);
+    Apply(txtUsuario_, c.txtUsuario);
+    Apply(lbClave_, c.lbClave);
+    Apply(txtClave_, c.txtClave);
+    Apply(lbCA_, c.lbCA);
+    Apply(txtCA_, c.txtCA);
+    Apply(chkQos1_, c.chkQos1);
+    Apply(lbEstado_, c.lbEstado);
+    Apply(cmdAplicar_, c.cmdAplicar);
+    Apply(cmdCerrar_, c.cmdCerrar);
+}
+
+}  // namespace visor
