@@ -25,16 +25,16 @@ const T& Kept(QHash<QString, T>& kept, const QString& text, const Make& make) {
 
 }  // namespace
 
-void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
     // The items carry a text, an alignment and, in the title row, a background: a plain cell
     // reads those three and takes the rest from the view's option as it is, which saves
     // copying the option and asking for every role. Any other cell goes through the style.
     const QString text = index.data(Qt::DisplayRole).toString();
     const QVariant background = index.data(Qt::BackgroundRole);
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
-    const bool right =
-        ((alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment) &
-         Qt::AlignRight) != 0;
+    const bool right = ((alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment) &
+                        Qt::AlignRight) != 0;
     // The view draws no grid (see the grid's set-up): each cell draws its own right and bottom
     // line, in its last pixel column and row, where the view would have drawn them.
     const QRect cell = option.rect;
@@ -156,7 +156,8 @@ void GridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
                               const QWidget* widget) const {
     if (element == PE_PanelItemViewRow)
         if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
-            if (!(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate)) return;
+            if (!(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 

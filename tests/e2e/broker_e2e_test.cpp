@@ -420,5 +420,51 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     EXPECT_EQ(json::parse(panels.back().payload)["bytes"][0], 32);
 }
 
+TEST_F(BrokerEndToEnd, TlsWithAClientCertificateTheBrokerAsksFor) {
+    const std::string d = directory + "/";
+    auto openssl = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "openssl");
+        return RunProgram(args);
+    };
+    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                       "/CN=Visor test CA", "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
+              0);
+    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1\n";
+    for (const char* who : {"server", "gateway"}) {
+        const std::string w = d + who;
+        ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj",
+                           std::string("/CN=") + (who == std::string("server") ? "127.0.0.1" : "linea1"),
+                           "-keyout", w + ".key", "-out", w + ".csr"}),
+                  0);
+        ASSERT_EQ(openssl({"x509", "-req", "-in", w + ".csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+                           "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", w + ".pem"}),
+                  0);
+    }
+    const int tlsPort = FreePort();
+    MosquittoBroker broker(directory, "allow_anonymous true\nlistener " + std::to_string(tlsPort) +
+                                          " 127.0.0.1\ncafile " + d + "ca.pem\ncertfile " + d +
+                                          "server.pem\nkeyfile " + d +
+                                          "server.key\nrequire_certificate true\n");
+    ASSERT_TRUE(broker.Start(tlsPort));
+    Subscriber subscriber(broker.port(), std::string(ROOT) + "status");
+    startLine();
+    // Without a certificate the broker refuses the connection.
+    PublishSettings s = settingsFor(broker);
+    s.broker = "mqtts://127.0.0.1:" + std::to_string(tlsPort);
+    s.caFile = d + "ca.pem";
+    startPublishing(s);
+    SpinUntil(2000, [] { return false; });
+    EXPECT_NE(publisher->state(), PublishState::Connected);
+    // With one, it takes it.
+    s.certFile = d + "gateway.pem";
+    s.keyFile = d + "gateway.key";
+    PublishOptions options;
+    std::string error;
+    ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
+    publisher->Start(options);
+    ASSERT_TRUE(SpinUntil(5000, [&] { return !subscriber.messages().empty(); }));
+    EXPECT_EQ(subscriber.messages().back().payload, "online");
+}
+
 }  // namespace
 }  // namespace visor::test
