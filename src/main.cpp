@@ -1,98 +1,50 @@
-// Visor: builds the platform pieces, the application object over them, and its windows, then runs
-// the Qt event loop. Every window mirrors the application's state through the shared ViewRefresh.
-#include <QApplication>
-#include <QStandardPaths>
-#include <QSysInfo>
+// Visor's entry: the program with windows is loaded from its module (ui/windowed_main.h) and run.
+// The executable links no display library.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
-#include "app/visor_app.h"
-#include "files/settings_location.h"
-#include "platform/mqtt/mosquitto_client.h"
-#include "platform/qt/qt_desktop.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_serial_port.h"
-#include "platform/qt/view_refresh.h"
-#include "publish/panel_publishing.h"
-#include "publish/publish_settings_file.h"
-#include "publish/publish_window.h"
-#include "ui/program_fonts.h"
-#include "ui/program_language.h"
-#include "ui/program_windows.h"
-#include "ui/publish_window.h"
+#include "ui/windowed_main.h"
+
+#if defined(VISOR_WINDOWED_BUILT_IN)
+extern "C" int visor_windowed_main(int argc, char** argv);
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+bool HasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == wanted) return true;
+    return false;
+}
+
+// The module is found by the executable's library path: beside the executable in the build tree,
+// in the package's own library folder once installed.
+int RunWindowed(int argc, char** argv) {
+#if defined(VISOR_WINDOWED_BUILT_IN)
+    return visor_windowed_main(argc, argv);
+#else
+    void* module = ::dlopen(visor::WINDOWED_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        module ? reinterpret_cast<visor::WindowedMain>(::dlsym(module, visor::WINDOWED_MAIN_SYMBOL))
+               : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "visor: no se pueden cargar las ventanas: %s\n", ::dlerror());
+        return 1;
+    }
+    return entry(argc, argv);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Help needs no display: answered before the toolkit starts.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            std::fputs(visor::COMMAND_LINE_HELP, stdout);
-            return 0;
-        }
-    visor::ChooseEventDispatcher();
-    visor::UseSpanishDatesFromStart();
-    QApplication qtApp(argc, argv);
-    // The toolkit has taken its own options out of argv.
-    const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (line.help || !line.error.empty()) {
-        if (!line.error.empty()) std::fprintf(stderr, "visor: %s\n", line.error.c_str());
-        std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
-        return line.error.empty() ? 0 : 2;
+    if (HasArgument(argc, argv, "--help") || HasArgument(argc, argv, "-h")) {
+        std::fputs(visor::COMMAND_LINE_HELP, stdout);
+        return 0;
     }
-    // --comN DEVICE names the device as VISOR_COMn does, for the port and the windows' tool tips
-    // alike; through Qt's own setter, which every system has.
-    for (const auto& [port, device] : line.devices)
-        qputenv(("VISOR_COM" + std::to_string(port)).c_str(), QByteArray::fromStdString(device));
-    // Before any window is built: every window asks for these faces by name.
-    visor::RegisterProgramFonts();
-    visor::InstallSpanishTranslations(qtApp);
-    visor::ViewRefresh views;
-    visor::QtEventLoop events(views);
-    visor::QtSerialPort port;
-    visor::QtDesktop desktop(views);
-    // visor.ini in the user's configuration folder ($XDG_CONFIG_HOME/visor) for a program installed
-    // in a system folder; elsewhere beside the executable when it is there or the folder can be
-    // written (see files/settings_location.h).
-    const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
-    const std::string configDirectory =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-    visor::VisorApp app(
-        port, events, desktop, programDirectory,
-        visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
-
-    // Publishing to a broker (publish/): the choices of visor-mqtt.json beside visor.ini with the
-    // command line's on top; it starts when they name a broker.
-    std::optional<std::string> environmentPassword;
-    if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
-        environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
-    const std::string hostName = QSysInfo::machineHostName().toStdString();
-    visor::StartingPublishing publishing;
-    std::string publishError;
-    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, hostName,
-                                  environmentPassword, publishing, publishError)) {
-        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
-        return 2;
-    }
-    if (!publishing.warning.empty()) std::fprintf(stderr, "visor: %s\n", publishing.warning.c_str());
-
-    // The windows the application shows by itself.
-    visor::ProgramWindows windows(app, views);
-
-    // The broker client's thread reports through the Qt event queue, handled between other events.
-    visor::MosquittoClient brokerClient([](std::function<void()> report) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-    });
-    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
-    visor::PanelPublishing panelPublishing(app, publisher, events);
-    if (publishing.options) publisher.Start(*publishing.options);
-    visor::PublishWindow publishWindow(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
-                                       hostName, environmentPassword);
-    publishWindow.setSettings(publishing.settings);
-    visor::PublishWindowView publishView(publishWindow, views);
-    app.showPublishing = [&publishWindow] { publishWindow.Show(); };
-
-    app.Start();
-    views.refreshAll();
-    return qtApp.exec();
+    return RunWindowed(argc, argv);
 }

@@ -1,0 +1,96 @@
+// The program with windows: builds the platform pieces, the application object over them, and its
+// windows, then runs the Qt event loop. Every window mirrors the application's state through the
+// shared ViewRefresh. Built as the module that the executable loads (see ui/windowed_main.h).
+#include "ui/windowed_main.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/visor_app.h"
+#include "files/settings_location.h"
+#include "platform/mqtt/mosquitto_client.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/view_refresh.h"
+#include "publish/panel_publishing.h"
+#include "publish/publish_settings_file.h"
+#include "publish/publish_window.h"
+#include "ui/program_fonts.h"
+#include "ui/program_language.h"
+#include "ui/program_windows.h"
+#include "ui/publish_window.h"
+
+// The executable has answered --help already.
+extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
+    visor::ChooseEventDispatcher();
+    visor::UseSpanishDatesFromStart();
+    QApplication qtApp(argc, argv);
+    // The toolkit has taken its own options out of argv.
+    const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.help || !line.error.empty()) {
+        if (!line.error.empty()) std::fprintf(stderr, "visor: %s\n", line.error.c_str());
+        std::fputs(visor::COMMAND_LINE_HELP, line.error.empty() ? stdout : stderr);
+        return line.error.empty() ? 0 : 2;
+    }
+    // --comN DEVICE names the device as VISOR_COMn does, for the port and the windows' tool tips
+    // alike; through Qt's own setter, which every system has.
+    for (const auto& [port, device] : line.devices)
+        qputenv(("VISOR_COM" + std::to_string(port)).c_str(), QByteArray::fromStdString(device));
+    // Before any window is built: every window asks for these faces by name.
+    visor::RegisterProgramFonts();
+    visor::InstallSpanishTranslations(qtApp);
+    visor::ViewRefresh views;
+    visor::QtEventLoop events(views);
+    visor::QtSerialPort port;
+    visor::QtDesktop desktop(views);
+    // visor.ini in the user's configuration folder ($XDG_CONFIG_HOME/visor) for a program installed
+    // in a system folder; elsewhere beside the executable when it is there or the folder can be
+    // written (see files/settings_location.h).
+    const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
+    const std::string configDirectory =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    visor::VisorApp app(
+        port, events, desktop, programDirectory,
+        visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
+
+    // Publishing to a broker (publish/): the choices of visor-mqtt.json beside visor.ini with the
+    // command line's on top; it starts when they name a broker.
+    std::optional<std::string> environmentPassword;
+    if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
+        environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
+    const std::string hostName = QSysInfo::machineHostName().toStdString();
+    visor::StartingPublishing publishing;
+    std::string publishError;
+    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, hostName,
+                                  environmentPassword, publishing, publishError)) {
+        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
+        return 2;
+    }
+    if (!publishing.warning.empty()) std::fprintf(stderr, "visor: %s\n", publishing.warning.c_str());
+
+    // The windows the application shows by itself.
+    visor::ProgramWindows windows(app, views);
+
+    // The broker client's thread reports through the Qt event queue, handled between other events.
+    visor::MosquittoClient brokerClient([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
+    visor::PanelPublishing panelPublishing(app, publisher, events);
+    if (publishing.options) publisher.Start(*publishing.options);
+    visor::PublishWindow publishWindow(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
+                                       hostName, environmentPassword);
+    publishWindow.setSettings(publishing.settings);
+    visor::PublishWindowView publishView(publishWindow, views);
+    app.showPublishing = [&publishWindow] { publishWindow.Show(); };
+
+    app.Start();
+    views.refreshAll();
+    return qtApp.exec();
+}
