@@ -1,9 +1,26 @@
-// Visor's entry: the program with windows is loaded from its module (ui/windowed_main.h) and run.
-// The executable links no display library.
+// Visor's entry. `visor --headless` reads the controller without windows, on QtCore and Qt Serial
+// Port alone; otherwise the program with windows is loaded from its module (ui/windowed_main.h)
+// and run. The executable links no display library, so the run without windows needs none.
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/headless.h"
+#include "app/visor_app.h"
+#include "files/settings_location.h"
+#include "platform/mqtt/mosquitto_client.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/stop_signals.h"
+#include "platform/qt/view_refresh.h"
+#include "publish/panel_publishing.h"
+#include "publish/publish_settings_file.h"
 #include "ui/windowed_main.h"
 
 #if defined(VISOR_WINDOWED_BUILT_IN)
@@ -31,11 +48,79 @@ int RunWindowed(int argc, char** argv) {
         module ? reinterpret_cast<visor::WindowedMain>(::dlsym(module, visor::WINDOWED_MAIN_SYMBOL))
                : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "visor: no se pueden cargar las ventanas: %s\n", ::dlerror());
+        std::fprintf(stderr,
+                     "visor: no se pueden cargar las ventanas: %s\n(visor --headless lee sin ellas)\n",
+                     ::dlerror());
         return 1;
     }
     return entry(argc, argv);
 #endif
+}
+
+int RunHeadless(int argc, char** argv) {
+    visor::ChooseEventDispatcher();
+    QCoreApplication qtApp(argc, argv);
+    const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "visor: %s\n", line.error.c_str());
+        std::fputs(visor::COMMAND_LINE_HELP, stderr);
+        return 2;
+    }
+    for (const auto& [port, device] : line.devices)
+        qputenv(("VISOR_COM" + std::to_string(port)).c_str(), QByteArray::fromStdString(device));
+
+    visor::ViewRefresh views;  // no window refreshes anything
+    visor::QtEventLoop events(views);
+    visor::QtSerialPort port;
+    // Standard error is unbuffered: each line is out, whole, as it is written.
+    visor::TimedLines lines(events,
+                            [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    visor::HeadlessDesktop desktop(lines);
+    // The settings file named on the command line, or visor.ini where the windowed program keeps it.
+    std::string settingsPath = line.settingsFile;
+    const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
+    if (settingsPath.empty()) {
+        const std::string configDirectory =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+        settingsPath = visor::SettingsFilePath(programDirectory,
+                                               configDirectory.empty() ? "" : configDirectory + "/visor");
+    }
+    visor::VisorApp app(port, events, desktop, programDirectory, settingsPath);
+    // Publishing to a broker as the program with windows does: visor-mqtt.json beside the
+    // settings file, the command line's choices on top.
+    std::optional<std::string> environmentPassword;
+    if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
+        environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
+    visor::StartingPublishing publishing;
+    std::string publishError;
+    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker,
+                                  QSysInfo::machineHostName().toStdString(), environmentPassword, publishing,
+                                  publishError)) {
+        std::fprintf(stderr, "visor: %s\n", publishError.c_str());
+        return 2;
+    }
+    if (!publishing.warning.empty()) lines.Write(publishing.warning);
+    visor::HeadlessRun run(app, lines);
+    // From here on a signal ends the run cleanly, also one that comes during the preparation.
+    visor::StopSignals stopSignals([&run] { run.Stop(); });
+    const std::string error = run.Prepare({line.recordDirectory, line.equFile});
+    if (!error.empty()) {
+        std::fprintf(stderr, "visor: %s\n", error.c_str());
+        return 2;
+    }
+    // The broker client's thread reports through the Qt event queue, handled between other events.
+    visor::MosquittoClient brokerClient([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
+    visor::PanelPublishing panelPublishing(app, publisher, events);
+    if (publishing.options) publisher.Start(*publishing.options);
+    // The loop runs inside this handler, as it runs inside the handler of "Recibir".
+    QTimer::singleShot(0, &qtApp, [&run] {
+        run.Run();
+        QCoreApplication::exit(0);
+    });
+    return qtApp.exec();
 }
 
 }  // namespace
@@ -45,6 +130,14 @@ int main(int argc, char** argv) {
     if (HasArgument(argc, argv, "--help") || HasArgument(argc, argv, "-h")) {
         std::fputs(visor::COMMAND_LINE_HELP, stdout);
         return 0;
+    }
+    if (HasArgument(argc, argv, "--headless")) return RunHeadless(argc, argv);
+    // Said before the windows look for a display.
+    const std::string headlessOnly =
+        visor::HeadlessOnlyOption(std::vector<std::string>(argv + 1, argv + argc));
+    if (!headlessOnly.empty()) {
+        std::fprintf(stderr, "visor: %s sólo vale con --headless\n", headlessOnly.c_str());
+        return 2;
     }
     return RunWindowed(argc, argv);
 }

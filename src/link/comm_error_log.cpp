@@ -23,6 +23,7 @@ void CommErrorLog::LogCommError(const std::string& line) {
     // take the focus from the window the user works in.
     controls.window.activateOnShow = false;
     controls.window.visible = true;
+    lineLogged(line);
 }
 
 void CommErrorLog::Close() {

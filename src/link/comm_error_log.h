@@ -1,11 +1,13 @@
 // The communication error log window "Error COMM": lines about failures to open or configure the
-// port, at most 256, the newest selected. It comes up by itself when a line is added.
+// port, at most 256, the newest selected. It comes up by itself when a line is added. A program
+// without windows listens to the lines instead.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "forms/controls.h"
+#include "forms/signal.h"
 
 namespace visor {
 
@@ -26,6 +28,8 @@ public:
     void Close();  // "&Cerrar" and the window's close command: the lines are discarded
 
     CommErrorLogControls controls;
+    // A line was just added.
+    Signal<const std::string&> lineLogged;
 };
 
 }  // namespace visor

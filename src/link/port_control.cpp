@@ -78,6 +78,10 @@ void PortControl::portUnavailable() {
     if (link_.port().isOpen()) deviceLost_ = false;
 }
 
+void PortControl::AwaitDevice() {
+    if (!link_.port().isOpen()) deviceLost_ = true;
+}
+
 bool PortControl::retryLostDevice() {
     if (!deviceLost_) return false;
     quiet_ = true;

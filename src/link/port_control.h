@@ -55,6 +55,10 @@ public:
     void SelectComPort(int n);
     void SelectProfileA();  // "Puerto &A": 2 stop bits, even parity
     void SelectProfileB();  // "Puerto &B": 1 stop bit, no parity
+    // A port that is not open is taken as a device still to come: every send tries to open it
+    // again, quietly, as after a device that went away. For a program without windows, which has
+    // nobody to open it.
+    void AwaitDevice();
 
     // "&Seteos": shows the dialog modally; returns when it is hidden or closed.
     void ShowSettingsDialog();

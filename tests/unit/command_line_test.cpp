@@ -1,4 +1,5 @@
-// The command line: devices for port numbers in both spellings, --help, and what is refused.
+// The command line: devices for port numbers in both spellings, --help, --headless with its own
+// options, and what is refused.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,50 @@ TEST(CommandLineTest, BrokerOptionsAndNoPasswordOnTheLine) {
         // A refused password is not repeated in the message.
         EXPECT_EQ(line.error.find("s3creta"), std::string::npos);
     }
+}
+
+// A run without windows and its own options, which a run with windows refuses.
+TEST(CommandLineTest, HeadlessAndItsOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool headless;
+        std::string settingsFile, recordDirectory, equFile;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--headless"}, true, "", "", "", ""},
+        {{"--headless", "--record", "/var/lib/visor", "--equ=planta.equ", "--settings",
+          "/etc/visor/visor.ini"},
+         true,
+         "/etc/visor/visor.ini",
+         "/var/lib/visor",
+         "planta.equ",
+         ""},
+        // The options may come before --headless; the last of a repeated option counts.
+        {{"--record=a", "--record", "b", "--headless"}, true, "", "b", "", ""},
+        {{"--record", "/tmp/r"}, false, "", "", "", "--record sólo vale con --headless"},
+        {{"--equ", "x.equ", "--settings", "v.ini"}, false, "", "", "", "--equ sólo vale con --headless"},
+        {{"--headless", "--record"}, true, "", "", "", "falta la carpeta después de --record"},
+        {{"--headless", "--equ="}, true, "", "", "", "falta el archivo después de --equ"},
+        {{"--headless", "--settings"}, true, "", "", "", "falta el archivo después de --settings"},
+        {{"--headless=1"}, false, "", "", "", "opción desconocida: --headless=1"},
+        {{"--headless", "--recording", "x"}, true, "", "", "", "opción desconocida: --recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.headless, c.headless);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(line.settingsFile, c.settingsFile);
+        EXPECT_EQ(line.recordDirectory, c.recordDirectory);
+        EXPECT_EQ(line.equFile, c.equFile);
+    }
+    // What the program with windows refuses before it looks for a display.
+    EXPECT_EQ(HeadlessOnlyOption({"-platform", "offscreen", "--equ=a.equ", "--record", "r"}), "--equ");
+    EXPECT_EQ(HeadlessOnlyOption({"--com2", "/dev/ttyUSB0", "--settings=/etc/visor/visor.ini"}),
+              "--settings");
+    EXPECT_EQ(HeadlessOnlyOption({"-platform", "offscreen", "--com2=/dev/ttyUSB0", "--recording"}), "");
 }
 
 }  // namespace

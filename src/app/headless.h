@@ -1,0 +1,116 @@
+// The program without windows (`visor --headless`): the same application object, reading the
+// controller from the start until it is told to end. It reads the settings file as the windowed
+// program does (port, line settings, the three panels) but never writes it: it is a service that
+// uses the operator's settings, and what the operator saves with the windows must not be replaced
+// by a copy the service loaded at its start. What the windows would show in the error log, and
+// the message boxes would show, goes out as lines with the time. A port that cannot be opened is
+// tried again at every exchange, as a device that went away is, so that a device plugged in later
+// is read as soon as it is there.
+//
+// Start-up: Prepare (settings, EQU file, recording folder; any fault ends the run before it
+// starts), then Run, which is "Recibir" and returns once Stop has ended the loop; the recording
+// and the port are closed on the way out.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/visor_app.h"
+#include "forms/signal.h"
+#include "link/comm_error_log.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+
+namespace visor {
+
+// "2026-12-22T13:00:00.250+01:00": milliseconds since 1970 (UTC) as local time with its offset.
+std::string IsoLocalTime(long long msSinceEpoch, int utcOffsetMinutes);
+// The local time's offset from UTC at that moment, in minutes, from the system's time zone.
+int LocalUtcOffsetMinutes(long long msSinceEpoch);
+
+// One line per event, the local time first, for standard error or the system journal.
+class TimedLines {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    using Offset = std::function<int(long long msSinceEpoch)>;
+    TimedLines(EventLoop& events, Sink sink, Offset offset = LocalUtcOffsetMinutes);
+
+    // `text` on one line: line breaks inside it become blanks.
+    void Write(const std::string& text);
+
+private:
+    EventLoop& events_;
+    Sink sink_;
+    Offset offset_;
+};
+
+// The desktop of a program without a screen: a message box becomes a line, a question takes its
+// default answer, an input box or a file dialog is cancelled.
+class HeadlessDesktop : public Desktop {
+public:
+    explicit HeadlessDesktop(TimedLines& lines) : lines_(lines) {}
+
+    void messageBox(const std::string& text, int style, const std::string& title) override;
+    std::string inputBox(const std::string& prompt, const std::string& title,
+                         const std::string& defaultAnswer) override;
+    Answer questionBox(const std::string& text, int style, const std::string& title,
+                       Answer defaultButton) override;
+    Answer choiceBox(const std::string& text, int style, const std::string& title,
+                     Answer defaultButton) override;
+    std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+    ScreenSize screenSize() const override { return {1024 * 15, 768 * 15}; }
+    void setBusyCursor(bool) override {}
+    [[noreturn]] void terminate() override;
+
+private:
+    TimedLines& lines_;
+};
+
+// What records the readings to a folder. Start returns "" when recording runs, else what is wrong
+// with the folder, in Spanish; Stop writes what is pending and closes the files.
+struct HeadlessRecording {
+    std::function<std::string(const std::string& directory)> start;
+    std::function<void()> stop;
+};
+
+struct HeadlessOptions {
+    std::string recordDirectory;  // empty: nothing is recorded
+    std::string equFile;          // empty: the addresses have no names
+};
+
+class HeadlessRun {
+public:
+    HeadlessRun(VisorApp& app, TimedLines& lines, HeadlessRecording recording = {});
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    // Reads the settings file (it must exist and be whole), opens the port, loads the EQU file and
+    // starts the recording. "" when all is ready; otherwise what is wrong, in Spanish, and the run
+    // must end without starting.
+    std::string Prepare(const HeadlessOptions& options);
+    // Reads the controller ("Recibir") until Stop; then closes the recording and the port.
+    void Run();
+    // SIGTERM or SIGINT: the exchange in progress ends, the loop stops at its next turn. Before
+    // Run, Run returns at once.
+    void Stop();
+
+    bool stopped() const { return stopRequested_; }
+
+private:
+    // The port's failures are logged as they happen; its return is said here.
+    void exchanged();
+    std::string loadEquFile(const std::string& path);
+    void finish();
+
+    VisorApp& app_;
+    TimedLines& lines_;
+    HeadlessRecording recording_;
+    bool recordingStarted_ = false;
+    bool stopRequested_ = false;
+    bool portWasOpen_ = false;
+    Connection logged_, exchanged_;
+};
+
+}  // namespace visor

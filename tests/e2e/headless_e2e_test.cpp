@@ -1,0 +1,248 @@
+// The program itself, `visor --headless`, as a service runs it: with no display to talk to and no
+// platform named, against the simulated controller on a pseudo-terminal; it must read from the
+// start, load no display library, and end on SIGTERM (and SIGINT) with status 0. Also what it
+// refuses, and that the executable does not name the display libraries at all.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/app_settings.h"
+#include "files/settings_file.h"
+#include "plcsim_process.h"
+#include "temp_dir.h"
+
+namespace visor::test {
+namespace {
+
+// The environment of the test without anything that leads to a display.
+std::vector<std::string> EnvironmentWithoutDisplay() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM") continue;
+        env.push_back(entry);
+    }
+    return env;
+}
+
+// `visor` with `args`, its standard error read into a string.
+class VisorProcess {
+public:
+    explicit VisorProcess(std::vector<std::string> args) {
+        int err[2];
+        if (::pipe(err) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        args.insert(args.begin(), VISOR_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        env_ = EnvironmentWithoutDisplay();
+        std::vector<char*> envp;
+        for (auto& e : env_) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, VISOR_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(err[1]);
+        stderr_ = err[0];
+    }
+    ~VisorProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (stderr_ >= 0) ::close(stderr_);
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Reads standard error until it holds `text` or `ms` have passed.
+    bool WaitForOutput(const std::string& text, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (output_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{stderr_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[512];
+            const ssize_t n = ::read(stderr_, buffer, sizeof buffer);
+            if (n <= 0) return output_.find(text) != std::string::npos;
+            output_.append(buffer, buffer + n);
+        }
+        return true;
+    }
+
+    // Sends `signal` (none for 0) and waits up to 10 s for the end: the exit status, or -1 for an
+    // end by a signal or no end at all. Standard error is then read to its end.
+    int End(int signal) {
+        if (signal) ::kill(pid_, signal);
+        int status = 0;
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                char buffer[512];
+                for (ssize_t n; (n = ::read(stderr_, buffer, sizeof buffer)) > 0;)
+                    output_.append(buffer, buffer + n);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    int stderr_ = -1;
+    std::vector<std::string> env_;
+    std::string output_;
+};
+
+// The shared libraries mapped into a running process, by file name.
+std::vector<std::string> MappedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.rfind('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        const std::string name = line.substr(slash + 1);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+bool NamesDisplayLibrary(const std::string& name) {
+    return name.find("Qt6Gui") != std::string::npos || name.find("Qt6Widgets") != std::string::npos ||
+           name.find("libX11") != std::string::npos || name.find("libxcb") != std::string::npos ||
+           name.find("libGL") != std::string::npos || name.find("visor-windows") != std::string::npos;
+}
+
+class HeadlessProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = MakeTempDirectory("visor-headless-e2e-");
+        ASSERT_FALSE(directory.empty());
+        recordings = directory + "/registros";
+        std::filesystem::create_directory(recordings);
+        // Port 2 at 4800,e,8,2; the three panels on blocks 0, 1 and 2 of controller 1.
+        AppSettings s = DefaultSettings(directory);
+        for (int p = 0; p < PANEL_COUNT; ++p) s.panelBase[p] = static_cast<std::int16_t>(16 * p);
+        const std::vector<std::uint8_t> bytes = EncodeSettings(s);
+        std::ofstream(ini(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+    std::string ini() const { return directory + "/visor.ini"; }
+
+    std::string directory;
+    std::string recordings;
+};
+
+TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnSigtermAndSigint) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        // --corrupt 1 makes the simulated controller say at its end how many replies it sent.
+        Plcsim sim({"--corrupt", "1"});
+        ASSERT_FALSE(sim.path().empty());
+        const std::vector<std::uint8_t> iniBefore = [&] {
+            std::ifstream in(ini(), std::ios::binary);
+            return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+        }();
+        VisorProcess visor({"--headless", "--settings", ini(), "--record", recordings, "--com2", sim.path()});
+        ASSERT_GT(visor.pid(), 0);
+        ASSERT_TRUE(visor.WaitForOutput("leyendo por el puerto 2 (4800,e,8,2)\n", 10000)) << visor.output();
+        // A second of reading: a few exchanges of each panel.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::vector<std::string> display;
+        for (const std::string& name : MappedLibraries(visor.pid()))
+            if (NamesDisplayLibrary(name)) display.push_back(name);
+        EXPECT_EQ(display, std::vector<std::string>{});
+
+        EXPECT_EQ(visor.End(signal), 0) << visor.output();
+        // Nothing failed on the way, and it said it stopped.
+        const std::string& out = visor.output();
+        EXPECT_NE(out.find("lectura detenida\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+        // The port was closed at the end: a lock file left behind would make the next program
+        // that opens the terminal take it as busy.
+        std::string lockName = "LCK.." + sim.path().substr(std::string("/dev/").size());
+        std::replace(lockName.begin(), lockName.end(), '/', '_');
+        for (const char* folder : {"/var/lock", "/run/lock", "/tmp"})
+            EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/" + lockName))
+                << folder << "/" << lockName;
+        // The service left the operator's settings as they were.
+        std::ifstream in(ini(), std::ios::binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), iniBefore);
+
+        sim.Stop();
+        const std::string said = sim.restOfOutput();
+        long corrupted = 0, replies = 0;
+        ASSERT_EQ(std::sscanf(said.c_str(), "corrupted %ld of %ld replies", &corrupted, &replies), 2) << said;
+        // At 4800 bit/s an exchange takes about 290 ms: three panels read more than once each.
+        EXPECT_GE(replies, 3);
+    }
+}
+
+TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--recording", recordings}, "visor: opción desconocida: --recording\n"},
+        {{"--headless", "--record"}, "visor: falta la carpeta después de --record\n"},
+        {{"--record", recordings}, "visor: --record sólo vale con --headless\n"},
+        {{"--headless", "--settings", directory + "/otro.ini"},
+         "visor: no se encuentra la configuración " + directory +
+             "/otro.ini: guárdela con el programa con ventanas o indique otra con --settings\n"},
+        {{"--headless", "--settings", ini(), "--equ", directory + "/nada.equ"},
+         "visor: no se puede leer " + directory + "/nada.equ: No existe el archivo o el directorio\n"},
+        {{"--headless", "--settings", ini(), "--record", directory + "/nada"},
+         "visor: no existe la carpeta " + directory + "/nada\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        VisorProcess visor(c.args);
+        ASSERT_GT(visor.pid(), 0);
+        EXPECT_EQ(visor.End(0), 2);
+        EXPECT_EQ(visor.output().substr(0, c.message.size()), c.message);
+    }
+}
+
+TEST(HeadlessExecutable, NamesNoDisplayLibrary) {
+    FILE* readelf = ::popen(("readelf -d '" + std::string(VISOR_PATH) + "'").c_str(), "r");
+    ASSERT_NE(readelf, nullptr);
+    std::vector<std::string> needed;
+    char line[512];
+    while (std::fgets(line, sizeof line, readelf)) {
+        const std::string text = line;
+        if (text.find("(NEEDED)") == std::string::npos) continue;
+        const auto open = text.find('['), close = text.find(']');
+        needed.push_back(text.substr(open + 1, close - open - 1));
+    }
+    ASSERT_EQ(::pclose(readelf), 0);
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libQt6Core.so.6"), needed.end());
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libQt6SerialPort.so.6"), needed.end());
+    for (const std::string& name : needed) EXPECT_FALSE(NamesDisplayLibrary(name)) << name;
+}
+
+}  // namespace
+}  // namespace visor::test

@@ -1,0 +1,264 @@
+// The program without windows on the simulated clock: the time on its lines, what it refuses to
+// start with (and that it then leaves the port alone), a run that reads until it is stopped and
+// ends with the recording and the port closed, and a device that is not there at the start.
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app_fixture.h"
+#include "files/settings_file.h"
+
+namespace visor::test {
+namespace {
+
+TEST(HeadlessTime, LocalTimeWithItsOffset) {
+    // The simulated clock's start, 2026-12-22 12:00:00 UTC, and a quarter second on.
+    const long long noon = 1797940800000LL;
+    struct Case {
+        long long ms;
+        int offsetMinutes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "1970-01-01T00:00:00.000+00:00"},
+        {noon + 250, 0, "2026-12-22T12:00:00.250+00:00"},
+        {noon + 250, 60, "2026-12-22T13:00:00.250+01:00"},
+        {noon + 7, -300, "2026-12-22T07:00:00.007-05:00"},
+        {noon + 45, 330, "2026-12-22T17:30:00.045+05:30"},
+        {noon - 210 * 60000LL, -570, "2026-12-21T23:00:00.000-09:30"},
+        // Across the day, the month and the year.
+        {noon + 12 * 3600000LL - 1, 60, "2026-12-23T00:59:59.999+01:00"},
+        {1798761599999LL, 120, "2027-01-01T01:59:59.999+02:00"},
+        {1709164800000LL + 3600000LL, 0, "2024-02-29T01:00:00.000+00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsoLocalTime(c.ms, c.offsetMinutes), c.text) << c.ms;
+}
+
+TEST(HeadlessTime, EachLineStartsWithTheTimeAndStaysOneLine) {
+    FakeEventLoop loop;
+    std::vector<std::string> out;
+    std::vector<long long> askedAt;
+    TimedLines lines(
+        loop, [&out](const std::string& l) { out.push_back(l); },
+        [&askedAt](long long ms) {
+            askedAt.push_back(ms);
+            return 60;
+        });
+    loop.runUntil(1500);
+    lines.Write("El puerto 2 está ocupado o no existe.");
+    lines.Write("Visor\nsin\r\nventanas");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "2026-12-22T13:00:01.500+01:00 El puerto 2 está ocupado o no existe.");
+    EXPECT_EQ(out[1], "2026-12-22T13:00:01.500+01:00 Visor sin  ventanas");
+    // The offset is the one in force at the line's own time.
+    EXPECT_EQ(askedAt, (std::vector<long long>{loop.wallClockMs(), loop.wallClockMs()}));
+}
+
+// A VisorApp over the fakes with the desktop and the lines of a run without windows.
+class HeadlessTest : public ::testing::Test {
+protected:
+    HeadlessTest() {
+        port.responder = [this](const std::vector<std::uint8_t>& r) { return controller.answer(r); };
+        recording.start = [this](const std::string& folder) {
+            recordCalls.push_back("start " + folder);
+            return recordError;
+        };
+        recording.stop = [this] { recordCalls.push_back("stop"); };
+    }
+    ~HeadlessTest() override { std::filesystem::remove_all(directory); }
+
+    std::string iniPath() const { return directory + "/visor.ini"; }
+    void writeFile(const std::string& path, const std::string& bytes) const {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    void writeIni(const AppSettings& s) const {
+        const std::vector<std::uint8_t> bytes = EncodeSettings(s);
+        writeFile(iniPath(), std::string(bytes.begin(), bytes.end()));
+    }
+    // Port 2 at 4800,e,8,2, panel 1 at block 2 of controller 1, the others switched off.
+    AppSettings onePanel() const {
+        AppSettings s = DefaultSettings(directory);
+        s.comPort = 2;
+        s.panelBase[0] = 32;
+        s.panelEnabled[1] = 0;
+        s.panelEnabled[2] = 0;
+        return s;
+    }
+    std::string equFile(int lineCount) const {
+        std::string text;
+        for (int k = 0; k < lineCount; ++k) text += (k == 33 ? "MOTOR" : "N" + std::to_string(k)) + "\r\n";
+        const std::string path = directory + "/planta.equ";
+        writeFile(path, text);
+        return path;
+    }
+    std::vector<std::string> textsOf(const std::vector<std::string>& timed) const {
+        std::vector<std::string> texts;
+        for (const std::string& l : timed) texts.push_back(l.substr(l.find(' ') + 1));
+        return texts;
+    }
+
+    FakeEventLoop loop;
+    FakeSerialPort port{loop};
+    ControllerModel controller;
+    std::vector<std::string> out;
+    TimedLines lines{loop, [this](const std::string& l) { out.push_back(l); }, [](long long) { return 0; }};
+    HeadlessDesktop desktop{lines};
+    std::string directory = MakeTempDirectory("visor-headless-");
+    VisorApp app{port, loop, desktop, directory, iniPath()};
+    HeadlessRecording recording;
+    std::vector<std::string> recordCalls;
+    std::string recordError;
+};
+
+TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
+    struct Case {
+        const char* what;
+        std::function<HeadlessOptions()> setUp;
+        std::string error;
+    };
+    const std::string dir = directory;
+    const Case cases[] = {
+        {"no settings file", [] { return HeadlessOptions{}; },
+         "no se encuentra la configuración " + dir +
+             "/visor.ini: guárdela con el programa con ventanas o indique otra con --settings"},
+        {"damaged settings file",
+         [this] {
+             writeFile(iniPath(), "not a settings record");
+             return HeadlessOptions{};
+         },
+         dir + "/visor.ini está dañado"},
+        {"settings file that is a folder",
+         [this] {
+             std::filesystem::create_directory(iniPath());
+             return HeadlessOptions{};
+         },
+         "no se puede leer " + dir + "/visor.ini: Es un directorio"},
+        {"missing EQU file",
+         [this] {
+             writeIni(onePanel());
+             return HeadlessOptions{"", directory + "/nada.equ"};
+         },
+         "no se puede leer " + dir + "/nada.equ: No existe el archivo o el directorio"},
+        {"short EQU file",
+         [this] {
+             writeIni(onePanel());
+             return HeadlessOptions{"", equFile(100)};
+         },
+         dir + "/planta.equ tiene 100 líneas; un archivo EQU tiene 577"},
+        {"missing recording folder",
+         [this] {
+             writeIni(onePanel());
+             return HeadlessOptions{directory + "/registros", ""};
+         },
+         "no existe la carpeta " + dir + "/registros"},
+        {"recording folder that is a file",
+         [this] {
+             writeIni(onePanel());
+             return HeadlessOptions{iniPath(), ""};
+         },
+         dir + "/visor.ini no es una carpeta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(iniPath());
+        HeadlessRun run(app, lines, recording);
+        EXPECT_EQ(run.Prepare(c.setUp()), c.error);
+        // Nothing was opened, nothing recorded, nothing said but the error the caller prints.
+        EXPECT_EQ(port.calls, std::vector<std::string>{});
+        EXPECT_EQ(recordCalls, std::vector<std::string>{});
+        EXPECT_EQ(out, std::vector<std::string>{});
+    }
+}
+
+TEST_F(HeadlessTest, ARecordingThatCannotStartEndsTheRunWithThePortClosed) {
+    writeIni(onePanel());
+    recordError = "no se puede crear el registro";
+    HeadlessRun run(app, lines, recording);
+    EXPECT_EQ(run.Prepare({directory, ""}), "no se puede crear el registro");
+    EXPECT_EQ(recordCalls, std::vector<std::string>{"start " + directory});
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePort) {
+    writeIni(onePanel());
+    controller.blocks[1 * 256 + 2] = {7, 6, 5, 4, 3, 2, 1, 0, 9, 9, 9, 9, 9, 9, 9, 42};
+    HeadlessRun run(app, lines, recording);
+    ASSERT_EQ(run.Prepare({directory, equFile(577)}), "");
+    // The settings file was read as the windowed program reads it, and the names loaded.
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.portNumber, 2);
+    EXPECT_EQ(port.settingsText, "4800,e,8,2");
+    EXPECT_EQ(app.monitor.controls.panels[0].txtDireccion.text, "32");
+    EXPECT_EQ(app.monitor.controls.panels[0].grDatos.at(2, 4), "MOTOR");
+    EXPECT_EQ(recordCalls, std::vector<std::string>{"start " + directory});
+
+    // SIGTERM in the middle of an exchange: that exchange ends with its pause, and its reply is
+    // in panelData before the loop stops.
+    long long stopAt = 0;
+    loop.schedule(1010, [&] {
+        stopAt = loop.nowMs();
+        run.Stop();
+    });
+    run.Run();
+    EXPECT_EQ(stopAt, 1010);
+    ASSERT_FALSE(port.sent.empty());
+    const long long lastSent = port.sent.back().atMs;
+    EXPECT_LE(lastSent, 1010);
+    // The exchange then on the line (reply after 40 ms, pause of 200 ms) was finished.
+    EXPECT_GE(loop.nowMs(), lastSent + 240);
+    EXPECT_LT(loop.nowMs(), 1010 + 240);
+    EXPECT_EQ(app.panelData[0][15], 42);
+    EXPECT_FALSE(app.link.acquisition.state().running);
+    EXPECT_EQ(recordCalls, (std::vector<std::string>{"start " + directory, "stop"}));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.calls.back(), "close");
+    EXPECT_EQ(textsOf(out),
+              (std::vector<std::string>{"leyendo por el puerto 2 (4800,e,8,2)", "lectura detenida"}));
+    // Every request was for panel 1's block: the panels switched off cost nothing.
+    for (const SentFrame& f : port.sent) EXPECT_EQ(f.bytes[2], 2);
+}
+
+TEST_F(HeadlessTest, AStopBeforeTheRunEndsItBeforeAnythingIsSent) {
+    writeIni(onePanel());
+    HeadlessRun run(app, lines, recording);
+    ASSERT_EQ(run.Prepare({directory, ""}), "");
+    run.Stop();
+    run.Run();
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_EQ(recordCalls, (std::vector<std::string>{"start " + directory, "stop"}));
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(HeadlessTest, ADeviceMissingAtTheStartIsReadOnceItIsThere) {
+    writeIni(onePanel());
+    port.missingPorts = {2};
+    HeadlessRun run(app, lines, recording);
+    ASSERT_EQ(run.Prepare({}), "");
+    EXPECT_FALSE(port.isOpen());
+    // The device comes at 2 s; reading goes on by itself, and the run ends at 4 s.
+    loop.schedule(2000, [&] { port.missingPorts.clear(); });
+    loop.schedule(4000, [&] { run.Stop(); });
+    run.Run();
+    const std::vector<std::string> texts = textsOf(out);
+    ASSERT_GE(texts.size(), 5u);
+    // The failure is said once, at the start, with the time; the tries after it are quiet.
+    EXPECT_EQ(out[0], "2026-12-22T12:00:00.000+00:00 El puerto 2 está ocupado o no existe.");
+    EXPECT_EQ(texts[1].rfind("Error Nº8005 en módulo CommInt: ", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2], "leyendo por el puerto 2 (4800,e,8,2)");
+    EXPECT_EQ(texts[3], "el puerto 2 está abierto");
+    EXPECT_EQ(texts[4], "lectura detenida");
+    EXPECT_EQ(texts.size(), 5u);
+    // Each turn without a device waits out the reply's timeout of 300 ms: the turn of 2100 ms
+    // finds the device, the next one reads.
+    EXPECT_EQ(out[3], "2026-12-22T12:00:02.400+00:00 el puerto 2 está abierto");
+    ASSERT_FALSE(port.sent.empty());
+    EXPECT_EQ(port.sent.front().atMs, 2400);
+    EXPECT_FALSE(port.isOpen());
+}
+
+}  // namespace
+}  // namespace visor::test
