@@ -1,9 +1,7 @@
 #include "app/headless.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -12,12 +10,11 @@
 #include "link/frame_link.h"
 #include "platform/stored_files.h"
 #include "platform/system_text.h"
+#include "record/record_settings.h"
 
 namespace visor {
 
 namespace {
-
-std::string TwoDigits(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string ReadFailure(const std::string& path, int errorNumber) {
     return "no se puede leer " + path + ": " + SystemErrorText(errorNumber);
@@ -25,39 +22,12 @@ std::string ReadFailure(const std::string& path, int errorNumber) {
 
 }  // namespace
 
-std::string IsoLocalTime(long long msSinceEpoch, int utcOffsetMinutes) {
-    using namespace std::chrono;
-    const long long localMs = msSinceEpoch + utcOffsetMinutes * 60000LL;
-    const sys_time<milliseconds> local{milliseconds{localMs}};
-    const sys_days day = floor<days>(local);
-    const year_month_day date{day};
-    const long long inDay = (local - day).count();
-    const int offset = utcOffsetMinutes < 0 ? -utcOffsetMinutes : utcOffsetMinutes;
-    std::string ms = std::to_string(inDay % 1000);
-    ms.insert(0, 3 - ms.size(), '0');
-    return std::to_string(static_cast<int>(date.year())) + "-" +
-           TwoDigits(static_cast<unsigned>(date.month())) + "-" +
-           TwoDigits(static_cast<unsigned>(date.day())) + "T" + TwoDigits(inDay / 3600000) + ":" +
-           TwoDigits(inDay / 60000 % 60) + ":" + TwoDigits(inDay / 1000 % 60) + "." + ms +
-           (utcOffsetMinutes < 0 ? "-" : "+") + TwoDigits(offset / 60) + ":" + TwoDigits(offset % 60);
-}
-
-int LocalUtcOffsetMinutes(long long msSinceEpoch) {
-    const std::time_t t = static_cast<std::time_t>(msSinceEpoch / 1000);
-    // The program has one thread: the shared result of each call is copied before the next.
-    const std::tm local = *std::localtime(&t);
-    const std::tm utc = *std::gmtime(&t);
-    int days = local.tm_yday - utc.tm_yday;
-    if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
-    return days * 24 * 60 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
-}
-
 TimedLines::TimedLines(EventLoop& events, Sink sink, Offset offset)
     : events_(events), sink_(std::move(sink)), offset_(std::move(offset)) {}
 
 void TimedLines::Write(const std::string& text) {
     const long long now = events_.wallClockMs();
-    std::string line = IsoLocalTime(now, offset_(now)) + " " + text;
+    std::string line = IsoTimestamp(ToLocalTime(now, offset_(now))) + " " + text;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     sink_(line);
@@ -84,12 +54,16 @@ std::optional<std::string> HeadlessDesktop::saveFileDialog(const FileDialogReque
 // Nothing in a run without windows ends the program this way; should anything, it ends at once.
 void HeadlessDesktop::terminate() { std::exit(0); }
 
-HeadlessRun::HeadlessRun(VisorApp& app, TimedLines& lines, HeadlessRecording recording)
+HeadlessRun::HeadlessRun(VisorApp& app, TimedLines& lines)
     : app_(app),
       lines_(lines),
-      recording_(std::move(recording)),
       logged_(app.link.errorLog.lineLogged.connect([this](const std::string& line) { lines_.Write(line); })),
-      exchanged_(app.link.acquisition.blockExchanged.connect([this](int, bool) { exchanged(); })) {}
+      exchanged_(app.link.acquisition.blockExchanged.connect([this](int, bool) { exchanged(); })) {
+    // A full disk or a folder gone stops the recording with one message; the reading goes on.
+    app_.record.onFailure = [this](const std::string& message) { lines_.Write(message); };
+}
+
+HeadlessRun::~HeadlessRun() { app_.record.onFailure = nullptr; }
 
 std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
     // Everything the options name is checked before the port is touched.
@@ -119,6 +93,18 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
         if (!DirectoryWritable(folder)) return "no se puede escribir en la carpeta " + folder;
     }
 
+    if (!folder.empty()) {
+        // The file size limit the windows last recorded with, from the recording's own settings.
+        RecordSettings record;
+        const StoredFileRead saved = ReadRegularFile(app_.record.window.settingsPath());
+        if (saved.ok) record = DecodeRecordSettings(std::string(saved.bytes.begin(), saved.bytes.end()));
+        std::string error;
+        if (!app_.record.recording.Start(folder, record.maxFileMegabytes * 1024LL * 1024LL, error))
+            return error;
+        lines_.Write("grabando en " + folder + " (archivos de hasta " +
+                     std::to_string(record.maxFileMegabytes) + " MB)");
+    }
+
     // The windowed program's start-up, which opens the port the settings name.
     app_.Start();
     app_.link.port.AwaitDevice();
@@ -128,16 +114,6 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
         for (int p = 0; p < PANEL_COUNT; ++p) {
             app_.monitor.view.FillEquColumn(p);
             app_.monitor.view.RefreshBindingLists(p);
-        }
-    }
-    if (!folder.empty()) {
-        if (!recording_.start) {
-            lines_.Write("esta versión no graba: se lee sin grabar");
-        } else if (std::string error = recording_.start(folder); !error.empty()) {
-            finish();
-            return error;
-        } else {
-            recordingStarted_ = true;
         }
     }
     return "";
@@ -168,10 +144,7 @@ void HeadlessRun::Stop() {
 }
 
 void HeadlessRun::finish() {
-    if (recordingStarted_) {
-        recording_.stop();
-        recordingStarted_ = false;
-    }
+    app_.record.recording.Stop();
     SerialPort& port = app_.link.frames.port();
     if (port.isOpen()) port.close();
 }

@@ -21,20 +21,17 @@
 #include "link/comm_error_log.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "record/record_csv.h"
 
 namespace visor {
 
-// "2026-12-22T13:00:00.250+01:00": milliseconds since 1970 (UTC) as local time with its offset.
-std::string IsoLocalTime(long long msSinceEpoch, int utcOffsetMinutes);
-// The local time's offset from UTC at that moment, in minutes, from the system's time zone.
-int LocalUtcOffsetMinutes(long long msSinceEpoch);
-
-// One line per event, the local time first, for standard error or the system journal.
+// One line per event, the local time first as the recording writes it
+// ("2026-12-22T13:00:00.250+01:00"), for standard error or the system journal.
 class TimedLines {
 public:
     using Sink = std::function<void(const std::string& line)>;
     using Offset = std::function<int(long long msSinceEpoch)>;
-    TimedLines(EventLoop& events, Sink sink, Offset offset = LocalUtcOffsetMinutes);
+    TimedLines(EventLoop& events, Sink sink, Offset offset = SystemUtcOffsetMinutes);
 
     // `text` on one line: line breaks inside it become blanks.
     void Write(const std::string& text);
@@ -68,13 +65,6 @@ private:
     TimedLines& lines_;
 };
 
-// What records the readings to a folder. Start returns "" when recording runs, else what is wrong
-// with the folder, in Spanish; Stop writes what is pending and closes the files.
-struct HeadlessRecording {
-    std::function<std::string(const std::string& directory)> start;
-    std::function<void()> stop;
-};
-
 struct HeadlessOptions {
     std::string recordDirectory;  // empty: nothing is recorded
     std::string equFile;          // empty: the addresses have no names
@@ -82,13 +72,14 @@ struct HeadlessOptions {
 
 class HeadlessRun {
 public:
-    HeadlessRun(VisorApp& app, TimedLines& lines, HeadlessRecording recording = {});
+    HeadlessRun(VisorApp& app, TimedLines& lines);
+    ~HeadlessRun();
     HeadlessRun(const HeadlessRun&) = delete;
     HeadlessRun& operator=(const HeadlessRun&) = delete;
 
-    // Reads the settings file (it must exist and be whole), opens the port, loads the EQU file and
-    // starts the recording. "" when all is ready; otherwise what is wrong, in Spanish, and the run
-    // must end without starting.
+    // Reads the settings file (it must exist and be whole), starts the recording (files of the size
+    // the windows last recorded with), opens the port and loads the EQU file. "" when all is ready; otherwise
+    // what is wrong, in Spanish, and the run must end without starting.
     std::string Prepare(const HeadlessOptions& options);
     // Reads the controller ("Recibir") until Stop; then closes the recording and the port.
     void Run();
@@ -106,8 +97,6 @@ private:
 
     VisorApp& app_;
     TimedLines& lines_;
-    HeadlessRecording recording_;
-    bool recordingStarted_ = false;
     bool stopRequested_ = false;
     bool portWasOpen_ = false;
     Connection logged_, exchanged_;

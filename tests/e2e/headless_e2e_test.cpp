@@ -1,7 +1,7 @@
 // The program itself, `visor --headless`, as a service runs it: with no display to talk to and no
 // platform named, against the simulated controller on a pseudo-terminal; it must read from the
-// start, load no display library, and end on SIGTERM (and SIGINT) with status 0. Also what it
-// refuses, and that the executable does not name the display libraries at all.
+// start, record every read, load no display library, and end on SIGTERM (and SIGINT) with status
+// 0. Also what it refuses, and that the executable does not name the display libraries at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "csv_reader.h"
 #include "files/app_settings.h"
 #include "files/settings_file.h"
 #include "plcsim_process.h"
@@ -198,6 +199,37 @@ TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnSigtermAndSigint) {
         ASSERT_EQ(std::sscanf(said.c_str(), "corrupted %ld of %ld replies", &corrupted, &replies), 2) << said;
         // At 4800 bit/s an exchange takes about 290 ms: three panels read more than once each.
         EXPECT_GE(replies, 3);
+
+        // Every reply the controller sent is a row of its panel's file, read back whole by a CSV
+        // reader: the exchange on the line at the signal was finished and written before the end.
+        long rows = 0, failed = 0;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(recordings))
+            files.push_back(entry.path().string());
+        ASSERT_EQ(files.size(), 3u);
+        // Named by the time of their first row: panel 2 is read first.
+        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+            return a.substr(a.size() - 10) < b.substr(b.size() - 10);
+        });
+        for (int p = 0; p < PANEL_COUNT; ++p) {
+            SCOPED_TRACE(files[p]);
+            EXPECT_EQ(files[p].substr(files[p].size() - 11), "-panel" + std::to_string(p + 1) + ".csv");
+            const CsvRead csv = ReadCsvWithPython(files[p]);
+            ASSERT_TRUE(csv.ok) << csv.error;
+            ASSERT_GE(csv.rows.size(), 2u);
+            for (std::size_t r = 1; r < csv.rows.size(); ++r) {
+                const std::vector<std::string>& row = csv.rows[r];
+                ASSERT_GE(row.size(), 5u);
+                EXPECT_EQ(row[3], std::to_string(16 * p));
+                if (row[4] == "fallida") ++failed;
+                EXPECT_EQ(row.size(), row[4] == "fallida" ? 5u : 21u);
+            }
+            rows += static_cast<long>(csv.rows.size()) - 1;
+        }
+        EXPECT_EQ(rows, replies);
+        EXPECT_EQ(failed, corrupted);
+        std::filesystem::remove_all(recordings);
+        std::filesystem::create_directory(recordings);
     }
 }
 

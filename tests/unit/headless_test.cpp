@@ -10,33 +10,11 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "csv_reader.h"
 #include "files/settings_file.h"
 
 namespace visor::test {
 namespace {
-
-TEST(HeadlessTime, LocalTimeWithItsOffset) {
-    // The simulated clock's start, 2026-12-22 12:00:00 UTC, and a quarter second on.
-    const long long noon = 1797940800000LL;
-    struct Case {
-        long long ms;
-        int offsetMinutes;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, 0, "1970-01-01T00:00:00.000+00:00"},
-        {noon + 250, 0, "2026-12-22T12:00:00.250+00:00"},
-        {noon + 250, 60, "2026-12-22T13:00:00.250+01:00"},
-        {noon + 7, -300, "2026-12-22T07:00:00.007-05:00"},
-        {noon + 45, 330, "2026-12-22T17:30:00.045+05:30"},
-        {noon - 210 * 60000LL, -570, "2026-12-21T23:00:00.000-09:30"},
-        // Across the day, the month and the year.
-        {noon + 12 * 3600000LL - 1, 60, "2026-12-23T00:59:59.999+01:00"},
-        {1798761599999LL, 120, "2027-01-01T01:59:59.999+02:00"},
-        {1709164800000LL + 3600000LL, 0, "2024-02-29T01:00:00.000+00:00"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsoLocalTime(c.ms, c.offsetMinutes), c.text) << c.ms;
-}
 
 TEST(HeadlessTime, EachLineStartsWithTheTimeAndStaysOneLine) {
     FakeEventLoop loop;
@@ -63,11 +41,7 @@ class HeadlessTest : public ::testing::Test {
 protected:
     HeadlessTest() {
         port.responder = [this](const std::vector<std::uint8_t>& r) { return controller.answer(r); };
-        recording.start = [this](const std::string& folder) {
-            recordCalls.push_back("start " + folder);
-            return recordError;
-        };
-        recording.stop = [this] { recordCalls.push_back("stop"); };
+        std::filesystem::create_directory(recordings);
     }
     ~HeadlessTest() override { std::filesystem::remove_all(directory); }
 
@@ -109,9 +83,7 @@ protected:
     HeadlessDesktop desktop{lines};
     std::string directory = MakeTempDirectory("visor-headless-");
     VisorApp app{port, loop, desktop, directory, iniPath()};
-    HeadlessRecording recording;
-    std::vector<std::string> recordCalls;
-    std::string recordError;
+    std::string recordings = directory + "/registros";
 };
 
 TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
@@ -152,9 +124,9 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
         {"missing recording folder",
          [this] {
              writeIni(onePanel());
-             return HeadlessOptions{directory + "/registros", ""};
+             return HeadlessOptions{directory + "/nada", ""};
          },
-         "no existe la carpeta " + dir + "/registros"},
+         "no existe la carpeta " + dir + "/nada"},
         {"recording folder that is a file",
          [this] {
              writeIni(onePanel());
@@ -165,36 +137,27 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(iniPath());
-        HeadlessRun run(app, lines, recording);
+        HeadlessRun run(app, lines);
         EXPECT_EQ(run.Prepare(c.setUp()), c.error);
         // Nothing was opened, nothing recorded, nothing said but the error the caller prints.
         EXPECT_EQ(port.calls, std::vector<std::string>{});
-        EXPECT_EQ(recordCalls, std::vector<std::string>{});
+        EXPECT_FALSE(app.record.recording.status().running);
         EXPECT_EQ(out, std::vector<std::string>{});
     }
-}
-
-TEST_F(HeadlessTest, ARecordingThatCannotStartEndsTheRunWithThePortClosed) {
-    writeIni(onePanel());
-    recordError = "no se puede crear el registro";
-    HeadlessRun run(app, lines, recording);
-    EXPECT_EQ(run.Prepare({directory, ""}), "no se puede crear el registro");
-    EXPECT_EQ(recordCalls, std::vector<std::string>{"start " + directory});
-    EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePort) {
     writeIni(onePanel());
     controller.blocks[1 * 256 + 2] = {7, 6, 5, 4, 3, 2, 1, 0, 9, 9, 9, 9, 9, 9, 9, 42};
-    HeadlessRun run(app, lines, recording);
-    ASSERT_EQ(run.Prepare({directory, equFile(577)}), "");
+    HeadlessRun run(app, lines);
+    ASSERT_EQ(run.Prepare({recordings, equFile(577)}), "");
     // The settings file was read as the windowed program reads it, and the names loaded.
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.portNumber, 2);
     EXPECT_EQ(port.settingsText, "4800,e,8,2");
     EXPECT_EQ(app.monitor.controls.panels[0].txtDireccion.text, "32");
     EXPECT_EQ(app.monitor.controls.panels[0].grDatos.at(2, 4), "MOTOR");
-    EXPECT_EQ(recordCalls, std::vector<std::string>{"start " + directory});
+    EXPECT_TRUE(app.record.recording.status().running);
 
     // SIGTERM in the middle of an exchange: that exchange ends with its pause, and its reply is
     // in panelData before the loop stops.
@@ -213,30 +176,49 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
     EXPECT_LT(loop.nowMs(), 1010 + 240);
     EXPECT_EQ(app.panelData[0][15], 42);
     EXPECT_FALSE(app.link.acquisition.state().running);
-    EXPECT_EQ(recordCalls, (std::vector<std::string>{"start " + directory, "stop"}));
+    EXPECT_FALSE(app.record.recording.status().running);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.calls.back(), "close");
     EXPECT_EQ(textsOf(out),
-              (std::vector<std::string>{"leyendo por el puerto 2 (4800,e,8,2)", "lectura detenida"}));
+              (std::vector<std::string>{"grabando en " + recordings + " (archivos de hasta 100 MB)",
+                                        "leyendo por el puerto 2 (4800,e,8,2)", "lectura detenida"}));
+    // One file for the one panel read, a row for every read up to the last, as the panel shows
+    // it, the addresses named by the EQU file.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(recordings))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(files[0].size() - 11), "-panel1.csv");
+    const CsvRead csv = ReadCsvWithPython(recordings + "/" + files[0]);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    ASSERT_EQ(csv.rows.size(), 1 + port.sent.size());
+    EXPECT_NE(csv.rows[0][6].find("MOTOR"), std::string::npos) << csv.rows[0][6];
+    const std::vector<std::string>& last = csv.rows.back();
+    ASSERT_EQ(last.size(), 21u);
+    EXPECT_EQ(last[3], "32");
+    EXPECT_EQ(last[4], "válida");
+    EXPECT_EQ(last[5], "7");
+    EXPECT_EQ(last[20], "42");
     // Every request was for panel 1's block: the panels switched off cost nothing.
     for (const SentFrame& f : port.sent) EXPECT_EQ(f.bytes[2], 2);
 }
 
 TEST_F(HeadlessTest, AStopBeforeTheRunEndsItBeforeAnythingIsSent) {
     writeIni(onePanel());
-    HeadlessRun run(app, lines, recording);
-    ASSERT_EQ(run.Prepare({directory, ""}), "");
+    HeadlessRun run(app, lines);
+    ASSERT_EQ(run.Prepare({recordings, ""}), "");
     run.Stop();
     run.Run();
     EXPECT_TRUE(port.sent.empty());
-    EXPECT_EQ(recordCalls, (std::vector<std::string>{"start " + directory, "stop"}));
+    EXPECT_FALSE(app.record.recording.status().running);
+    EXPECT_TRUE(std::filesystem::is_empty(recordings));
     EXPECT_FALSE(port.isOpen());
 }
 
 TEST_F(HeadlessTest, ADeviceMissingAtTheStartIsReadOnceItIsThere) {
     writeIni(onePanel());
     port.missingPorts = {2};
-    HeadlessRun run(app, lines, recording);
+    HeadlessRun run(app, lines);
     ASSERT_EQ(run.Prepare({}), "");
     EXPECT_FALSE(port.isOpen());
     // The device comes at 2 s; reading goes on by itself, and the run ends at 4 s.
