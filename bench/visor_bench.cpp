@@ -11,6 +11,9 @@
 //   visor_bench --profile [N [loaded]]   only the two rows at 9600 bit/s and the 50 ms pause
 //                               (only the one with the graph and displays: loaded), N exchanges
 //                               each (200), to run under a profiler
+//   visor_bench --memory [N]    a long run of N exchanges (20000) at 9600 bit/s and the 50 ms pause
+//                               with the graph, the displays and the traffic monitor open: the
+//                               resident memory at its start and at its end
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -336,6 +339,37 @@ Waiting SearchSteps(Program& p, int steps) {
 
 void Header(const char* title) { std::printf("\n%s\n", title); }
 
+// The process's resident memory in MB, as the system counts it.
+double ResidentMb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb / 1024.0;
+}
+
+// A service runs for months: what the program holds must not grow with the exchanges. A first
+// stretch fills every bounded store (the graph's buffer, the traffic list, the grids' kept texts);
+// after it, the resident memory stays where it is.
+int RunMemory(Program& p, int exchanges) {
+    OpenGraphAndDisplays(p);
+    p.app.ShowTrafficMonitor();
+    p.views.refreshAll();
+    const int settle = 2000;
+    Poll(p, 9600, -150, settle);
+    const double startMb = ResidentMb();
+    const Polling r = Poll(p, 9600, -150, exchanges);
+    const double endMb = ResidentMb();
+    Header("resident memory, 9600 bit/s, 50 ms pause, graph + 3 displays + traffic monitor");
+    std::printf("%-32s %7s %4s %9s %9s %9s\n", "case", "n", "lost", "start MB", "end MB", "growth MB");
+    std::printf("%-32s %7d %4d %9.1f %9.1f %9.2f\n", "after a first 2000 exchanges", r.exchanges, r.failed,
+                startMb, endMb, endMb - startMb);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,7 +382,7 @@ int main(int argc, char** argv) {
     const bool onlyLoaded = profile && argc > 3 && std::string(argv[3]) == "loaded";
     if (option == "--startup") return RunStartup(argc, argv, start);
 
-    const double startupMs = profile ? 0 : MedianStartupMs(quick ? 3 : 7);
+    const double startupMs = profile || option == "--memory" ? 0 : MedianStartupMs(quick ? 3 : 7);
 
     visor::ChooseEventDispatcher();
     QApplication qt(argc, argv);
@@ -356,6 +390,7 @@ int main(int argc, char** argv) {
     visor::InstallSpanishTranslations(qt);
     const std::string dir = FreshDirectory("visor-bench");
     Program p(dir);
+    if (option == "--memory") return RunMemory(p, argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000);
 
     // --- The line -------------------------------------------------------------------------
     struct Case {
