@@ -89,6 +89,8 @@ void VisorApp::endAfterWrites() {
 
 void VisorApp::EndNow() {
     SaveSettings();
+    // The recording's last lines reach the disk before the end, which runs no destructor.
+    record.recording.Stop();
     // Ending skips every destructor: without the close the port's lock file stays behind, naming a
     // process that is gone. Also inside an exchange, which never resumes after the end.
     SerialPort& serial = link.frames.port();

@@ -161,5 +161,16 @@ TEST_F(RecordingApp, ARecordingThatStopsByItselfBringsItsWindowUpAndTheLoopGoesO
     EXPECT_GE(late, 9u);
 }
 
+TEST_F(RecordingApp, TheEndOfTheProgramClosesTheRecordingFirst) {
+    startRecording();
+    runUntil(3 * 240);
+    EXPECT_THROW(app.Shutdown(), Terminated);
+    EXPECT_FALSE(app.record.recording.status().running);
+    EXPECT_TRUE(app.record.recording.status().failure.empty());
+    const CsvRead f = ReadCsvWithPython(folder + "/" + files()[0]);
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(f.rows.size(), 2u);
+}
+
 }  // namespace
 }  // namespace visor::test
