@@ -99,7 +99,8 @@ void Recording::writeLine(int p, bool good) {
         f.file.reset();
     }
     std::string text;
-    if (!f.file) {
+    const bool opened = !f.file;
+    if (opened) {
         if (!openFile(f, p, t)) return;
         if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
     }
@@ -112,7 +113,9 @@ void Recording::writeLine(int p, bool good) {
     ++status_.rows;
     status_.bytes += static_cast<long long>(text.size());
     if (syncTimer_->interval() == 0) syncTimer_->setInterval(RECORD_SYNC_PERIOD_MS);
-    changed();
+    // The views follow the count at each sync, once a second, and a new file at once: redrawing
+    // the sign for every line would cost more than writing it.
+    if (opened) changed();
 }
 
 bool Recording::openFile(PanelFile& f, int p, const LocalTime& t) {
@@ -161,6 +164,7 @@ void Recording::syncAll() {
     }
     // The next line starts the count again.
     syncTimer_->setInterval(0);
+    changed();
 }
 
 void Recording::closeAll() {

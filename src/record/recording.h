@@ -61,7 +61,8 @@ public:
 
     // Called once when the recording stops by itself, with the message for the operator.
     std::function<void(const std::string&)> onFailure;
-    // Called after each line written and at each start and stop, for the views of the status.
+    // Called at each start, stop and new file, and once a second while lines are written (at
+    // their sync), for the views of the status.
     std::function<void()> onChange;
 
 private:

@@ -93,11 +93,19 @@ TEST_F(RecordingApp, TheWindowKeepsItsSettingsBesideVisorIniAndShowsWhatItDoes) 
     EXPECT_TRUE(window().sign.visible);
     EXPECT_EQ(window().sign.text, "Grabando · 0 filas");
 
-    runUntil(3 * 240);
-    const std::string file = app.record.recording.status().fileName;
-    EXPECT_EQ(file.rfind("visor-", 0), 0u);
-    EXPECT_EQ(window().sign.text, file + " · 3 filas");
-    EXPECT_EQ(window().controls.lbEstado.caption, "Grabando: " + file + ", 3 filas.");
+    // A panel's first line opens its file, shown at once; the count follows at each sync, once
+    // a second. Reads of panels 2, 3, 1, 2, ... end at 40, 280, 520, ... ms; the first sync
+    // comes at 1040 ms.
+    runUntil(300);
+    std::string file = app.record.recording.status().fileName;
+    EXPECT_EQ(file.substr(file.size() - 11), "-panel3.csv");
+    EXPECT_EQ(window().sign.text, file + " · 2 filas");
+    runUntil(1100);
+    file = app.record.recording.status().fileName;
+    EXPECT_EQ(file.substr(file.size() - 11), "-panel1.csv");
+    EXPECT_EQ(app.record.recording.status().rows, 5);
+    EXPECT_EQ(window().sign.text, file + " · 5 filas");
+    EXPECT_EQ(window().controls.lbEstado.caption, "Grabando: " + file + ", 5 filas.");
 
     window().Detener();
     EXPECT_FALSE(window().sign.visible);

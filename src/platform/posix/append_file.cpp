@@ -40,7 +40,12 @@ public:
     }
 
     bool sync() override {
+        // The data and the size, without the times nobody reads back after a crash.
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+        if (::fdatasync(fd_) == 0) return true;
+#else
         if (::fsync(fd_) == 0) return true;
+#endif
         error_ = errno;
         return false;
     }
