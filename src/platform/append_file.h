@@ -17,7 +17,9 @@ public:
     // Writes `bytes` at the end. On failure (a full disk, a removed device) the file is cut back
     // to its size before, and errorNumber() says why.
     virtual bool append(std::string_view bytes) = 0;
-    // Waits until everything appended is on the disk (fsync).
+    // Hands everything appended so far to the disk (fsync) without waiting for it: a slow disk
+    // must not hold the caller. False when an earlier hand-over failed (errorNumber() says why).
+    // The file waits for the one under way when it is closed.
     virtual bool sync() = 0;
     virtual long long size() const = 0;
     // The file is still reached by its name: false once its folder was removed, renamed or

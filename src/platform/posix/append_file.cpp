@@ -1,13 +1,19 @@
 // Appending files on POSIX: one write() per append straight into the system's cache (no buffer of
-// our own that a kill would lose), fsync() for the disk, ftruncate() to take back a partial write,
-// and the file's device and inode compared with what its name leads to, to notice a removed folder.
+// our own that a kill would lose), ftruncate() to take back a partial write, and the file's device
+// and inode compared with what its name leads to, to notice a removed folder. The disk is asked
+// for its copy (fdatasync) by a thread of the file's own, so that a slow card or stick never holds
+// the program's thread; the file waits for it before it closes.
 #include "platform/append_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace visor {
 
@@ -16,8 +22,16 @@ namespace {
 class PosixAppendFile : public AppendFile {
 public:
     PosixAppendFile(int fd, std::string path, long long size)
-        : fd_(fd), path_(std::move(path)), size_(size) {}
-    ~PosixAppendFile() override { ::close(fd_); }
+        : fd_(fd), path_(std::move(path)), size_(size), syncer_([this] { syncLoop(); }) {}
+    ~PosixAppendFile() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        syncer_.join();  // after the sync asked for last
+        ::close(fd_);
+    }
     PosixAppendFile(const PosixAppendFile&) = delete;
     PosixAppendFile& operator=(const PosixAppendFile&) = delete;
 
@@ -40,14 +54,16 @@ public:
     }
 
     bool sync() override {
-        // The data and the size, without the times nobody reads back after a crash.
-#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
-        if (::fdatasync(fd_) == 0) return true;
-#else
-        if (::fsync(fd_) == 0) return true;
-#endif
-        error_ = errno;
-        return false;
+        if (const int failed = syncError_.load()) {
+            error_ = failed;
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            syncWanted_ = true;
+        }
+        wake_.notify_one();
+        return true;
     }
 
     long long size() const override { return size_; }
@@ -62,10 +78,34 @@ public:
     int errorNumber() const override { return error_; }
 
 private:
+    void syncLoop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return syncWanted_ || closing_; });
+            if (!syncWanted_) return;
+            syncWanted_ = false;
+            lock.unlock();
+            // The data and the size, without the times nobody reads back after a crash.
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+            const int result = ::fdatasync(fd_);
+#else
+            const int result = ::fsync(fd_);
+#endif
+            if (result != 0) syncError_.store(errno);
+            lock.lock();
+        }
+    }
+
     int fd_;
     std::string path_;
     long long size_;
     int error_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool syncWanted_ = false;
+    bool closing_ = false;
+    std::atomic<int> syncError_{0};
+    std::thread syncer_;  // last: it starts once the rest is there
 };
 
 class PosixAppendFiles : public AppendFiles {
