@@ -3,7 +3,8 @@
 // its line-time emulation. Each figure stands beside what the line or the timers allow:
 //   - the exchange period of the acquisition loop polling three panels, against the line time of
 //     the request and the reply plus the controller's pause, with the CPU the program spends;
-//   - the same with the trend graph drawing eight curves and the three large displays open;
+//   - the same with the trend graph drawing eight curves and the three large displays open, and
+//     both with the recording on, with the bytes it writes an hour;
 //   - a silent controller's read against its timeout, a search step against its eight timeouts;
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -430,6 +432,39 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(0);
     }
+
+    // The same with the recording on: one line per read, synced once a second.
+    const std::string recordFolder = dir + "/registros";
+    std::filesystem::create_directories(recordFolder);
+    struct RecordedRun {
+        Polling polling;
+        double bytesPerHour = 0;
+    };
+    auto recorded = [&](const Case& c) {
+        std::string error;
+        visor::Recording& recording = p.app.record.recording;
+        if (!recording.Start(recordFolder, 100LL << 20, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        const auto t0 = Clock::now();
+        RecordedRun run{Poll(p, c.baud, c.delayExtraMs, c.exchanges), 0};
+        const double ms = MsSince(t0);
+        run.bytesPerHour = recording.status().bytes * 3.6e6 / ms;
+        recording.Stop();
+        return run;
+    };
+    const Case plain{9600, -150, 200 / scale};
+    const RecordedRun plainRecorded = recorded(plain);
+    line("9600, 50 ms, recording", plain, plainRecorded.polling);
+    OpenGraphAndDisplays(p);
+    const RecordedRun loadedRecorded = recorded(loaded);
+    line("9600, 50 ms, graph + displays + rec.", loaded, loadedRecorded.polling);
+    CloseGraphAndDisplays(p);
+    std::printf("recording at 9600 bit/s, 50 ms pause: %.2f MB an hour (%.0f bytes a read)\n",
+                plainRecorded.bytesPerHour / 1e6,
+                plainRecorded.bytesPerHour * plainRecorded.polling.meanMs / 3.6e6);
+    const Case slow{4800, 0, 40 / scale};
+    const RecordedRun slowRecorded = recorded(slow);
+    line("4800 bit/s, pause 200 ms, rec.", slow, slowRecorded.polling);
+    std::printf("recording at 4800 bit/s, 200 ms pause: %.2f MB an hour\n", slowRecorded.bytesPerHour / 1e6);
 
     Header("waiting for nobody");
     std::printf("%-32s %9s %9s %9s\n", "case", "limit ms", "mean ms", "CPU ms");
