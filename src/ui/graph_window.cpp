@@ -36,7 +36,7 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     // The whole layout fits inside the window's given size, the scale strip below the drawing too.
     : WindowBase(views, trend.controls, trend.controls.window, parent,
                  {.name = QStringLiteral("frmGrafico"),
-                  .flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint,
+                  .flags = LARGE_DIALOG | Qt::MSWindowsFixedSizeDialogHint,
                   .colours = WindowColours::GreyBackground}),
       trend_(trend) {
     const GraphWindowControls& c = trend_.controls;

@@ -1,7 +1,8 @@
 // Every window of the program over the application's state, in the one order the program and
 // the benchmark build them: the main window first, since windows come up in this order and an
 // error log that the start-up brought up must stay in front of it. Each stays hidden until its
-// state says so.
+// state says so. The main window owns the others, as a desktop's tool windows are owned: they
+// stay above it, minimise with it and stand where the core places them on the screen.
 #pragma once
 
 #include <QMenuBar>
@@ -26,19 +27,19 @@ namespace visor {
 struct ProgramWindows {
     ProgramWindows(VisorApp& app, ViewRefresh& views)
         : main(app.monitor, views),
-          comPlc(app.link.port, views),
-          errorLog(app.link.errorLog, views),
-          message(app.graphs.message, views),
-          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views),
-          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views),
-          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views),
-          autoSearch(app.link.search, views),
-          traffic(app.link.traffic, views),
-          memory(app.files.memory, views),
-          peripheral(app.files.peripheralWindow, views),
-          graph(app.graphs.trend, views),
-          graphSettings(app.graphs.graphSettings, app.graphs.trend, views),
-          record(app.record.window, views) {
+          comPlc(app.link.port, views, &main),
+          errorLog(app.link.errorLog, views, &main),
+          message(app.graphs.message, views, &main),
+          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views, &main),
+          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views, &main),
+          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views, &main),
+          autoSearch(app.link.search, views, &main),
+          traffic(app.link.traffic, views, &main),
+          memory(app.files.memory, views, &main),
+          peripheral(app.files.peripheralWindow, views, &main),
+          graph(app.graphs.trend, views, &main),
+          graphSettings(app.graphs.graphSettings, app.graphs.trend, views, &main),
+          record(app.record.window, views, &main) {
         // The recording's sign at the free right end of the menu bar.
         main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.window, views, &main));
     }

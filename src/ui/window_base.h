@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -36,6 +37,14 @@
 #include "ui/geometry.h"
 
 namespace visor {
+
+// A secondary window is made with the main window as its parent and is of the dialog kind, so
+// the desktop knows the main window owns it (on X11 only dialogs and tool windows say who owns
+// them): it stays above the main window and minimises with it. The dialogs of the program have a
+// close button; a large secondary window has the minimise and maximise buttons as well, as a
+// window of its own has.
+inline constexpr Qt::WindowFlags LARGE_DIALOG = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 // What sets a window apart from the others when it is made.
 struct WindowSetup {
@@ -151,6 +160,16 @@ private:
         }
     }
 
+    // A window without a caption shows no title. An empty title makes the desktop's window take
+    // the program's name instead (on X11), so the desktop gets a blank; the window's own title,
+    // which the program reads, stays empty.
+    void showNoTitle() {
+        if constexpr (!requires { state_.caption; }) {
+            if (!this->windowHandle()) this->create();
+            if (QWindow* handle = this->windowHandle()) handle->setTitle(QStringLiteral(" "));
+        }
+    }
+
     void applyWindowState() {
         if (!window_.visible) {
             if (this->isVisible()) this->hide();
@@ -163,6 +182,7 @@ private:
         }
         if (comingUp) {
             this->setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
+            showNoTitle();
             this->setAttribute(Qt::WA_ShowWithoutActivating, !window_.activateOnShow);
             this->show();
             if (window_.activateOnShow) this->activateWindow();
