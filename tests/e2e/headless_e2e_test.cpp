@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "files/app_settings.h"
 #include "files/settings_file.h"
 #include "plcsim_process.h"
+#include "record/record_csv.h"
 #include "temp_dir.h"
 
 namespace visor::test {
@@ -231,6 +233,61 @@ TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnSigtermAndSigint) {
         std::filesystem::remove_all(recordings);
         std::filesystem::create_directory(recordings);
     }
+}
+
+// kill -9 in the middle of a recording: every file holds whole lines that a CSV reader takes, and
+// the next run records on without touching what the killed one wrote.
+TEST_F(HeadlessProgram, AKilledRecordingLeavesWholeLinesAndTheNextRunGoesOn) {
+    Plcsim sim({});
+    ASSERT_FALSE(sim.path().empty());
+    const auto readAll = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(recordings)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    };
+    std::map<std::string, std::string> killed;
+    {
+        VisorProcess visor({"--headless", "--settings", ini(), "--record", recordings, "--com2", sim.path()});
+        ASSERT_GT(visor.pid(), 0);
+        ASSERT_TRUE(visor.WaitForOutput("leyendo por el puerto 2 (4800,e,8,2)\n", 10000)) << visor.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+        EXPECT_EQ(visor.End(SIGKILL), -1);
+        killed = readAll();
+    }
+    ASSERT_EQ(killed.size(), 3u);
+    for (const auto& [path, text] : killed) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(EndsWithWholeLine(text));
+        const CsvRead csv = ReadCsvWithPython(path);
+        ASSERT_TRUE(csv.ok) << csv.error;
+        ASSERT_GE(csv.rows.size(), 2u);
+        for (std::size_t r = 1; r < csv.rows.size(); ++r) EXPECT_EQ(csv.rows[r].size(), 21u) << r;
+    }
+
+    VisorProcess again({"--headless", "--settings", ini(), "--record", recordings, "--com2", sim.path()});
+    ASSERT_TRUE(again.WaitForOutput("leyendo por el puerto 2 (4800,e,8,2)\n", 10000)) << again.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(again.End(SIGTERM), 0) << again.output();
+    const auto after = readAll();
+    long newRows = 0;
+    for (const auto& [path, text] : after) {
+        SCOPED_TRACE(path);
+        const auto old = killed.find(path);
+        // A file of the killed run is kept as it was, or continued after its last whole line.
+        if (old != killed.end()) {
+            EXPECT_EQ(text.substr(0, old->second.size()), old->second);
+        }
+        const CsvRead csv = ReadCsvWithPython(path);
+        ASSERT_TRUE(csv.ok) << csv.error;
+        for (const auto& row : csv.rows) newRows += row[0] != "Fecha y hora";
+    }
+    long oldRows = 0;
+    for (const auto& entry : killed)
+        oldRows += static_cast<long>(ReadCsvWithPython(entry.first).rows.size()) - 1;
+    EXPECT_GT(newRows, oldRows);
 }
 
 TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
