@@ -11,9 +11,10 @@
 namespace visor {
 
 PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views, QWidget* parent)
-    : WindowBase(
-          views, publish.controls, publish.controls.window, parent,
-          {.name = QStringLiteral("frmPublicacion"), .flags = Qt::Window, .colours = WindowColours::System}),
+    : WindowBase(views, publish.controls, publish.controls.window, parent,
+                 {.name = QStringLiteral("frmPublicacion"),
+                  .flags = LARGE_DIALOG,
+                  .colours = WindowColours::System}),
       publish_(publish),
       views_(views) {
     const auto row = [this](const QString& name, int top, QLabel*& label, QLineEdit*& box) {

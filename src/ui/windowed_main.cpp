@@ -87,7 +87,8 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::PublishWindow publishWindow(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
                                        hostName, environmentPassword);
     publishWindow.setSettings(publishing.settings);
-    visor::PublishWindowView publishView(publishWindow, views);
+    // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
+    visor::PublishWindowView publishView(publishWindow, views, &windows.main);
     app.showPublishing = [&publishWindow] { publishWindow.Show(); };
 
     app.Start();

@@ -72,7 +72,8 @@ private slots:
             QVERIFY2(s.window->isVisible(), qPrintable(name));
             QVERIFY2(s.window->windowHandle()->transientParent() == main.windowHandle(), qPrintable(name));
             // The core's place is a place on the screen, whoever owns the window.
-            QCOMPARE(s.window->pos(), QPoint(TwipsToPixels(s.state->rect.left), TwipsToPixels(s.state->rect.top)));
+            QCOMPARE(s.window->pos(),
+                     QPoint(TwipsToPixels(s.state->rect.left), TwipsToPixels(s.state->rect.top)));
             s.state->visible = false;
             h.views.refreshAll();
         }
