@@ -56,8 +56,8 @@ void MainWindow::buildWindow() {
 
     cmdRecibir_ = Place(new QPushButton(central), QStringLiteral("cmdRecibir"), 0, 60, 795, 255);
     cmdDetener_ = Place(new QPushButton(central), QStringLiteral("cmdDetener"), 840, 60, 795, 255);
-    connect(cmdRecibir_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Recibir(); }); });
-    connect(cmdDetener_, &QPushButton::clicked, this, [this] { run([this] { monitor_.Detener(); }); });
+    connectToCore(cmdRecibir_, &QPushButton::clicked, [this] { monitor_.Recibir(); });
+    connectToCore(cmdDetener_, &QPushButton::clicked, [this] { monitor_.Detener(); });
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
         panels_[p] = new MemoryPanel(p, central, monitor_, checkBoxStyle_,
@@ -76,9 +76,8 @@ void MainWindow::buildWindow() {
         chk->setAutoFillBackground(true);
         chk->setStyle(checkBoxStyle_);
         chk->raise();
-        connect(chk, &QCheckBox::clicked, this, [this, p](bool checked) {
-            run([this, p, checked] { monitor_.SetPanelEnabled(p, checked); });
-        });
+        connectToCore(chk, &QCheckBox::clicked,
+                      [this, p](bool checked) { monitor_.SetPanelEnabled(p, checked); });
         chkPanelEnabled_[p] = chk;
     }
 }
@@ -96,7 +95,7 @@ QAction* MainWindow::addItem(QMenu* menu, MenuItem& item, const QString& name,
                              std::function<void()> operation) {
     QAction* action = menu->addAction(Q(item.caption));
     action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, operation = std::move(operation)] { run(operation); });
+    connectToCore(action, &QAction::triggered, std::move(operation));
     menuItems_.emplace_back(action, &item);
     return action;
 }
@@ -112,7 +111,7 @@ void MainWindow::buildMenus() {
     addSeparator(archivo, "zz1");
     QAction* end = archivo->addAction(Q(m.mnEnd.caption));
     end->setObjectName(QStringLiteral("mnEnd"));
-    connect(end, &QAction::triggered, this, [this] { run([this] { monitor_.Salir(); }); });
+    connectToCore(end, &QAction::triggered, [this] { monitor_.Salir(); });
     menuItems_.emplace_back(end, &m.mnEnd);
 
     QMenu* com = addMenu(m.mncomunicacion, "mncomunicacion");
