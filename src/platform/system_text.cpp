@@ -28,6 +28,7 @@ constexpr Cause CAUSES[] = {
     {ELOOP, "Demasiados niveles de enlaces simbólicos"},
     {EIO, "Error de entrada/salida"},
     {EEXIST, "El archivo ya existe"},
+    {ENOSYS, "No disponible en este sistema"},
     {EINVAL, "Argumento inválido"},
     {ENAMETOOLONG, "Nombre de archivo demasiado largo"},
     {EMFILE, "Demasiados archivos abiertos"},
