@@ -13,6 +13,12 @@ struct PictureCoordinates {
     bool operator==(const PictureCoordinates&) const = default;
 };
 
+// The room a text takes in a picture's font, in its coordinate units (the height signed like the
+// picture's own).
+struct TextExtent {
+    float width = 0, height = 0;
+};
+
 class DrawingSurface {
 public:
     virtual ~DrawingSurface() = default;
@@ -21,6 +27,8 @@ public:
     virtual void Line(float x1, float y1, float x2, float y2, int colour) = 0;
     // Text with its top-left corner at (x, y), in the picture's font.
     virtual void Print(float x, float y, const std::string& text, int colour) = 0;
+    // Nothing where no font is at hand.
+    virtual TextExtent TextSize(const std::string&) const { return {}; }
 };
 
 // A picture box as the graph sees it: its coordinate system, kept here so the navigation can read
@@ -45,6 +53,9 @@ public:
     }
     void Print(float x, float y, const std::string& text, int colour) {
         if (surface_) surface_->Print(x, y, text, colour);
+    }
+    TextExtent TextSize(const std::string& text) const {
+        return surface_ ? surface_->TextSize(text) : TextExtent{};
     }
 
 private:

@@ -86,11 +86,12 @@ void TrendGraph::PictureMouseMove(float x, float y) {
     }
     // The box's size in the drawing's units, its height signed like the drawing's.
     const float w = COORDINATE_BOX_WIDTH * g.width / GRAPH_AREA_WIDTH;
-    const float h = COORDINATE_BOX_HEIGHT * g.height / GRAPH_AREA_HEIGHT;
+    const float h = COORDINATE_BOX_HEIGHT * g.height / GRAPH_SHOWN_HEIGHT;
     controls.lbInd.caption = text;
     controls.lbInd.visible = true;
-    controls.lbInd.top = y < std::fabs(g.height) / 2 ? y + h + g.height / 30 : y + g.height / 30;
-    controls.lbInd.left = x > g.width / 2 ? x - w - g.width / 30 : x + g.width / 30;
+    const BoxPlace place = CoordinateBoxPlace(x, y, g, w, h);
+    controls.lbInd.left = place.left;
+    controls.lbInd.top = place.top;
 }
 
 void TrendGraph::PictureMouseUp(int button, float x, float y) {

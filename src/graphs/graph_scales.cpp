@@ -1,5 +1,6 @@
 #include "graphs/graph_scales.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,55 @@ ScaleTicks HorizontalScaleTicks(float width, float x1, float x2) {
         ++k;
     }
     return t;
+}
+
+namespace {
+
+// Whether [at, at + size] lies inside [start, start + extent], sizes signed alike.
+bool fitsInside(float at, float size, float start, float extent) {
+    const float lo = std::min(start, start + extent), hi = std::max(start, start + extent);
+    return std::min(at, at + size) >= lo && std::max(at, at + size) <= hi;
+}
+
+// One axis of the box: the usual place, else the other side of the pointer, else held inside.
+float boxAxis(float usual, float otherSide, float size, float start, float extent) {
+    if (fitsInside(usual, size, start, extent)) return usual;
+    if (fitsInside(otherSide, size, start, extent)) return otherSide;
+    return PlaceInside(usual, size, start, extent);
+}
+
+}  // namespace
+
+float PlaceInside(float at, float size, float start, float extent) {
+    if (!std::isfinite(at) || !std::isfinite(size) || !std::isfinite(start) || !std::isfinite(extent))
+        return at;
+    // Work on an axis that grows from `start`, whichever way the picture's own one runs.
+    const float sign = extent < 0 ? -1.0f : 1.0f;
+    const float room = extent * sign, length = size * sign;
+    float offset = (at - start) * sign;
+    // A size running against the axis starts its interval at its far end.
+    const float low = std::min(offset, offset + length), high = std::max(offset, offset + length);
+    const float span = high - low;
+    if (span >= room) {
+        offset = length >= 0 ? 0 : span;
+    } else if (low < 0) {
+        offset -= low;
+    } else if (high > room) {
+        offset -= high - room;
+    }
+    return start + offset * sign;
+}
+
+BoxPlace CoordinateBoxPlace(float x, float y, const PictureCoordinates& view, float width, float height) {
+    const float W = view.width, H = view.height;
+    // Below the pointer, farther in the half nearer the range's origin; beside it, away from the
+    // half of the range the pointer's value passed.
+    const float top = y < std::fabs(H) / 2 ? y + height + H / 30 : y + H / 30;
+    const float left = x > W / 2 ? x - width - W / 30 : x + W / 30;
+    // The other sides, at the same short gap: above the pointer, and to its right or left.
+    const float above = y - H / 30 - height;
+    const float otherSide = x > W / 2 ? x + W / 30 : x - width - W / 30;
+    return {boxAxis(left, otherSide, width, view.left, W), boxAxis(top, above, height, view.top, H)};
 }
 
 }  // namespace visor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphs/drawing_surface.h"
+
 namespace visor {
 
 // "###0.#": at least one digit before the point, at most one after it, rounded; no point when the
@@ -41,5 +43,21 @@ ScaleTicks VerticalScaleTicks(float y1, float y2);
 // The horizontal strip, `width` twips wide, of a view from x1 to x2: ticks at twips from the
 // left, labelled with the X value they stand for.
 ScaleTicks HorizontalScaleTicks(float width, float x1, float x2);
+
+// Where something `size` long that would start at `at` starts once moved just enough to lie
+// between `start` and `start + extent`. Sizes are signed as the picture's axis is (negative
+// heights where Y grows upwards); what is longer than the room starts at `start`.
+float PlaceInside(float at, float size, float start, float extent);
+
+// The top-left corner of the coordinate box that follows the pointer at (x, y), the box `width`
+// by `height` in the drawing's units (the height signed like the drawing's). Below the pointer and
+// beside it, on the side away from the nearer half of the range, as the box has always been
+// placed; where that would leave the drawing the box goes to the other side of the pointer, and
+// where that would too (the pointer outside the drawing during a drag) it is held inside.
+struct BoxPlace {
+    float left = 0, top = 0;
+    bool operator==(const BoxPlace&) const = default;
+};
+BoxPlace CoordinateBoxPlace(float x, float y, const PictureCoordinates& view, float width, float height);
 
 }  // namespace visor

@@ -156,9 +156,13 @@ void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
     picScaleV_.Line(500, y1, 500, y2, AXIS_COLOUR);
     const ScaleTicks vertical = VerticalScaleTicks(y1, y2);
     for (float y : vertical.small) picScaleV_.Line(500, y, SCALE_V_WIDTH, y, SMALL_TICK_COLOUR);
+    // A label hangs below its tick and starts a little left of it: the ones at the ends are
+    // moved just inside their strip, or the bottom one would not show and the first and last X
+    // labels would be cut.
     for (const ScaleTick& t : vertical.large) {
         picScaleV_.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
-        picScaleV_.Print(0, t.at, t.label, SCALE_TEXT_COLOUR);
+        const float height = picScaleV_.TextSize(t.label).height;
+        picScaleV_.Print(0, PlaceInside(t.at, height, y1, y2 - y1), t.label, SCALE_TEXT_COLOUR);
     }
 
     picScaleH_.Cls();
@@ -168,7 +172,8 @@ void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
     for (float x : horizontal.small) picScaleH_.Line(x, 0, x, H / 5, SMALL_TICK_COLOUR);
     for (const ScaleTick& t : horizontal.large) {
         picScaleH_.Line(t.at, 0, t.at, H / 3, LARGE_TICK_COLOUR);
-        picScaleH_.Print(t.at - 10, 300, t.label, SCALE_TEXT_COLOUR);
+        const float width = picScaleH_.TextSize(t.label).width;
+        picScaleH_.Print(PlaceInside(t.at - 10, width, 0, W), 300, t.label, SCALE_TEXT_COLOUR);
     }
 }
 

@@ -27,6 +27,8 @@ namespace visor {
 // Sizes of the graph window's picture boxes, in twips.
 constexpr int GRAPH_AREA_WIDTH = 6735;
 constexpr int GRAPH_AREA_HEIGHT = 5595;
+// The horizontal strip lies over the drawing's last row: the view's range spans the rows above it.
+constexpr int GRAPH_SHOWN_HEIGHT = 5580;
 constexpr int SCALE_V_WIDTH = 615;
 constexpr int SCALE_H_WIDTH = 6735;
 constexpr int SCALE_H_HEIGHT = 615;

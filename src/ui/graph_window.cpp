@@ -53,6 +53,11 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     picScaleH_ = new PictureBox(this, PixelRect(0, 0, SCALE_H_WIDTH, SCALE_H_HEIGHT).size());
     picScaleH_->setObjectName(QStringLiteral("picScaleH"));
     picScaleH_->move(PixelRect(600, 5580, 0, 0).topLeft());
+    // The horizontal strip lies over the drawing's last row (and the vertical one's): the view
+    // and its scale span the rows above it, so the bottom of the range shows.
+    const int shownRows = picScaleH_->y() - picGr_->y();
+    picGr_->setScaleArea(QSize(picGr_->width(), shownRows));
+    picScaleV_->setScaleArea(QSize(picScaleV_->width(), shownRows));
     for (PictureBox* strip : {picScaleV_, picScaleH_}) {
         strip->setMouseTracking(true);
         strip->installEventFilter(this);
@@ -63,10 +68,13 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     connectToCore(picGr_, &PictureBox::released,
                   [this](int b, float x, float y) { trend_.PictureMouseUp(b, x, y); });
 
+    // The corner square overlaps the first column of the horizontal strip, where its tick at the
+    // left edge and the first label are: it lies beneath the strips.
     label2_ = Place(new QLabel(this), "Label2", 0, 5580, 615, 615);
     ApplyColour(label2_, COLOUR_BLACK);
     label2_->setMouseTracking(true);
     label2_->installEventFilter(this);
+    label2_->lower();
 
     lbInd_ = new QLabel(QStringLiteral("??"), picGr_);
     lbInd_->setObjectName(QStringLiteral("lbInd"));
@@ -192,8 +200,12 @@ void GraphWindow::refreshWidgets() {
 bool GraphWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         if (watched == label2_) {
+            // A label passes the pointer on to its window, whose background hides the coordinate
+            // box: the corner square hides only the crosshair.
             run([this] { trend_.CornerMouseMove(); });
-        } else if (watched == picScaleV_ || watched == picScaleH_) {
+            return true;
+        }
+        if (watched == picScaleV_ || watched == picScaleH_) {
             run([this] { trend_.BackgroundMouseMove(); });
         }
     }

@@ -41,7 +41,7 @@ bool usable(const QPointF& p) {
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent, const QSize& size)
-    : QWidget(parent), image_(size, QImage::Format_RGB32), textFont_(SansFont(11)) {
+    : QWidget(parent), image_(size, QImage::Format_RGB32), scaleArea_(size), textFont_(SansFont(11)) {
     setFixedSize(size);
     setAttribute(Qt::WA_OpaquePaintEvent);
     image_.fill(Qt::black);
@@ -113,18 +113,30 @@ void PictureBox::finishPainting() {
     if (painter_.isActive()) painter_.end();
 }
 
-// Both edges of the range fall on the picture's outer pixels, so a line at the bottom value (the
-// zero line of the usual view) and a tick at the right end are seen.
+void PictureBox::setScaleArea(const QSize& pixels) {
+    scaleArea_ = pixels.boundedTo(image_.size()).expandedTo(QSize(2, 2));
+}
+
+// Both edges of the range fall on the outer pixels of the part that shows, so a line at the
+// bottom value (the zero line of the usual view) and a tick at the right end are seen.
 QPointF PictureBox::toPixels(float x, float y) const {
     const PictureCoordinates& c = coordinates_;
-    return {(static_cast<double>(x) - c.left) * (image_.width() - 1) / c.width,
-            (static_cast<double>(y) - c.top) * (image_.height() - 1) / c.height};
+    return {(static_cast<double>(x) - c.left) * (scaleArea_.width() - 1) / c.width,
+            (static_cast<double>(y) - c.top) * (scaleArea_.height() - 1) / c.height};
 }
 
 QPointF PictureBox::toUser(const QPointF& p) const {
     const PictureCoordinates& c = coordinates_;
-    return {c.left + p.x() * c.width / (image_.width() - 1),
-            c.top + p.y() * c.height / (image_.height() - 1)};
+    return {c.left + p.x() * c.width / (scaleArea_.width() - 1),
+            c.top + p.y() * c.height / (scaleArea_.height() - 1)};
+}
+
+TextExtent PictureBox::TextSize(const std::string& text) const {
+    const QFontMetrics metrics(textFont_);
+    const PictureCoordinates& c = coordinates_;
+    return {static_cast<float>(metrics.horizontalAdvance(Q(text)) * static_cast<double>(c.width) /
+                               (scaleArea_.width() - 1)),
+            static_cast<float>(metrics.height() * static_cast<double>(c.height) / (scaleArea_.height() - 1))};
 }
 
 void PictureBox::Cls() {

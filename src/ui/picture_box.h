@@ -26,6 +26,11 @@ public:
     void Cls() override;
     void Line(float x1, float y1, float x2, float y2, int colour) override;
     void Print(float x, float y, const std::string& text, int colour) override;
+    TextExtent TextSize(const std::string& text) const override;
+
+    // The part of the picture, from its top-left corner, that the coordinate system spans: a
+    // picture partly covered by a neighbour maps its range into the part that shows.
+    void setScaleArea(const QSize& pixels);
 
     // A line above the picture, in user coordinates; not in the drawing itself.
     struct Overlay {
@@ -70,6 +75,7 @@ private:
     bool wholeDirty_ = false;
     int linesToShow_ = 0;
     PictureCoordinates coordinates_;
+    QSize scaleArea_;
     QFont textFont_;
     std::vector<Overlay> overlays_;
 };

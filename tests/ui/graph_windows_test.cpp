@@ -1,10 +1,13 @@
 // The trend graph window and its settings window over the core: what is drawn stays in the
 // picture until cleared, the mouse reaches the navigation in the drawing's coordinates, and the
 // settings window keeps its texts and switches while hidden.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -66,6 +69,39 @@ int yellowPixels(const QImage& image) {
     return n;
 }
 
+// The pointer moved over a widget, delivered as the desktop delivers it: to the widget, then on to
+// its parents while it ignores the move.
+void movePointer(QWidget* w, const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+// The part of the whole window, as the screen shows it, where `w` lies.
+QImage shownPart(QWidget& window, const QWidget* w) {
+    return window.grab().toImage().copy(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()));
+}
+
+// Pixels of a colour in one row of an image.
+int pixelsInRow(const QImage& image, int y, QRgb colour) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    return n;
+}
+
+// Yellowish pixels of `text` drawn alone in the picture's font, as the strips draw their labels.
+int yellowPixelsOfText(const QString& text) {
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(SansFont(11));
+    p.setPen(QColor(255, 255, 0));
+    p.drawText(QPointF(20, 25), text);
+    p.end();
+    return yellowPixels(image);
+}
+
 }  // namespace
 
 class GraphWindowsTest : public QObject {
@@ -77,6 +113,10 @@ private slots:
     void aDraggedRectangleBecomesTheView();
     void settingsWindowHidesAndKeepsItsState();
     void exportarSitsInFreeRoomAndWritesTheSamples();
+    void theWholeRangeOfTheViewShows();
+    void theLabelsAtTheEndsOfTheStripsShowWhole();
+    void theCoordinateBoxStaysInThePicture();
+    void theCornerSquareHidesOnlyTheCrosshair();
 };
 
 void GraphWindowsTest::curvesAndScalesStayInThePictureUntilCleared() {
@@ -204,6 +244,123 @@ void GraphWindowsTest::exportarSitsInFreeRoomAndWritesTheSamples() {
     QCOMPARE(lines.size(), 4);  // the header, two positions, the empty rest after the last CR LF
     QCOMPARE(lines[1], QByteArray("0,300,300,300,300,300,300,300,300\r"));
     QCOMPARE(lines[2], QByteArray("1,301,301,301,301,301,301,301,301\r"));
+}
+
+// The horizontal strip lies over the drawing's last row: the bottom of the range (the zero line of
+// the usual view, the low level of a bit) is drawn on the last row that shows.
+void GraphWindowsTest::theWholeRangeOfTheViewShows() {
+    Graph g;
+    g.settingsCore.SetCurveEnabled(0, true);
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    PictureBox* gr = g.picture("picGr");
+    const int lastShown = g.picture("picScaleH")->y() - gr->y() - 1;
+    QCOMPARE(lastShown, 371);
+    QImage shown = shownPart(g.window, gr);
+    QVERIFY2(pixelsInRow(shown, lastShown, 0x0000FF) > 440, "the zero line");
+
+    // A bit between 0 and 1 in a view of 1..0: both levels show, the low one on the last row.
+    auto* settings = &g.settingsWindow;
+    for (const auto& [name, text] :
+         {std::pair{"txtY1", "1"}, std::pair{"txtY2", "0"}, std::pair{"txtX2", "100"}}) {
+        auto* box = settings->findChild<QLineEdit*>(QLatin1String(name));
+        box->setText(QLatin1String(text));
+        Q_EMIT box->textEdited(box->text());
+    }
+    QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("cmdAceptarXY")), Qt::LeftButton);
+    for (int i = 0; i < 100; ++i) g.sample(i / 10 % 2);
+    shown = shownPart(g.window, gr);
+    QVERIFY2(pixelsInRow(shown, lastShown, 0xFFFFFF) >= 150, "the low level");
+    QVERIFY2(pixelsInRow(shown, 0, 0xFFFFFF) >= 150, "the high level");
+    // The pointer on the last row that shows reads the bottom of the range.
+    movePointer(gr, QPoint(10, lastShown));
+    QCOMPARE(g.trend.controls.lbXY.caption.substr(g.trend.controls.lbXY.caption.find('\n') + 1),
+             std::string("0.0"));
+}
+
+// The last X label ends at the strip's right edge instead of past it, and the bottom Y label
+// stands above the strip's bottom instead of below it: the screen shows them whole.
+void GraphWindowsTest::theLabelsAtTheEndsOfTheStripsShowWhole() {
+    Graph g;
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    PictureBox* scaleH = g.picture("picScaleH");
+    const QImage strip = shownPart(g.window, scaleH);
+    const QImage lastLabel = strip.copy(strip.width() - 40, 0, 40, strip.height());
+    QVERIFY2(
+        yellowPixels(lastLabel) >= yellowPixelsOfText(QStringLiteral("1000")) * 9 / 10,
+        qPrintable(QStringLiteral("%1 of %2").arg(yellowPixels(lastLabel)).arg(yellowPixelsOfText("1000"))));
+    // The first label and the tick at the left edge are not under the corner square.
+    const QImage firstLabel = strip.copy(0, 0, 12, strip.height());
+    QVERIFY(yellowPixels(firstLabel) >= yellowPixelsOfText(QStringLiteral("0")) * 9 / 10);
+    QCOMPARE(strip.pixel(0, 5) & 0xFFFFFF, 0xFFFFFFu);
+
+    PictureBox* scaleV = g.picture("picScaleV");
+    const QImage vertical = shownPart(g.window, scaleV);
+    const QImage bottom = vertical.copy(0, vertical.height() - 20, 30, 20);
+    QVERIFY2(yellowPixels(bottom) >= yellowPixelsOfText(QStringLiteral("0")) * 9 / 10, "the bottom label");
+}
+
+// Near the bottom of the view the box goes above the pointer, in a scrolled view to its right:
+// the screen shows all of it inside the picture.
+void GraphWindowsTest::theCoordinateBoxStaysInThePicture() {
+    Graph g;
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    QTest::mouseClick(g.window.findChild<QCheckBox*>(QStringLiteral("chkViewXYBox")), Qt::LeftButton);
+    PictureBox* gr = g.picture("picGr");
+    auto* box = gr->findChild<QLabel*>(QStringLiteral("lbInd"));
+    const int boxArea = box->width() * box->height();
+    // The box's own colour, around the text: most of its area.
+    const auto boxShown = [&] { return pixelsOf(shownPart(g.window, gr), 0x400040); };
+    struct Case {
+        const char* what;
+        float x, y;
+    };
+    for (const Case& c : {Case{"upper half", 300, 700}, Case{"lower half", 300, 300},
+                          Case{"near the bottom", 300, 20}, Case{"near the right edge", 990, 10}}) {
+        movePointer(gr, gr->toPixels(c.x, c.y).toPoint());
+        QVERIFY2(box->isVisible(), c.what);
+        QVERIFY2(gr->rect().contains(box->geometry()), c.what);
+        QVERIFY2(boxShown() > boxArea * 6 / 10,
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(c.what).arg(boxShown()).arg(boxArea)));
+    }
+    // Scrolled right: the box left of a pointer in the right half would leave by the left edge.
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(g.window.findChild<QWidget*>(QStringLiteral("spX10"))
+                              ->findChild<QToolButton*>(QStringLiteral("up")),
+                          Qt::LeftButton);
+    QCOMPARE(g.trend.picGr().coordinates().left, 2000.0f);
+    movePointer(gr, gr->toPixels(2010, 400).toPoint());
+    QVERIFY(gr->rect().contains(box->geometry()));
+    QVERIFY(boxShown() > boxArea * 6 / 10);
+}
+
+// The pointer passing over the corner square hides the crosshair and leaves the coordinate box.
+void GraphWindowsTest::theCornerSquareHidesOnlyTheCrosshair() {
+    Graph g;
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    QTest::mouseClick(g.window.findChild<QCheckBox*>(QStringLiteral("chkViewXYBox")), Qt::LeftButton);
+    QTest::mouseClick(g.window.findChild<QCheckBox*>(QStringLiteral("chkEjes")), Qt::LeftButton);
+    PictureBox* gr = g.picture("picGr");
+    movePointer(gr, gr->toPixels(100, 600).toPoint());
+    const int boxBefore = pixelsOf(shownPart(g.window, gr), 0x400040);
+    QVERIFY(boxBefore > 0);
+    QVERIFY(g.trend.controls.Line2.visible);
+
+    auto* corner = g.window.findChild<QLabel*>(QStringLiteral("Label2"));
+    QVERIFY(corner);
+    // Where the square shows: left of the horizontal strip, below the vertical one.
+    const QPoint inside(5, corner->height() - 5);
+    QCOMPARE(g.window.childAt(corner->mapTo(&g.window, inside)), corner);
+    movePointer(corner, inside);
+    QVERIFY(!g.trend.controls.Line2.visible);
+    QVERIFY(!g.trend.controls.Line3.visible);
+    QCOMPARE(pixelsOf(shownPart(g.window, gr), 0x400040), boxBefore);
+    // The strips and the window's background hide both.
+    movePointer(g.picture("picScaleH"), QPoint(100, 10));
+    QCOMPARE(pixelsOf(shownPart(g.window, gr), 0x400040), 0);
 }
 
 QTEST_MAIN(GraphWindowsTest)

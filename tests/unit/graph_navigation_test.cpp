@@ -151,15 +151,16 @@ TEST_F(GraphNavigation, ThePointerShowsItsCoordinatesAndTheCrosshair) {
     trend.SetEjes(true);
     trend.SetViewXYBox(true);
     EXPECT_EQ(settings.showCoordinates, -1);
-    trend.PictureMouseMove(800, 100);
-    EXPECT_EQ(trend.controls.Line2, (OverlayLine{0, 100, 1000, 100, true}));
+    trend.PictureMouseMove(800, 300);
+    EXPECT_EQ(trend.controls.Line2, (OverlayLine{0, 300, 1000, 300, true}));
     EXPECT_EQ(trend.controls.Line3, (OverlayLine{800, 800, 800, 0, true}));
     EXPECT_TRUE(trend.controls.lbInd.visible);
-    EXPECT_EQ(trend.controls.lbInd.caption, "800.0\r\n100.0");
-    // Right half: the box to the left of the pointer; Y below half the height: below it.
-    const float w = 735.0f * 1000 / 6735, h = 615.0f * -800 / 5595;
+    EXPECT_EQ(trend.controls.lbInd.caption, "800.0\r\n300.0");
+    // Right half: the box to the left of the pointer; Y below half the height: below it (where
+    // that fits; the places that would leave the drawing are in graph_scales_test).
+    const float w = 735.0f * 1000 / 6735, h = 615.0f * -800 / 5580;
     EXPECT_FLOAT_EQ(trend.controls.lbInd.left, 800 - w - 1000.0f / 30);
-    EXPECT_FLOAT_EQ(trend.controls.lbInd.top, 100 + h - 800.0f / 30);
+    EXPECT_FLOAT_EQ(trend.controls.lbInd.top, 300 + h - 800.0f / 30);
     trend.PictureMouseMove(200, 700);
     EXPECT_FLOAT_EQ(trend.controls.lbInd.left, 200 + 1000.0f / 30);
     EXPECT_FLOAT_EQ(trend.controls.lbInd.top, 700 - 800.0f / 30);

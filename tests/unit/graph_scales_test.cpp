@@ -85,5 +85,71 @@ TEST(ScaleTicks, AStepLostInALargeValueStillEnds) {
     EXPECT_TRUE(TickValues(5, 5, 10).empty());
 }
 
+TEST(PlaceInside, MovesJustEnoughToLieInsideWhicheverWayTheAxisRuns) {
+    struct Case {
+        float at, size, start, extent, expected;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 1000, 100},     // inside: stays
+        {-10, 50, 0, 1000, 0},       // before the start
+        {980, 50, 0, 1000, 950},     // past the end
+        {0, -24, 800, -800, 24},     // Y upwards: a text below its top corner, at the bottom edge
+        {800, -24, 800, -800, 800},  // at the top edge: inside
+        {900, -24, 800, -800, 800},  // above the top
+        {500, 2000, 0, 1000, 0},     // longer than the room: at its start
+        {-50, 20, -100, 200, -50},   // a range that starts below zero
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(PlaceInside(c.at, c.size, c.start, c.extent), c.expected)
+            << c.at << " " << c.size << " in " << c.start << "+" << c.extent;
+}
+
+// The box below the pointer and beside it, on the side away from the half the pointer is in;
+// on the other side of the pointer where that would leave the drawing.
+TEST(CoordinateBox, KeepsItsUsualPlaceWhereItFitsAndMovesInsideWhereNot) {
+    const PictureCoordinates usual{0, 800, 1000, -800}, tall{0, 3000, 1000, -3000},
+        scrolled{2000, 800, 1000, -800};
+    // The box in the drawing's units: a tenth of its width, a ninth of its height.
+    const auto boxWidth = [](const PictureCoordinates& v) { return v.width / 10; };
+    const auto boxHeight = [](const PictureCoordinates& v) { return v.height / 9; };
+    const float w = 100, h = -800.0f / 9, h3 = -3000.0f / 9;
+    const float mx = 1000.0f / 30, my = 800.0f / 30, my3 = 3000.0f / 30;
+    struct Case {
+        const char* what;
+        PictureCoordinates view;
+        float x, y;
+        BoxPlace expected;
+    };
+    const Case cases[] = {
+        {"upper half, left half: right of and just below the pointer", usual, 200, 700, {200 + mx, 700 - my}},
+        {"right half: left of the pointer", usual, 800, 700, {800 - w - mx, 700 - my}},
+        {"lower half, room below: far below", usual, 300, 300, {300 + mx, 300 + h - my}},
+        {"lower half near the bottom: above the pointer", usual, 300, 100, {300 + mx, 100 + my - h}},
+        {"a tall view at 580: above", tall, 300, 580, {300 + mx, 580 + my3 - h3}},
+        {"a tall view at 97: above", tall, 300, 97, {300 + mx, 97 + my3 - h3}},
+        {"a tall view at 1000: far below", tall, 300, 1000, {300 + mx, 1000 + h3 - my3}},
+        {"a view below zero, at its bottom edge", {0, 100, 1000, -800}, 300, -690, {300 + mx, -690 + my - h}},
+        {"scrolled: the left side would leave the drawing", scrolled, 2100, 700, {2100 + mx, 700 - my}},
+        {"scrolled, near the right edge: left of the pointer",
+         scrolled,
+         2950,
+         700,
+         {2950 - w - mx, 700 - my}},
+        {"dragged outside: held inside", usual, 1200, -50, {1000 - w, 0 - h}},
+        {"dragged above the top: held inside", usual, -30, 900, {-30 + mx, 800}},
+    };
+    for (const Case& c : cases) {
+        const float bw = boxWidth(c.view), bh = boxHeight(c.view);
+        const BoxPlace p = CoordinateBoxPlace(c.x, c.y, c.view, bw, bh);
+        EXPECT_NEAR(p.left, c.expected.left, 1e-3) << c.what;
+        EXPECT_NEAR(p.top, c.expected.top, 1e-3) << c.what;
+        // Wherever it goes, the whole box lies in the drawing.
+        EXPECT_GE(p.left, c.view.left - 1e-3) << c.what;
+        EXPECT_LE(p.left + bw, c.view.left + c.view.width + 1e-3) << c.what;
+        EXPECT_LE(p.top, c.view.top + 1e-3) << c.what;
+        EXPECT_GE(p.top + bh, c.view.top + c.view.height - 1e-3) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace visor

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_desktop.h"
@@ -28,12 +29,20 @@ public:
     void Cls() override {
         lines.clear();
         texts.clear();
+        textsAt.clear();
         ++clears;
     }
     void Line(float x1, float y1, float x2, float y2, int colour) override {
         lines.push_back({x1, y1, x2, y2, colour});
     }
-    void Print(float, float, const std::string& text, int) override { texts.push_back(text); }
+    void Print(float x, float y, const std::string& text, int) override {
+        texts.push_back(text);
+        textsAt.push_back({x, y});
+    }
+    // Each character `charWidth` wide, every text `textHeight` high (signed like the picture).
+    TextExtent TextSize(const std::string& text) const override {
+        return {charWidth * static_cast<float>(text.size()), textHeight};
+    }
 
     std::vector<DrawnLine> linesOf(int colour) const {
         std::vector<DrawnLine> out;
@@ -45,6 +54,8 @@ public:
     PictureCoordinates coordinates;
     std::vector<DrawnLine> lines;
     std::vector<std::string> texts;
+    std::vector<std::pair<float, float>> textsAt;  // the top-left corner of each text
+    float charWidth = 0, textHeight = 0;
     int clears = 0;
 };
 

@@ -177,6 +177,34 @@ TEST_F(TrendWindow, OpeningAppliesTheViewAndDrawsTheScales) {
     EXPECT_TRUE(desktop.messages.empty());
 }
 
+// A label hangs below its tick and starts just left of it; at the ends of a strip that would put
+// it outside, where it cannot be read: the bottom Y label, the first and the last X label.
+TEST_F(TrendWindow, TheLabelsAtTheEndsOfTheStripsStayInside) {
+    scaleV.textHeight = -24;  // the strip's Y grows upwards like the view's
+    scaleH.charWidth = 90;
+    trend.ShowGraph();
+    struct Case {
+        const RecordingSurface* strip;
+        std::size_t label;
+        const char* text;
+        float left, top;
+    };
+    const Case cases[] = {
+        {&scaleV, 0, "0", 0, 24},      // above the bottom edge instead of below it
+        {&scaleV, 1, "80", 0, 80},     // below its tick, as every label
+        {&scaleV, 10, "800", 0, 800},  // already inside
+        {&scaleH, 0, "0", 0, 300},     // not 10 twips before the left edge
+        {&scaleH, 5, "500", 6735.0f / 2 - 10, 300},
+        {&scaleH, 10, "1000", 6735 - 4 * 90, 300},  // its end at the right edge
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.label, c.strip->texts.size());
+        EXPECT_EQ(c.strip->texts[c.label], c.text);
+        EXPECT_FLOAT_EQ(c.strip->textsAt[c.label].first, c.left) << c.text;
+        EXPECT_FLOAT_EQ(c.strip->textsAt[c.label].second, c.top) << c.text;
+    }
+}
+
 TEST_F(TrendWindow, AViewWithoutSizeIsReportedAtOpeningAndKeepsTheDrawingsSystem) {
     graph.viewX2 = graph.viewX1;
     trend.ShowGraph();
