@@ -72,7 +72,10 @@ void ApplyList(QComboBox* w, const BindingList& s) {
 
 GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,
                                          QWidget* parent)
-    : WindowBase(views, settings.controls, settings.controls.window, parent, {QStringLiteral("frmSetG")}),
+    // A face a pixel smaller than the main window's keeps the column headings whole ("Hexadecimal"
+    // has 61 pixels).
+    : WindowBase(views, settings.controls, settings.controls.window, parent,
+                 {.name = QStringLiteral("frmSetG"), .fontPixels = 10}),
       settings_(settings),
       trend_(trend) {
     const GraphSettingsControls& c = settings_.controls;
@@ -161,11 +164,14 @@ void GraphSettingsWindow::refreshWidgets() {
     }
 }
 
-// A box that receives the focus selects its whole text, also when a click brought it.
+// A box that receives the focus selects its whole text, also when a click brought it; one that
+// loses it shows the start of its number again.
 bool GraphSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->setCursorPosition(0);
     }
     return QWidget::eventFilter(watched, event);
 }

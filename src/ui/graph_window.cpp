@@ -34,10 +34,12 @@ PictureBox::Overlay Overlay(const OverlayLine& l, unsigned rgb) {
 
 GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     // The whole layout fits inside the window's given size, the scale strip below the drawing too.
+    // A face a pixel smaller than the main window's keeps "Ver coordenadas" whole beside its box.
     : WindowBase(views, trend.controls, trend.controls.window, parent,
                  {.name = QStringLiteral("frmGrafico"),
                   .flags = LARGE_DIALOG | Qt::MSWindowsFixedSizeDialogHint,
-                  .colours = WindowColours::GreyBackground}),
+                  .colours = WindowColours::GreyBackground,
+                  .fontPixels = 10}),
       trend_(trend) {
     const GraphWindowControls& c = trend_.controls;
     setMouseTracking(true);

@@ -4,6 +4,7 @@
 #include "ui/program_fonts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -23,6 +24,8 @@
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/geometry.h"
+#include "ui/graph_settings_window.h"
+#include "ui/graph_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window_view.h"
 
@@ -39,6 +42,48 @@ struct Program : test::AppOverFakes {
 };
 
 QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+// The graph and its settings window over the same fakes.
+struct GraphWindows : test::AppOverFakes {
+    GraphWindow graph{app.graphs.trend, views};
+    GraphSettingsWindow settings{app.graphs.graphSettings, app.graphs.trend, views};
+};
+
+// The captions under `root` that need more room than their control gives them, as
+// "name "caption": need px in room px".
+QStringList CutCaptions(const QWidget* root) {
+    QStringList cut;
+    auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
+        if (need > room)
+            cut << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(w->objectName(), text).arg(need).arg(room);
+    };
+    auto widest = [](const QFontMetrics& metrics, const QString& text) {
+        int need = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            need = std::max(need, metrics.horizontalAdvance(WithoutMnemonic(line)));
+        return need;
+    };
+    for (auto* c : root->findChildren<QCheckBox*>()) {
+        if (c->text().isEmpty()) continue;
+        QStyleOptionButton opt;
+        opt.initFrom(c);
+        opt.text = c->text();
+        const QRect contents = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+        check(c, c->text(), widest(c->fontMetrics(), c->text()), contents.width());
+    }
+    for (auto* b : root->findChildren<QPushButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        // A button with an icon gives the icon and its gap from the caption's room.
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        check(b, b->text(), widest(b->fontMetrics(), b->text()) + icon, contents.width());
+    }
+    for (auto* l : root->findChildren<QLabel*>())
+        check(l, l->text(), widest(l->fontMetrics(), l->text()), l->contentsRect().width());
+    return cut;
+}
 
 }  // namespace
 
@@ -115,6 +160,19 @@ private slots:
             check(b, b->text(), b->fontMetrics().horizontalAdvance(WithoutMnemonic(b->text())),
                   contents.width());
         }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The graph's switches and headings, with the captions and read-outs they show at their
+    // longest: "Ver coordenadas" and "Hexadecimal" have the least room.
+    void everyCaptionOfTheGraphWindowsFits() {
+        GraphWindows w;
+        w.app.graphs.trend.ShowGraph();
+        w.app.graphs.trend.PictureMouseMove(-9999.9f, -9999.9f);
+        w.app.graphs.graphSettings.Show();
+        w.views.refreshAll();
+        QStringList cut = CutCaptions(&w.graph);
+        cut << CutCaptions(&w.settings);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };
