@@ -47,7 +47,11 @@ void Apply(QLineEdit* w, const TextBox& s) {
         const QRect r = PixelRect(s.rect);
         if (w->geometry() != r) w->setGeometry(r);
     }
-    SetText(w, s.text);
+    // A number is read from the left: a box nobody types in shows the start of a long text.
+    if (w->text() != Q(s.text)) {
+        w->setText(Q(s.text));
+        if (!w->hasFocus()) w->setCursorPosition(0);
+    }
     w->setEnabled(s.enabled);
     w->setVisible(s.visible);
 }

@@ -117,6 +117,7 @@ private slots:
     void theLabelsAtTheEndsOfTheStripsShowWhole();
     void theCoordinateBoxStaysInThePicture();
     void theCornerSquareHidesOnlyTheCrosshair();
+    void theRangeBoxesShowTheStartOfTheirNumbers();
 };
 
 void GraphWindowsTest::curvesAndScalesStayInThePictureUntilCleared() {
@@ -361,6 +362,56 @@ void GraphWindowsTest::theCornerSquareHidesOnlyTheCrosshair() {
     // The strips and the window's background hide both.
     movePointer(g.picture("picScaleH"), QPoint(100, 10));
     QCOMPARE(pixelsOf(shownPart(g.window, gr), 0x400040), 0);
+}
+
+// A zoom rectangle writes edges with many digits into the narrow range boxes: each shows the start
+// of its number, as the operator reads it, also after being typed in.
+void GraphWindowsTest::theRangeBoxesShowTheStartOfTheirNumbers() {
+    Graph g;
+    g.trend.ShowGraph();
+    g.trend.Seteos();
+    g.views.refreshAll();
+    PictureBox* gr = g.picture("picGr");
+    const QPoint from = gr->toPixels(13.4f, 600).toPoint(), to = gr->toPixels(300, 211).toPoint();
+    QTest::mousePress(gr, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(gr, to);
+    QTest::mouseRelease(gr, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+    // The screen shows what a box holding only the number's first characters shows there.
+    const auto showsItsStart = [&g](const char* name) {
+        auto* box = g.settingsWindow.findChild<QLineEdit*>(QLatin1String(name));
+        const QString text = box->text();
+        if (box->fontMetrics().horizontalAdvance(text) < box->width() - 6)
+            return QString();  // all of it shows
+        const QString start = text.left(2);
+        QLineEdit reference(start, &g.settingsWindow);
+        reference.setGeometry(box->geometry());
+        reference.setCursorPosition(0);
+        const int width = 3 + box->fontMetrics().horizontalAdvance(start);
+        const QRect left(0, 0, width, box->height());
+        return box->grab().toImage().copy(left) == reference.grab().toImage().copy(left)
+                   ? QString()
+                   : QStringLiteral("the end of ") + text;
+    };
+    auto* x1 = g.settingsWindow.findChild<QLineEdit*>(QStringLiteral("txtX1"));
+    QVERIFY2(x1->fontMetrics().horizontalAdvance(x1->text()) > x1->width(), qPrintable(x1->text()));
+    for (const char* name : {"txtX1", "txtX2", "txtY1", "txtY2"}) {
+        const QString fault = showsItsStart(name);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), fault)));
+    }
+
+    // Typed in, applied with Enter and left: the start again.
+    g.settingsWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&g.settingsWindow));
+    x1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(x1, QStringLiteral("12.3456789"));
+    QTest::keyClick(x1, Qt::Key_Return);
+    g.settingsWindow.findChild<QLineEdit*>(QStringLiteral("txtX2"))->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(x1->text(), QStringLiteral("12.3456789"));  // what was typed stays as typed
+    QCOMPARE(g.data.viewX1, 12.3456789f);
+    QVERIFY2(showsItsStart("txtX1").isEmpty(), qPrintable(showsItsStart("txtX1")));
 }
 
 QTEST_MAIN(GraphWindowsTest)
