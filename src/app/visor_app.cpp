@@ -88,6 +88,14 @@ void VisorApp::endAfterWrites() {
 }
 
 void VisorApp::EndNow() {
+    LeaveEverythingInOrder();
+    desktop_.terminate();
+    std::abort();  // not reached: the desktop ends the process (the compiler cannot see through it)
+}
+
+void VisorApp::LeaveEverythingInOrder() {
+    if (leftInOrder_) return;
+    leftInOrder_ = true;
     SaveSettings();
     // The recording's last lines reach the disk before the end, which runs no destructor.
     record.recording.Stop();
@@ -95,8 +103,6 @@ void VisorApp::EndNow() {
     // process that is gone. Also inside an exchange, which never resumes after the end.
     SerialPort& serial = link.frames.port();
     if (serial.isOpen()) serial.close();
-    desktop_.terminate();
-    std::abort();  // not reached: the desktop ends the process (the compiler cannot see through it)
 }
 
 void VisorApp::ExtractEqus() {

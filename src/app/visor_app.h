@@ -65,8 +65,13 @@ public:
     // Closing the main window or "&Salir": save the settings and end at once. With committed
     // edits not written yet, the user first chooses to send them, to end anyway or to go back.
     void Shutdown() override;
-    // The end without a question (a signal from the system): settings saved, port closed.
+    // The end without a question (a signal from the system): LeaveEverythingInOrder, then the
+    // process ends at once.
     [[noreturn]] void EndNow();
+    // What every end does, once: visor.ini saved, the recording closed, the port closed (its lock
+    // file gone). Also for an end the program does not choose (the toolkit's exit when its
+    // display goes away), which runs no destructor either.
+    void LeaveEverythingInOrder();
     // The windows and tasks the main window's menus lead to.
     void AutoSearch() override { link.search.Show(); }
     void ExtractEqus() override;
@@ -111,6 +116,7 @@ private:
     Desktop& desktop_;
     std::unique_ptr<Timer> endTimer_;
     bool endWhenIdle_ = false;
+    bool leftInOrder_ = false;
     Connection endOnIdle_;
     std::string programDirectory_;
     std::string settingsPath_;

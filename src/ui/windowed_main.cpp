@@ -7,16 +7,19 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/visor_app.h"
 #include "files/settings_location.h"
+#include "forms/at_scope_end.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/qt/view_refresh.h"
 #include "publish/panel_publishing.h"
 #include "publish/publish_settings_file.h"
@@ -90,6 +93,18 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
     visor::PublishWindowView publishView(publishWindow, views, &windows.main);
     app.showPublishing = [&publishWindow] { publishWindow.Show(); };
+
+    // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
+    // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal).
+    visor::StopSignals stopSignals([&app] { app.EndNow(); }, visor::StopSignals::HangUp::Stops);
+    // The toolkit ends the process with exit() when the display goes away (the X connection
+    // broke); what is registered here still runs then, while everything above is alive.
+    static visor::VisorApp* endingApp = nullptr;
+    endingApp = &app;
+    std::atexit([] {
+        if (endingApp) endingApp->LeaveEverythingInOrder();
+    });
+    const visor::AtScopeEnd appGone([] { endingApp = nullptr; });
 
     app.Start();
     views.refreshAll();

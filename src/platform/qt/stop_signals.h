@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT as events of the Qt event loop: the signal handler only writes a byte to a
-// pipe, and a socket notifier on its other end calls `onStop` from the loop, where the program may
-// do anything. So the signal reaches the program also while it waits inside an exchange.
+// SIGTERM and SIGINT (and SIGHUP, for a program whose terminal or session may go) as events of
+// the Qt event loop: the signal handler only writes a byte to a pipe, and a socket notifier on its
+// other end calls `onStop` from the loop, where the program may do anything. So the signal reaches
+// the program also while it waits inside an exchange.
 #pragma once
 
 #include <QObject>
@@ -14,7 +15,8 @@ class StopSignals : public QObject {
 public:
     // Installs the handlers; installed() is false (after a line on standard error) when the pipe
     // could not be made.
-    explicit StopSignals(std::function<void()> onStop);
+    enum class HangUp { Ignored, Stops };
+    explicit StopSignals(std::function<void()> onStop, HangUp hangUp = HangUp::Ignored);
     ~StopSignals() override;
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -23,6 +25,7 @@ public:
 
 private:
     std::function<void()> onStop_;
+    bool hangUp_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
 
