@@ -47,6 +47,12 @@ public:
     // Modal file dialogs; the full path chosen, nothing when the user cancels.
     virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+    // A modal dialog that picks an existing folder, starting in `directory`; nothing on a cancel.
+    // None by default: a platform without one leaves the folder to be typed.
+    virtual std::optional<std::string> folderDialog(const std::string& /*title*/,
+                                                    const std::string& /*directory*/) {
+        return std::nullopt;
+    }
     virtual ScreenSize screenSize() const = 0;
     virtual void setBusyCursor(bool busy) = 0;
     // Ends the process at once, without running any further handler.

@@ -39,6 +39,11 @@ void RecordWindow::Show() {
 
 void RecordWindow::Close() { controls.window.visible = false; }
 
+void RecordWindow::Elegir() {
+    if (auto chosen = desktop_.folderDialog("Carpeta del registro", controls.txtCarpeta.text))
+        controls.txtCarpeta.text = *chosen;
+}
+
 void RecordWindow::Iniciar() {
     const long long limit = DecimalValue(controls.txtLimite.text);
     if (limit < RECORD_MIN_FILE_MB || limit > RECORD_MAX_FILE_MB) {
@@ -70,6 +75,7 @@ void RecordWindow::StatusChanged() {
     const bool running = st.running;
     controls.txtCarpeta.enabled = !running;
     controls.txtLimite.enabled = !running;
+    controls.cmdElegir.enabled = !running;
     controls.cmdIniciar.enabled = !running;
     controls.cmdDetener.enabled = running;
     if (running) {

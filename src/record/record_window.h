@@ -21,6 +21,7 @@ struct RecordControls {
     WindowState window{false, false, false, Rect{2400, 2400, 6120, 2220}};
     Label lbCarpeta{"Carpeta:"};
     TextBox txtCarpeta;
+    Button cmdElegir{"&Elegir..."};
     Label lbLimite{"Tamaño máximo de cada archivo (MB):"};
     TextBox txtLimite{"100"};
     Label lbEstado{"Detenida."};
@@ -50,6 +51,7 @@ public:
     void Show();  // the menu item "Grabar registro..."
     void Close();
     void FolderChanged(const std::string& text) { controls.txtCarpeta.text = text; }
+    void Elegir();  // picks the folder in the desktop's folder dialog
     void LimitChanged(const std::string& text) { controls.txtLimite.text = text; }
     void Iniciar();
     void Detener() { recording_.Stop(); }

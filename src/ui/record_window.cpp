@@ -15,7 +15,8 @@ RecordWindowView::RecordWindowView(RecordWindow& record, ViewRefresh& views, QWi
           {.name = QStringLiteral("frmRegistro"), .flags = LARGE_DIALOG, .colours = WindowColours::System}),
       record_(record) {
     lbCarpeta_ = Place(new QLabel(this), QStringLiteral("lbCarpeta"), 120, 150, 900, 255);
-    txtCarpeta_ = Place(new QLineEdit(this), QStringLiteral("txtCarpeta"), 1020, 120, 4980, 300);
+    txtCarpeta_ = Place(new QLineEdit(this), QStringLiteral("txtCarpeta"), 1020, 120, 3780, 300);
+    cmdElegir_ = Place(new QPushButton(this), QStringLiteral("cmdElegir"), 4920, 105, 1080, 330);
     lbLimite_ = Place(new QLabel(this), QStringLiteral("lbLimite"), 120, 570, 3600, 255);
     txtLimite_ = Place(new QLineEdit(this), QStringLiteral("txtLimite"), 3780, 540, 900, 300);
     lbEstado_ = Place(new QLabel(this), QStringLiteral("lbEstado"), 120, 960, 5880, 600);
@@ -25,15 +26,14 @@ RecordWindowView::RecordWindowView(RecordWindow& record, ViewRefresh& views, QWi
     cmdDetener_ = Place(new QPushButton(this), QStringLiteral("cmdDetener"), 1440, 1680, 1200, 375);
     cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 4800, 1680, 1200, 375);
 
-    connect(txtCarpeta_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        run([this, t = text.toStdString()] { record_.FolderChanged(t); });
-    });
-    connect(txtLimite_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        run([this, t = text.toStdString()] { record_.LimitChanged(t); });
-    });
-    connect(cmdIniciar_, &QPushButton::clicked, this, [this] { run([this] { record_.Iniciar(); }); });
-    connect(cmdDetener_, &QPushButton::clicked, this, [this] { run([this] { record_.Detener(); }); });
-    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { record_.Close(); }); });
+    connectToCore(txtCarpeta_, &QLineEdit::textEdited,
+                  [this](const QString& text) { record_.FolderChanged(text.toStdString()); });
+    connectToCore(txtLimite_, &QLineEdit::textEdited,
+                  [this](const QString& text) { record_.LimitChanged(text.toStdString()); });
+    connectToCore(cmdElegir_, &QPushButton::clicked, [this] { record_.Elegir(); });
+    connectToCore(cmdIniciar_, &QPushButton::clicked, [this] { record_.Iniciar(); });
+    connectToCore(cmdDetener_, &QPushButton::clicked, [this] { record_.Detener(); });
+    connectToCore(cmdCerrar_, &QPushButton::clicked, [this] { record_.Close(); });
 
     startRefreshing();
 }
@@ -42,6 +42,7 @@ void RecordWindowView::refreshWidgets() {
     const RecordControls& c = record_.controls;
     Apply(lbCarpeta_, c.lbCarpeta);
     Apply(txtCarpeta_, c.txtCarpeta);
+    Apply(cmdElegir_, c.cmdElegir);
     Apply(lbLimite_, c.lbLimite);
     Apply(txtLimite_, c.txtLimite);
     Apply(lbEstado_, c.lbEstado);

@@ -27,6 +27,7 @@ private:
     RecordWindow& record_;
     QLabel* lbCarpeta_ = nullptr;
     QLineEdit* txtCarpeta_ = nullptr;
+    QPushButton* cmdElegir_ = nullptr;
     QLabel* lbLimite_ = nullptr;
     QLineEdit* txtLimite_ = nullptr;
     QLabel* lbEstado_ = nullptr;

@@ -68,6 +68,13 @@ public:
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override {
         return fileDialog(true, request);
     }
+    std::optional<std::string> folderDialog(const std::string& title, const std::string& directory) override {
+        folderDialogs.push_back({title, directory});
+        if (folderAnswers.empty()) return std::nullopt;
+        std::optional<std::string> a = folderAnswers.front();
+        folderAnswers.pop_front();
+        return a;
+    }
     ScreenSize screenSize() const override { return screen; }
     void setBusyCursor(bool busy) override { busyCursorChanges.push_back(busy); }
     [[noreturn]] void terminate() override { throw Terminated(); }
@@ -78,7 +85,9 @@ public:
     std::vector<QuestionAsked> questions;
     std::deque<Answer> questionAnswers;
     std::vector<FileDialogShown> fileDialogs;
-    std::deque<std::optional<std::string>> fileAnswers;  // a path, or nullopt for a cancel
+    std::deque<std::optional<std::string>> fileAnswers;              // a path, or nullopt for a cancel
+    std::vector<std::pair<std::string, std::string>> folderDialogs;  // title, starting folder
+    std::deque<std::optional<std::string>> folderAnswers;
     std::vector<bool> busyCursorChanges;
     ScreenSize screen{1920 * 15, 1080 * 15};
 

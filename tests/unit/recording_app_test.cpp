@@ -121,6 +121,22 @@ TEST_F(RecordingApp, TheWindowKeepsItsSettingsBesideVisorIniAndShowsWhatItDoes) 
     EXPECT_EQ(ReadText(directory + "/visor.ini").find("registros"), std::string::npos);
 }
 
+TEST_F(RecordingApp, TheFolderCanBePickedInTheDesktopsDialog) {
+    app.ShowRecording();
+    window().FolderChanged("/tmp");
+    desktop.folderAnswers = {folder, std::nullopt};
+    window().Elegir();
+    EXPECT_EQ(window().controls.txtCarpeta.text, folder);
+    window().Elegir();  // cancelled: the folder stays
+    EXPECT_EQ(window().controls.txtCarpeta.text, folder);
+    ASSERT_EQ(desktop.folderDialogs.size(), 2u);
+    EXPECT_EQ(desktop.folderDialogs[0],
+              (std::pair<std::string, std::string>{"Carpeta del registro", "/tmp"}));
+    EXPECT_EQ(desktop.folderDialogs[1].second, folder);
+    window().Iniciar();
+    EXPECT_FALSE(window().controls.cmdElegir.enabled);  // not while recording
+}
+
 TEST_F(RecordingApp, WhatCannotStartIsSaidInABox) {
     const struct {
         const char* folder;

@@ -177,6 +177,21 @@ std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& reques
     return dialog.selectedFiles().front().toStdString();
 }
 
+std::optional<std::string> QtDesktop::folderDialog(const std::string& title, const std::string& directory) {
+    views_.refreshAll();
+    QFileDialog dialog(QApplication::activeWindow(), Q(title), FileDialogStartFolder(directory));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+#if defined(__linux__)
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (!loop || !loop->inherits("QEventDispatcherGlib")) dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    views_.refreshAll();
+    if (!accepted) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
 ScreenSize QtDesktop::screenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};

@@ -27,6 +27,7 @@ public:
     Answer choiceBox(const std::string& text, int style, const std::string& title,
                      Answer defaultButton) override;
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> folderDialog(const std::string& title, const std::string& directory) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
     ScreenSize screenSize() const override;
     void setBusyCursor(bool busy) override;
