@@ -3,7 +3,8 @@
 # configures a Release build into build-package/ with Debian's hardening flags (dpkg-buildflags,
 # every hardening feature on), builds it and runs its tests, packs build-package/visor_*.deb with
 # stripped programs, and checks the package with lintian. An error, a warning or an information
-# tag of lintian fails; its pedantic remarks are shown only.
+# tag of lintian fails (but for its English spelling check of the program's Spanish texts); its
+# pedantic remarks are shown only.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-package"
@@ -25,5 +26,7 @@ ctest --test-dir "$build" --output-on-failure -j2
 rm -f "$build"/visor_*.deb
 (cd "$build" && cpack -G DEB)
 package=$(ls "$build"/visor_*.deb)
-lintian --fail-on error,warning,info --display-info --pedantic "$package"
+# The program's texts are Spanish: lintian's English word list takes pieces of them ("Serie",
+# "complet") for misspelt words, and which pieces it sees changes with the compiler's choices.
+lintian --fail-on error,warning,info --display-info --pedantic --suppress-tags spelling-error-in-binary "$package"
 echo "package: $package, lintian clean"
