@@ -34,8 +34,8 @@ PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views,
     cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 5280, 3300, 1200, 375);
 
     const auto edited = [this](QLineEdit* box, TextBox PublishControls::*field) {
-        connect(box, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            run([this, field, t = text.toStdString()] { (publish_.controls.*field).text = t; });
+        connectToCore(box, &QLineEdit::textEdited, [this, field](const QString& text) {
+            (publish_.controls.*field).text = text.toStdString();
         });
     };
     edited(txtBroker_, &PublishControls::txtBroker);
@@ -43,10 +43,10 @@ PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views,
     edited(txtUsuario_, &PublishControls::txtUsuario);
     edited(txtClave_, &PublishControls::txtClave);
     edited(txtCA_, &PublishControls::txtCA);
-    connect(chkQos1_, &QCheckBox::clicked, this,
-            [this](bool checked) { run([this, checked] { publish_.controls.chkQos1.checked = checked; }); });
-    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { run([this] { publish_.Aplicar(); }); });
-    connect(cmdCerrar_, &QPushButton::clicked, this, [this] { run([this] { publish_.Close(); }); });
+    connectToCore(chkQos1_, &QCheckBox::clicked,
+                  [this](bool checked) { publish_.controls.chkQos1.checked = checked; });
+    connectToCore(cmdAplicar_, &QPushButton::clicked, [this] { publish_.Aplicar(); });
+    connectToCore(cmdCerrar_, &QPushButton::clicked, [this] { publish_.Close(); });
 
     // The publisher's news come between other events; the state line looks at it once a second.
     connect(&stateTimer_, &QTimer::timeout, this, [this] {
