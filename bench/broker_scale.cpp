@@ -106,10 +106,7 @@ int Gateway(const std::string& device, int brokerPort, const std::string& statio
     });
     watch.start(50);
     app.link.acquisition.RunAcquisition();
-    for (int i = 0; i < 1000 && publisher.waiting() > 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    publisher.FinishDelivering(10000);
     std::printf("%lld %zu %lld\n", reads, publisher.waiting(), publisher.dropped());
     std::fflush(stdout);
     std::filesystem::remove_all(directory);

@@ -148,6 +148,15 @@ void Publisher::enqueue(std::string topic, std::string payload) {
     waiting_.push_back({nextId_++, std::move(topic), std::move(payload)});
 }
 
+bool Publisher::FinishDelivering(int timeoutMs) {
+    bool timedOut = false;
+    const auto deadline = events_.createTimer([&timedOut] { timedOut = true; });
+    deadline->setInterval(timeoutMs);
+    while (state_ == PublishState::Connected && waiting() > 0 && !timedOut) events_.waitForEvents();
+    deadline->setInterval(0);
+    return waiting() == 0;
+}
+
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
     enqueue(PanelTopic(options_.station, reading.panel), PanelJson(reading));

@@ -54,6 +54,9 @@ public:
     void Stop();
     // Queues the messages of one panel read.
     void PublishReading(const PanelReading& reading);
+    // For a program that is ending: handles events until the broker has every queued message or
+    // `timeoutMs` have passed; true when nothing is left. Returns at once when not connected.
+    bool FinishDelivering(int timeoutMs);
 
     PublishState state() const { return state_; }
     const PublishOptions& options() const { return options_; }

@@ -337,6 +337,32 @@ TEST_F(PublisherTest, StopDropsTheConnectionAndKeepsTheQueue) {
     EXPECT_EQ(publisher.waiting(), 1u);
 }
 
+TEST_F(PublisherTest, AnEndingProgramWaitsABoundedTimeForTheBrokerToHaveEverything) {
+    publisher.Start(options);
+    client.accept();
+    client.handed.clear();  // "online", whose confirmation nobody waits for
+    for (int i = 0; i < 30; ++i) publisher.PublishReading(reading(0, i));
+    // The broker confirms 10 every 100 ms.
+    for (int t = 100; t <= 300; t += 100)
+        loop.schedule(t, [this] {
+            for (int k = 0; k < 10 && !client.handed.empty(); ++k) {
+                const long long id = client.handed.front();
+                client.handed.erase(client.handed.begin());
+                client.events->brokerDelivered(id);
+            }
+        });
+    EXPECT_TRUE(publisher.FinishDelivering(1000));
+    EXPECT_EQ(loop.nowMs(), 300);
+    // A broker that confirms nothing holds the end for the time given, no longer.
+    publisher.PublishReading(reading(0, 99));
+    EXPECT_FALSE(publisher.FinishDelivering(500));
+    EXPECT_EQ(loop.nowMs(), 800);
+    // Without a connection there is nothing to wait for.
+    client.lose();
+    EXPECT_FALSE(publisher.FinishDelivering(500));
+    EXPECT_EQ(loop.nowMs(), 800);
+}
+
 class PanelPublishingTest : public AppFixture {};
 
 TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
