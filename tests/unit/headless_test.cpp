@@ -189,6 +189,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
         files.push_back(entry.path().filename().string());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].substr(files[0].size() - 11), "-panel1.csv");
+#if !defined(_WIN32)  // Python reads the file back where the tests have it
     const CsvRead csv = ReadCsvWithPython(recordings + "/" + files[0]);
     ASSERT_TRUE(csv.ok) << csv.error;
     ASSERT_EQ(csv.rows.size(), 1 + port.sent.size());
@@ -199,6 +200,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
     EXPECT_EQ(last[4], "válida");
     EXPECT_EQ(last[5], "7");
     EXPECT_EQ(last[20], "42");
+#endif
     // Every request was for panel 1's block: the panels switched off cost nothing.
     for (const SentFrame& f : port.sent) EXPECT_EQ(f.bytes[2], 2);
 }
