@@ -54,7 +54,7 @@ void RecordWindowView::refreshWidgets() {
 RecordSignLabel::RecordSignLabel(RecordWindow& record, ViewRefresh& views, QWidget* parent)
     : QLabel(parent), record_(record), views_(views) {
     setObjectName(QStringLiteral("lbGrabando"));
-    setFont(SansFont());
+    setFont(SansFont(10));
     setTextFormat(Qt::PlainText);
     setContentsMargins(6, 0, 6, 0);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

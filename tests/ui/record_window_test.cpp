@@ -63,6 +63,16 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     QCOMPARE(window.centralWidget()->geometry(), centralBefore);
     const QList<QAction*> menus = window.menuBar()->actions();
     QVERIFY(sign->geometry().left() >= window.menuBar()->actionGeometry(menus.back()).right());
+    // Every menu still shows in the bar itself, none behind the bar's extension arrow, also with
+    // the desktop's larger faces that the menu bar keeps.
+    QFont large = window.menuBar()->font();
+    large.setPixelSize(15);
+    window.menuBar()->setFont(large);
+    QApplication::processEvents();
+    for (QAction* menu : menus) QVERIFY(!window.menuBar()->actionGeometry(menu).isEmpty());
+    auto* more = window.menuBar()->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(!more || !more->isVisible());
+    QVERIFY(sign->geometry().left() >= window.menuBar()->actionGeometry(menus.back()).right());
 
     QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY(!h.app.record.recording.status().running);

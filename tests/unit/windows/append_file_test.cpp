@@ -72,7 +72,8 @@ TEST(AppendFileOnWindows, AFileWhoseFolderWentAwayHasNoName) {
     EXPECT_TRUE(file->stillNamed());
     std::error_code renamed;
     fs::rename(NativePath(dir), NativePath(base + "/otra"), renamed);
-    if (renamed) GTEST_SKIP() << "the system keeps a folder with an open file in place: " << renamed.message();
+    if (renamed)
+        GTEST_SKIP() << "the system keeps a folder with an open file in place: " << renamed.message();
     EXPECT_FALSE(file->stillNamed());
     file.reset();
     fs::remove_all(NativePath(base));
