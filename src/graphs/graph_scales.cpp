@@ -114,6 +114,24 @@ float PlaceInside(float at, float size, float start, float extent) {
     return start + offset * sign;
 }
 
+void PlaceStripLabels(std::vector<StripLabel>& labels, float start, float extent) {
+    const auto overlap = [](const StripLabel& a, const StripLabel& b) {
+        return std::max(std::min(a.at, a.at + a.size), std::min(b.at, b.at + b.size)) <
+               std::min(std::max(a.at, a.at + a.size), std::max(b.at, b.at + b.size));
+    };
+    const std::size_t n = labels.size();
+    for (std::size_t end : {std::size_t{0}, n - 1}) {
+        if (end >= n) continue;
+        StripLabel& label = labels[end];
+        const float inside = PlaceInside(label.at, label.size, start, extent);
+        if (inside == label.at) continue;
+        label.at = inside;
+        if (n < 3) continue;  // both are ends
+        StripLabel& neighbour = labels[end == 0 ? 1 : n - 2];
+        if (overlap(label, neighbour)) neighbour.shown = false;
+    }
+}
+
 BoxPlace CoordinateBoxPlace(float x, float y, const PictureCoordinates& view, float width, float height) {
     const float W = view.width, H = view.height;
     // Below the pointer, farther in the half nearer the range's origin; beside it, away from the

@@ -49,6 +49,16 @@ ScaleTicks HorizontalScaleTicks(float width, float x1, float x2);
 // heights where Y grows upwards); what is longer than the room starts at `start`.
 float PlaceInside(float at, float size, float start, float extent);
 
+// The labels of a scale strip in the order of their ticks, each from `at` over `size` along the
+// strip's axis (signed alike). The labels at the two ends are moved just inside the strip; where
+// that makes one overlap its neighbour, the neighbour is left out, so the range's ends read whole.
+struct StripLabel {
+    float at = 0, size = 0;
+    bool shown = true;
+    bool operator==(const StripLabel&) const = default;
+};
+void PlaceStripLabels(std::vector<StripLabel>& labels, float start, float extent);
+
 // The top-left corner of the coordinate box that follows the pointer at (x, y), the box `width`
 // by `height` in the drawing's units (the height signed like the drawing's). Below the pointer and
 // beside it, on the side away from the nearer half of the range, as the box has always been

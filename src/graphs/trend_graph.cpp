@@ -159,22 +159,29 @@ void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
     // A label hangs below its tick and starts a little left of it: the ones at the ends are
     // moved just inside their strip, or the bottom one would not show and the first and last X
     // labels would be cut.
+    std::vector<StripLabel> labels;
     for (const ScaleTick& t : vertical.large) {
         picScaleV_.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
-        const float height = picScaleV_.TextSize(t.label).height;
-        picScaleV_.Print(0, PlaceInside(t.at, height, y1, y2 - y1), t.label, SCALE_TEXT_COLOUR);
+        labels.push_back({t.at, picScaleV_.TextSize(t.label).height});
     }
+    PlaceStripLabels(labels, y1, y2 - y1);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].shown) picScaleV_.Print(0, labels[i].at, vertical.large[i].label, SCALE_TEXT_COLOUR);
 
     picScaleH_.Cls();
     constexpr float W = SCALE_H_WIDTH, H = SCALE_H_HEIGHT;
     picScaleH_.SetCoordinates({0, 0, W, H});
     const ScaleTicks horizontal = HorizontalScaleTicks(W, x1, x2);
     for (float x : horizontal.small) picScaleH_.Line(x, 0, x, H / 5, SMALL_TICK_COLOUR);
+    labels.clear();
     for (const ScaleTick& t : horizontal.large) {
         picScaleH_.Line(t.at, 0, t.at, H / 3, LARGE_TICK_COLOUR);
-        const float width = picScaleH_.TextSize(t.label).width;
-        picScaleH_.Print(PlaceInside(t.at - 10, width, 0, W), 300, t.label, SCALE_TEXT_COLOUR);
+        labels.push_back({t.at - 10, picScaleH_.TextSize(t.label).width});
     }
+    PlaceStripLabels(labels, 0, W);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].shown)
+            picScaleH_.Print(labels[i].at, 300, horizontal.large[i].label, SCALE_TEXT_COLOUR);
 }
 
 // --- The applied view and the period -------------------------------------------------------

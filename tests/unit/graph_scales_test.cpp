@@ -104,6 +104,53 @@ TEST(PlaceInside, MovesJustEnoughToLieInsideWhicheverWayTheAxisRuns) {
             << c.at << " " << c.size << " in " << c.start << "+" << c.extent;
 }
 
+// The end labels move inside; a neighbour that the move makes them overlap is left out, the
+// others keep their places.
+TEST(PlaceStripLabels, MovesTheEndsInsideAndLeavesOutWhatTheyWouldCover) {
+    struct Case {
+        const char* what;
+        std::vector<StripLabel> labels, expected;
+        float start, extent;
+    };
+    const Case cases[] = {
+        {"all inside: unchanged", {{10, 20}, {50, 20}, {90, 5}}, {{10, 20}, {50, 20}, {90, 5}}, 0, 100},
+        {"both ends out, room beside them",
+         {{-10, 20}, {50, 20}, {95, 20}},
+         {{0, 20}, {50, 20}, {80, 20}},
+         0,
+         100},
+        {"the last one moved over its neighbour",
+         {{-10, 20}, {40, 20}, {70, 25}, {100, 25}},
+         {{0, 20}, {40, 20}, {70, 25, false}, {75, 25}},
+         0,
+         100},
+        {"the first one moved over its neighbour",
+         {{-30, 40}, {20, 20}, {60, 20}},
+         {{0, 40}, {20, 20, false}, {60, 20}},
+         0,
+         100},
+        {"Y upwards: the bottom label lifted over the next",
+         {{0, -24}, {20, -24}, {40, -24}, {800, -24}},
+         {{24, -24}, {20, -24, false}, {40, -24}, {800, -24}},
+         800,
+         -800},
+        {"an overlap of the usual places stays as it was",
+         {{0, 30}, {20, 30}, {60, 30}},
+         {{0, 30}, {20, 30}, {60, 30}},
+         0,
+         100},
+        {"two labels, both ends", {{-5, 20}, {95, 20}}, {{0, 20}, {80, 20}}, 0, 100},
+    };
+    for (const Case& c : cases) {
+        std::vector<StripLabel> labels = c.labels;
+        PlaceStripLabels(labels, c.start, c.extent);
+        EXPECT_EQ(labels, c.expected) << c.what;
+    }
+    std::vector<StripLabel> none;
+    PlaceStripLabels(none, 0, 100);
+    EXPECT_TRUE(none.empty());
+}
+
 // The box below the pointer and beside it, on the side away from the half the pointer is in;
 // on the other side of the pointer where that would leave the drawing.
 TEST(CoordinateBox, KeepsItsUsualPlaceWhereItFitsAndMovesInsideWhereNot) {
