@@ -51,7 +51,8 @@ read -r -t 5 -u "${PLCSIM[0]}" pty || true
 VISOR_COM2="$pty" "$work/visor" >/dev/null 2>&1 &
 visor_pid=$!
 
-# The window of the given title, once it shows.
+# The window of the given title (a regular expression), once it shows. An accent is matched by
+# ".": the desktop may be told the title in another encoding than the script's.
 window() { xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
 # Clicks at a control's centre, given as its twips rectangle in the window.
 click() {
@@ -87,9 +88,9 @@ sleep 1
 # on item 2 (a slow sine), both drawn.
 keys "$main" alt+a Right Right Right 1  # Gráfico > "Vinculado panel &1"
 keys "$main" ctrl+g
-graph=$(window "Gráfico")
+graph=$(window "Gr.+fico")
 click "$graph" 7440 60 915 555  # "&Seteos"
-settings=$(window "Seteos gráficos")
+settings=$(window "Seteos gr.+ficos")
 type_in "$settings" 100 780 1260 495 285   # txtX2
 type_in "$settings" 0.5 2520 180 495 285   # txtTimeAdq
 click "$settings" 60 2460 1815 315         # cbBind_1
