@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb xdotool imagemagick
   python3
+  systemd
 )
 # Callers may ask for more (the fuzz build needs clang and its runtime).
 packages+=("$@")

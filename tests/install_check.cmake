@@ -9,7 +9,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${dest} ${CMAKE_COMMAND}
 if(failed)
   message(FATAL_ERROR "install failed")
 endif()
-foreach(path usr/bin/visor usr/bin/plcsim usr/share/applications/visor.desktop
+foreach(path usr/bin/visor usr/bin/plcsim usr/lib/systemd/system/visor-headless.service
+        usr/share/applications/visor.desktop
         usr/share/icons/hicolor/scalable/apps/visor.svg)
   if(NOT EXISTS "${dest}/${path}")
     message(FATAL_ERROR "missing from the installed tree: ${path}")
