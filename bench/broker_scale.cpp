@@ -78,7 +78,7 @@ int Gateway(const std::string& device, int brokerPort, const std::string& statio
     app.Start();
     for (int p = 0; p < 3; ++p) {
         app.settings.panelStation[p] = 1;
-        app.monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 2)));
+        app.mainForm.addressing.SetAddressText(p, std::to_string(16 * (p + 2)));
     }
     visor::LinkSettings& line = app.link.frames.settings;
     line.baudRate = 9600;

@@ -268,7 +268,7 @@ Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
 // buffer is full, and the three large displays open.
 void OpenGraphAndDisplays(Program& p) {
     visor::VisorApp& app = p.app;
-    app.monitor.addressing.LinkGraph(0);
+    app.mainForm.addressing.LinkGraph(0);
     app.ShowGraph();
     for (int c = 0; c < visor::CURVE_COUNT; ++c) {
         app.graphs.graphSettings.SetCurveEnabled(c, true);
@@ -492,11 +492,11 @@ int main(int argc, char** argv) {
     row("refreshAll, nothing changed", Measure(repetitions, [&] { p.views.refreshAll(); }));
     row("RefreshSource, one panel", Measure(repetitions, [&] {
             newBytes();
-            app.monitor.view.RefreshSource(0);
+            app.mainForm.view.RefreshSource(0);
         }));
     row("RefreshSource + the window's refresh", Measure(repetitions, [&] {
             newBytes();
-            app.monitor.view.RefreshSource(0);
+            app.mainForm.view.RefreshSource(0);
             p.views.refreshAll();
             p.windows.main.repaint();
         }));

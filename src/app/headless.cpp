@@ -112,8 +112,8 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
     if (!options.equFile.empty()) {
         std::copy(equ.names.begin(), equ.names.end(), app_.files.equNames.begin());
         for (int p = 0; p < PANEL_COUNT; ++p) {
-            app_.monitor.view.FillEquColumn(p);
-            app_.monitor.view.RefreshBindingLists(p);
+            app_.mainForm.view.FillEquColumn(p);
+            app_.mainForm.view.RefreshBindingLists(p);
         }
     }
     return "";
@@ -125,7 +125,7 @@ void HeadlessRun::Run() {
         lines_.Write("leyendo por el puerto " + std::to_string(link.comPort) + " (" + PortSettingsText(link) +
                      ")");
         // Returns when Stop has ended the loop.
-        app_.monitor.Recibir();
+        app_.mainForm.Recibir();
     }
     finish();
     lines_.Write("lectura detenida");

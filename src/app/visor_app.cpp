@@ -17,8 +17,9 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     : graphs(events, desktop, settings, panelData),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
       files(settings, panelData, desktop),
-      monitor(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this, desktop),
-      record(link.acquisition, settings, panelData, monitor.controls, files.equNames, events, desktop),
+      mainForm(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this,
+               desktop),
+      record(link.acquisition, settings, panelData, mainForm.controls, files.equNames, events, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
       settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME
@@ -26,31 +27,31 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
     // Its settings live beside visor.ini, in a file of their own.
     record.window.setSettingsPath(settingsPath_.substr(0, settingsPath_.find_last_of("/\\") + 1) +
                                   RECORD_SETTINGS_FILE_NAME);
-    link.acquisition.setSlotTask(SLOT_GRAPH_CHANNEL, &graphs.channel);
+    link.acquisition.setSlotTask(SLOT_GRAPH_OWN, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
     link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);
     link.acquisition.setSlotTask(SLOT_MEMORY_SAVE, &files.memorySave);
     link.acquisition.setSlotTask(SLOT_MEMORY_RESTORE, &files.memoryRestore);
     link.acquisition.setSlotTask(SLOT_MEMORY_FILL, &files.memoryFill);
-    files.peripheralWindow.connectTo(monitor.view);
+    files.peripheralForm.connectTo(mainForm.view);
     // Ticks from the event loop itself, once the loop that "Salir" stopped has returned.
     endTimer_ = events.createTimer([this] { endAfterWrites(); });
     endOnIdle_ = link.acquisition.stateChanged.connect([this](const AcquisitionState&) {
         if (endWhenIdle_ && link.acquisition.isIdle()) endTimer_->setInterval(1);
     });
-    graphs.ConnectGraph(monitor.view, monitor.controls, panelData, link.acquisition);
+    graphs.ConnectGraph(mainForm.view, mainForm.controls, panelData, link.acquisition);
 }
 
 std::string VisorApp::settingsPath() const { return settingsPath_; }
 
 void VisorApp::Start() {
-    CenterForm(monitor.controls.window.rect, desktop_);
+    CenterForm(mainForm.controls.window.rect, desktop_);
     LoadSettings();
-    monitor.view.InitGrids();
+    mainForm.view.InitGrids();
     // The grid set-up writes byte addresses; a panel restored in the word region shows its word
     // numbers instead.
-    for (int p = 0; p < PANEL_COUNT; ++p) monitor.view.FillAddressColumn(p);
-    monitor.controls.window.visible = true;
+    for (int p = 0; p < PANEL_COUNT; ++p) mainForm.view.FillAddressColumn(p);
+    mainForm.controls.window.visible = true;
 }
 
 namespace {
@@ -107,7 +108,7 @@ void VisorApp::LeaveEverythingInOrder() {
 
 void VisorApp::ExtractEqus() {
     if (!files.equ.ExtractEqus()) return;
-    for (int p = 0; p < PANEL_COUNT; ++p) monitor.view.FillEquColumn(p);
+    for (int p = 0; p < PANEL_COUNT; ++p) mainForm.view.FillEquColumn(p);
 }
 
 void VisorApp::SaveEqus() { files.equ.SaveEquFile(); }
@@ -115,13 +116,13 @@ void VisorApp::SaveEqus() { files.equ.SaveEquFile(); }
 void VisorApp::LoadEqus() {
     if (!files.equ.LoadEquFile()) return;
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        monitor.view.FillEquColumn(p);
-        monitor.view.RefreshBindingLists(p);
+        mainForm.view.FillEquColumn(p);
+        mainForm.view.RefreshBindingLists(p);
     }
 }
 
 // The grids keep showing the old names until their next refresh.
-void VisorApp::ClearEqus() { files.equ.BorrarEqus(); }
+void VisorApp::EraseEqus() { files.equ.EraseEqus(); }
 
 namespace {
 
@@ -168,10 +169,10 @@ void VisorApp::LoadSettings() {
     link.port.SelectComPort(link.frames.settings.comPort);
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        monitor.addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
-        monitor.controls.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
+        mainForm.addressing.SetAddressText(p, Decimal(settings.panelBase[p]));
+        mainForm.controls.panels[p].lbId.caption = Decimal(settings.panelStation[p]);
         const bool enabled = settings.panelEnabled[p] != 0;
-        if (monitor.controls.chkPanelEnabled[p].checked != enabled) monitor.SetPanelEnabled(p, enabled);
+        if (mainForm.controls.chkPanelEnabled[p].checked != enabled) mainForm.SetPanelEnabled(p, enabled);
     }
 }
 
@@ -182,13 +183,13 @@ void VisorApp::SetDefaultSettings() {
     for (int p = 0; p < PANEL_COUNT; ++p) {
         settings.panelEnabled[p] = defaults.panelEnabled[p];
         settings.panelMode[p] = defaults.panelMode[p];
-        if (!monitor.controls.chkPanelEnabled[p].checked) monitor.SetPanelEnabled(p, true);
+        if (!mainForm.controls.chkPanelEnabled[p].checked) mainForm.SetPanelEnabled(p, true);
         settings.panelStation[p] = defaults.panelStation[p];
-        monitor.controls.panels[p].lbId.caption = Decimal(defaults.panelStation[p]);
+        mainForm.controls.panels[p].lbId.caption = Decimal(defaults.panelStation[p]);
         settings.panelSpare[p] = defaults.panelSpare[p];
         settings.panelFrameKind[p] = defaults.panelFrameKind[p];
         settings.panelBase[p] = defaults.panelBase[p];
-        monitor.addressing.SetAddressText(p, Decimal(defaults.panelBase[p]));
+        mainForm.addressing.SetAddressText(p, Decimal(defaults.panelBase[p]));
     }
     settings.lastFileName = defaults.lastFileName;
     settings.lastDirectory = defaults.lastDirectory;

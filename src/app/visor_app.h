@@ -12,14 +12,14 @@
 #include "files/equ_rename.h"
 #include "files/equ_symbols.h"
 #include "files/memory_images.h"
+#include "files/peripheral_form.h"
 #include "files/peripheral_status.h"
-#include "files/peripheral_window.h"
 #include "forms/signal.h"
 #include "graphs/graphs_subsystem.h"
 #include "link/link_subsystem.h"
 #include "link/panel_data.h"
 #include "link/slot_task.h"
-#include "monitor/monitor.h"
+#include "monitor/main_form.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
@@ -38,7 +38,7 @@ struct FilesSubsystem {
         : peripheral(settings),
           equ(equNames, settings, desktop),
           memory(settings, desktop),
-          peripheralWindow(peripheral, panelData, desktop) {}
+          peripheralForm(peripheral, panelData, desktop) {}
     EquNames equNames;
     PeripheralStatusTask peripheral;
     EquSymbols equ;
@@ -50,7 +50,7 @@ struct FilesSubsystem {
                                    [this](ExchangeServices& exchange) { memory.RestoreMemory(exchange); }};
     FunctionSlotTask memoryFill{[this] { return memory.requests.memFillRequested; },
                                 [this](ExchangeServices& exchange) { memory.FillMemory(exchange); }};
-    PeripheralWindow peripheralWindow;
+    PeripheralForm peripheralForm;
 };
 
 class VisorApp : public MenuCommands {
@@ -77,10 +77,10 @@ public:
     void ExtractEqus() override;
     void SaveEqus() override;
     void LoadEqus() override;
-    void ClearEqus() override;
+    void EraseEqus() override;
     void ShowGraph() override { graphs.trend.ShowGraph(); }
     void ShowLargeDisplay(int n) override { graphs.displays.at(n).Show(); }
-    void ShowPeripheralStatus() override { files.peripheralWindow.Show(); }
+    void ShowPeripheralStatus() override { files.peripheralForm.Show(); }
     void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
     void ShowRecording() override { record.window.Show(); }
@@ -102,9 +102,9 @@ public:
     GraphsSubsystem graphs;
     LinkSubsystem link;
     FilesSubsystem files;
-    Monitor monitor;
+    MainForm mainForm;
     // A click in a panel's "Equ" column renames that address.
-    EquRenameOnClick equRename{files.equ, monitor.controls, monitor.view, monitor.editing};
+    EquRenameOnClick equRename{files.equ, mainForm.controls, mainForm.view, mainForm.editing};
     // The continuous recording, beside the rest: it listens to the acquisition.
     RecordSubsystem record;
 

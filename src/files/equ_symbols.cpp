@@ -240,7 +240,7 @@ bool EquSymbols::LoadEquFile() {
     return true;
 }
 
-void EquSymbols::BorrarEqus() { std::fill(names_.begin(), names_.begin() + EQU_FILE_LINES, std::string()); }
+void EquSymbols::EraseEqus() { std::fill(names_.begin(), names_.begin() + EQU_FILE_LINES, std::string()); }
 
 bool EquSymbols::RenameEqu(PanelGrid& grid) {
     if (grid.row < 1 || grid.row >= PanelGrid::rows || grid.col != NAME_COLUMN) return false;

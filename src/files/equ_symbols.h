@@ -82,7 +82,7 @@ public:
     // "&Carga EQUs": true when 577 names were read and replaced entries 0..576.
     bool LoadEquFile();
     // "&Borrar EQUs": entries 0..576 emptied, 577..580 kept; nothing is redrawn.
-    void BorrarEqus();
+    void EraseEqus();
     // A click on the "Equ" column of `grid` (its current cell) outside edit mode: asks for a new
     // name for the address in the row's "Dir" cell. True when a name was changed, and the cell
     // shows it; a header row or a row without an address asks nothing.

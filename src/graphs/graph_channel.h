@@ -13,7 +13,7 @@ public:
     GraphChannelTask(const GraphLinkState& graph, const AppSettings& settings)
         : graph_(graph), settings_(settings) {}
 
-    bool hasWork() const override { return graph_.graphLink == GRAPH_OWN_SOURCE; }
+    bool hasWork() const override { return graph_.graphLink == GRAPH_LINK_OWN; }
     void serve(ExchangeServices& exchange) override {
         // The channel is addressed through panel 1's controller, block 0.
         FrameBuffer& f = exchange.frame();

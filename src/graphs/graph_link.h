@@ -5,7 +5,7 @@
 
 namespace visor {
 
-constexpr int GRAPH_OWN_SOURCE = 3;
+constexpr int GRAPH_LINK_OWN = 3;
 
 struct GraphLinkState {
     int graphLink = 0;            // 0..2 = panel 1..3, 3 = the graph's own source

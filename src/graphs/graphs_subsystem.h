@@ -14,7 +14,7 @@
 #include "graphs/graph_link.h"
 #include "graphs/graph_settings.h"
 #include "graphs/large_display.h"
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 #include "graphs/trend_graph.h"
 #include "link/acquisition.h"
 #include "monitor/main_window_controls.h"
@@ -53,7 +53,7 @@ struct GraphsSubsystem {
     }
 
     GraphData graph;
-    MessageWindow message;
+    MessageForm message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
     std::array<LargeDisplay, LARGE_DISPLAY_COUNT> displays;  // frmNG, frmNG2, frmNG3

@@ -59,8 +59,8 @@ void TrendGraph::sourceRefreshed(int source, const PanelValues& values) {
 // The own channel's 16 bytes feed the curves as a panel in the byte region would show them:
 // unsigned words of two bytes, the last item its byte alone.
 void TrendGraph::sourceReceived(int source) {
-    if (source != SOURCE_GRAPH_CHANNEL || graph_.graphLink != GRAPH_OWN_SOURCE || !panelData_) return;
-    const auto& bytes = (*panelData_)[SOURCE_GRAPH_CHANNEL];
+    if (source != SOURCE_GRAPH_OWN || graph_.graphLink != GRAPH_LINK_OWN || !panelData_) return;
+    const auto& bytes = (*panelData_)[SOURCE_GRAPH_OWN];
     PanelValues values;
     values.graphLinked = true;
     for (int k = 0; k < GRAPH_ITEMS; ++k)

@@ -15,7 +15,7 @@ namespace visor {
 
 const char* const WRITE_FAILED_MESSAGE = "Error: El envío falló";
 
-Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageWindow& message,
+Acquisition::Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageForm& message,
                          CommErrorLog& errorLog, EventLoop& events)
     : link_(link),
       settings_(settings),

@@ -11,7 +11,7 @@
 
 #include "files/app_settings.h"
 #include "forms/signal.h"
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "link/panel_data.h"
@@ -22,7 +22,7 @@
 namespace visor {
 
 constexpr int SLOT_COUNT = 16;
-constexpr int SLOT_GRAPH_CHANNEL = 3;
+constexpr int SLOT_GRAPH_OWN = 3;
 constexpr int SLOT_SEARCH = 4;
 constexpr int SLOT_PERIPHERAL = 5;
 constexpr int SLOT_MEMORY_SAVE = 6;
@@ -37,7 +37,7 @@ struct AcquisitionState {
 
 class Acquisition : public ExchangeServices, public PanelWriter {
 public:
-    Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageWindow& message,
+    Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageForm& message,
                 CommErrorLog& errorLog, EventLoop& events);
 
     void RunAcquisition();  // "Recibir"
@@ -91,7 +91,7 @@ private:
     FrameLink& link_;
     AppSettings& settings_;
     PanelData& panelData_;
-    MessageWindow& message_;
+    MessageForm& message_;
     CommErrorLog& errorLog_;
     EventLoop& events_;
     AcquisitionState state_;

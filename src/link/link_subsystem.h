@@ -3,7 +3,7 @@
 #pragma once
 
 #include "files/app_settings.h"
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 #include "link/acquisition.h"
 #include "link/auto_search.h"
 #include "link/comm_error_log.h"
@@ -19,7 +19,7 @@ namespace visor {
 
 struct LinkSubsystem {
     LinkSubsystem(SerialPort& serialPort, EventLoop& events, Desktop& desktop, AppSettings& settings,
-                  PanelData& panelData, MessageWindow& message)
+                  PanelData& panelData, MessageForm& message)
         : frames(serialPort, events, desktop),
           port(frames, errorLog, events, desktop),
           acquisition(frames, settings, panelData, message, errorLog, events),

@@ -8,7 +8,7 @@
 namespace visor {
 
 // Data sources, the rows of panelData: 0..2 the panels, then these.
-constexpr int SOURCE_GRAPH_CHANNEL = 3;
+constexpr int SOURCE_GRAPH_OWN = 3;
 constexpr int SOURCE_PERIPHERAL_STATUS = 5;
 constexpr int SOURCE_COUNT = 9;
 

@@ -69,12 +69,12 @@ void PortControl::logFailure(const PortStatus& status) {
 
 void PortControl::OpenPort() {
     deviceLost_ = false;  // a port chosen again is no longer waited for
-    openPort();
+    applySettingsAndOpen();
 }
 
 void PortControl::portUnavailable() {
     deviceLost_ = true;
-    openPort();
+    applySettingsAndOpen();
     if (link_.port().isOpen()) deviceLost_ = false;
 }
 
@@ -85,13 +85,13 @@ void PortControl::AwaitDevice() {
 bool PortControl::retryLostDevice() {
     if (!deviceLost_) return false;
     quiet_ = true;
-    openPort();
+    applySettingsAndOpen();
     quiet_ = false;
     if (link_.port().isOpen()) deviceLost_ = false;
     return true;
 }
 
-void PortControl::openPort() {
+void PortControl::applySettingsAndOpen() {
     // The dialog holds the port: touching the port brings the (hidden) dialog into existence.
     controls.window.exists = true;
 

@@ -84,7 +84,7 @@ private:
     void logFailure(const PortStatus& status);
     void portUnavailable();
     bool retryLostDevice();
-    void openPort();
+    void applySettingsAndOpen();
 
     FrameLink& link_;
     CommErrorLog& log_;

@@ -11,9 +11,9 @@ PanelReading ReadPanel(const VisorApp& app, int panel, long long timeMs) {
     std::array<bool, 16> marked{};
     for (int k = 0; k < 16; ++k) {
         reading.bytes[k] = app.panelData[panel][k];
-        marked[k] = app.monitor.rowMarked[k + 1][panel] == 1;
+        marked[k] = app.mainForm.rowMarked[k + 1][panel] == 1;
     }
-    const bool signedWords = app.monitor.controls.panels[panel].chkSigno.checked;
+    const bool signedWords = app.mainForm.controls.panels[panel].chkSigno.checked;
     reading.values = ShownValues(reading.bytes, reading.base, signedWords, marked);
     reading.names = PanelNames(app.files.equNames, reading.base);
     return reading;

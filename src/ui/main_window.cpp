@@ -1,6 +1,6 @@
 // The main window: the reception buttons, the three memory panels (ui/memory_panel.h) and the
-// menu bar. Every menu item and button goes to one operation of the Monitor; the window base
-// copies the Monitor's controls record back.
+// menu bar. Every menu item and button goes to one operation of the MainForm; the window base
+// copies the MainForm's controls record back.
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -34,14 +34,14 @@ public:
 
 }  // namespace
 
-MainWindow::MainWindow(Monitor& monitor, ViewRefresh& views)
+MainWindow::MainWindow(MainForm& mainForm, ViewRefresh& views)
     // Disabled controls keep their white boxes and show dark grey text: the address box is always
     // disabled and must stay readable, and a switched-off panel must still show its values.
-    : WindowBase(views, monitor.controls, monitor.controls.window, nullptr,
+    : WindowBase(views, mainForm.controls, mainForm.controls.window, nullptr,
                  {.name = QStringLiteral("Visor"),
                   .flags = Qt::Window,
                   .colours = WindowColours::ClassicWhiteBoxes}),
-      monitor_(monitor) {
+      mainForm_(mainForm) {
     // The menus first: the panels pop up the grids' context menu.
     buildMenus();
     buildWindow();
@@ -56,18 +56,18 @@ void MainWindow::buildWindow() {
 
     cmdRecibir_ = Place(new QPushButton(central), QStringLiteral("cmdRecibir"), 0, 60, 795, 255);
     cmdDetener_ = Place(new QPushButton(central), QStringLiteral("cmdDetener"), 840, 60, 795, 255);
-    connectToCore(cmdRecibir_, &QPushButton::clicked, [this] { monitor_.Recibir(); });
-    connectToCore(cmdDetener_, &QPushButton::clicked, [this] { monitor_.Detener(); });
+    connectToCore(cmdRecibir_, &QPushButton::clicked, [this] { mainForm_.Recibir(); });
+    connectToCore(cmdDetener_, &QPushButton::clicked, [this] { mainForm_.Detener(); });
 
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        panels_[p] = new MemoryPanel(p, central, monitor_, checkBoxStyle_,
+        panels_[p] = new MemoryPanel(p, central, mainForm_, checkBoxStyle_,
                                      [this](const std::function<void()>& operation) { run(operation); });
         connect(panels_[p], &MemoryPanel::rightButtonAt, this,
                 [this](const QPoint& globalPosition) { popupAt_ = globalPosition; });
-        onCommand(monitor_.controls.panels[p].txtEditDato.focus,
+        onCommand(mainForm_.controls.panels[p].txtEditDato.focus,
                   [this, p] { GiveFocus(panels_[p]->cellEditor()); });
     }
-    onCommand(monitor_.controls.popupMenu, [this] { popup_->popup(popupAt_); });
+    onCommand(mainForm_.controls.popupMenu, [this] { popup_->popup(popupAt_); });
 
     // Each "Activado" box straddles the top edge of its frame, so it sits above the frame.
     for (int p = 0; p < PANEL_COUNT; ++p) {
@@ -77,7 +77,7 @@ void MainWindow::buildWindow() {
         chk->setStyle(checkBoxStyle_);
         chk->raise();
         connectToCore(chk, &QCheckBox::clicked,
-                      [this, p](bool checked) { monitor_.SetPanelEnabled(p, checked); });
+                      [this, p](bool checked) { mainForm_.SetPanelEnabled(p, checked); });
         chkPanelEnabled_[p] = chk;
     }
 }
@@ -105,78 +105,78 @@ void MainWindow::addSeparator(QMenu* menu, const char* name) {
 }
 
 void MainWindow::buildMenus() {
-    MainMenus& m = monitor_.controls.menus;
+    MainMenus& m = mainForm_.controls.menus;
 
     QMenu* archivo = addMenu(m.mnArchivo, "mnArchivo");
     addSeparator(archivo, "zz1");
     QAction* end = archivo->addAction(Q(m.mnEnd.caption));
     end->setObjectName(QStringLiteral("mnEnd"));
-    connectToCore(end, &QAction::triggered, [this] { monitor_.Salir(); });
+    connectToCore(end, &QAction::triggered, [this] { mainForm_.Salir(); });
     menuItems_.emplace_back(end, &m.mnEnd);
 
     QMenu* com = addMenu(m.mncomunicacion, "mncomunicacion");
-    addItem(com, m.mnRecibir, QStringLiteral("mnRecibir"), [this] { monitor_.Recibir(); });
-    addItem(com, m.mnDetener, QStringLiteral("mnDetener"), [this] { monitor_.Detener(); });
+    addItem(com, m.mnRecibir, QStringLiteral("mnRecibir"), [this] { mainForm_.Recibir(); });
+    addItem(com, m.mnDetener, QStringLiteral("mnDetener"), [this] { mainForm_.Detener(); });
     addItem(com, m.mnRecibirUnaSolaVez, QStringLiteral("mnRecibirUnaSolaVez"),
-            [this] { monitor_.RecibirUnaSolaVez(); });
+            [this] { mainForm_.RecibirUnaSolaVez(); });
     addSeparator(com, "zz2");
-    addItem(com, m.mnSeteosComm, QStringLiteral("mnSeteosComm"), [this] { monitor_.Seteos(); });
-    addItem(com, m.mnPuertoA, QStringLiteral("mnPuertoA"), [this] { monitor_.PuertoA(); });
-    addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { monitor_.PuertoB(); });
+    addItem(com, m.mnSeteosComm, QStringLiteral("mnSeteosComm"), [this] { mainForm_.Seteos(); });
+    addItem(com, m.mnPuertoA, QStringLiteral("mnPuertoA"), [this] { mainForm_.PuertoA(); });
+    addItem(com, m.mnPuertob, QStringLiteral("mnPuertob"), [this] { mainForm_.PuertoB(); });
     addSeparator(com, "zz4");
     // Each port item tells which device it stands for.
     com->setToolTipsVisible(true);
     for (int n = 1; n <= static_cast<int>(m.mnCom.size()); ++n) {
         QAction* item = addItem(com, m.mnCom[n - 1], QStringLiteral("mnCom%1").arg(n),
-                                [this, n] { monitor_.SelectCom(n); });
+                                [this, n] { mainForm_.SelectCom(n); });
         item->setToolTip(Q(QtSerialPort::DeviceForPort(n)));
     }
     addSeparator(com, "zz3");
-    addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { monitor_.Autobusqueda(); });
+    addItem(com, m.mnAuto, QStringLiteral("mnAuto"), [this] { mainForm_.Autobusqueda(); });
     addSeparator(com, "zz7");
-    addItem(com, m.mnTrafico, QStringLiteral("mnTrafico"), [this] { monitor_.MonitorDeTrafico(); });
+    addItem(com, m.mnTrafico, QStringLiteral("mnTrafico"), [this] { mainForm_.MonitorDeTrafico(); });
     addSeparator(com, "zz8");
     addItem(com, m.mnGrabarRegistro, QStringLiteral("mnGrabarRegistro"),
-            [this] { monitor_.GrabarRegistro(); });
+            [this] { mainForm_.GrabarRegistro(); });
     addSeparator(com, "zz9");
-    addItem(com, m.mnPublicacion, QStringLiteral("mnPublicacion"), [this] { monitor_.PublicacionMqtt(); });
+    addItem(com, m.mnPublicacion, QStringLiteral("mnPublicacion"), [this] { mainForm_.PublicacionMqtt(); });
 
     QMenu* equs = addMenu(m.mnEqus, "mnEqus");
     addItem(equs, m.mnExtraerDeArchivo, QStringLiteral("mnExtraerDeArchivo"),
-            [this] { monitor_.ExtraerDeArchivo(); });
-    addItem(equs, m.mnSalvaEqus, QStringLiteral("mnSalvaEqus"), [this] { monitor_.SalvaEqus(); });
-    addItem(equs, m.mnCargaqus, QStringLiteral("mnCargaqus"), [this] { monitor_.CargaEqus(); });
-    addItem(equs, m.mnBorrarEqu, QStringLiteral("mnBorrarEqu"), [this] { monitor_.BorrarEqus(); });
+            [this] { mainForm_.ExtraerDeArchivo(); });
+    addItem(equs, m.mnSalvaEqus, QStringLiteral("mnSalvaEqus"), [this] { mainForm_.SalvaEqus(); });
+    addItem(equs, m.mnCargaqus, QStringLiteral("mnCargaqus"), [this] { mainForm_.CargaEqus(); });
+    addItem(equs, m.mnBorrarEqu, QStringLiteral("mnBorrarEqu"), [this] { mainForm_.EraseEqus(); });
 
     QMenu* graficos = addMenu(m.nmGraficos, "nmGraficos");
     QAction* verGrafico =
-        addItem(graficos, m.mnVerGrafico, QStringLiteral("mnVerGrafico"), [this] { monitor_.VerGrafico(); });
+        addItem(graficos, m.mnVerGrafico, QStringLiteral("mnVerGrafico"), [this] { mainForm_.VerGrafico(); });
     verGrafico->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     verGrafico->setShortcutContext(Qt::WindowShortcut);
     addSeparator(graficos, "zz5");
     for (int j = 0; j < static_cast<int>(m.mnVincPnl.size()); ++j)
         addItem(graficos, m.mnVincPnl[j], Indexed("mnVincPnl", j),
-                [this, j] { monitor_.addressing.LinkGraph(j); });
+                [this, j] { mainForm_.addressing.LinkGraph(j); });
     addSeparator(graficos, "zz6");
-    addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { monitor_.DisplayGrande(0); });
-    addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { monitor_.DisplayGrande(1); });
-    addItem(graficos, m.mnDispG3, QStringLiteral("mnDispG3"), [this] { monitor_.DisplayGrande(2); });
+    addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { mainForm_.DisplayGrande(0); });
+    addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { mainForm_.DisplayGrande(1); });
+    addItem(graficos, m.mnDispG3, QStringLiteral("mnDispG3"), [this] { mainForm_.DisplayGrande(2); });
 
     QMenu* perifericos = addMenu(m.mnPerifericos, "mnPerifericos");
-    addItem(perifericos, m.mnMirax, QStringLiteral("mnMirax"), [this] { monitor_.Mirax(); });
-    addItem(perifericos, m.mnMemoria, QStringLiteral("mnMemoria"), [this] { monitor_.Memoria(); });
+    addItem(perifericos, m.mnMirax, QStringLiteral("mnMirax"), [this] { mainForm_.Mirax(); });
+    addItem(perifericos, m.mnMemoria, QStringLiteral("mnMemoria"), [this] { mainForm_.Memoria(); });
 
     // "PopUp1" only holds the grids' context menu and never appears in the menu bar.
     popup_ = new QMenu(Q(m.mnPopup1.caption), this);
     popup_->setObjectName(QStringLiteral("mnPopup1"));
     popup_->menuAction()->setObjectName(QStringLiteral("mnPopup1"));
-    addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { monitor_.addressing.ToggleRowMark(); });
+    addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { mainForm_.addressing.ToggleRowMark(); });
 }
 
 // An exchange changes one or two panels (a grid, the lamps); the menus and the other panels are
 // written only when their own state changed.
 void MainWindow::refreshWidgets() {
-    const MainWindowControls& s = monitor_.controls;
+    const MainWindowControls& s = mainForm_.controls;
     const MainWindowControls* before = shownBefore();
     Apply(cmdRecibir_, s.cmdRecibir);
     Apply(cmdDetener_, s.cmdDetener);

@@ -1,6 +1,6 @@
 // The main window "Visor para Windows": the acquisition buttons, the three memory panels and the
 // menu bar. It holds no behaviour of its own: every widget event goes to one operation of the
-// Monitor, then all windows refresh; the window base copies the Monitor's controls record back
+// MainForm, then all windows refresh; the window base copies the MainForm's controls record back
 // into the widgets. Geometry is the program's fixed layout in twips, converted to pixels.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/monitor.h"
+#include "monitor/main_form.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/memory_panel.h"
 #include "ui/window_base.h"
@@ -27,14 +27,14 @@ namespace visor {
 class MainWindow : public WindowBase<QMainWindow, MainWindowControls> {
     Q_OBJECT
 public:
-    MainWindow(Monitor& monitor, ViewRefresh& views);
+    MainWindow(MainForm& mainForm, ViewRefresh& views);
 
     QMenu* gridContextMenu() const { return popup_; }
 
 private:
     void refreshWidgets() override;
     // Closing the main window ends the program, as "&Salir" does.
-    void closeCommand() override { monitor_.Salir(); }
+    void closeCommand() override { mainForm_.Salir(); }
 
     void buildWindow();
     void buildMenus();
@@ -42,7 +42,7 @@ private:
     QAction* addItem(QMenu* menu, MenuItem& item, const QString& name, std::function<void()> operation);
     void addSeparator(QMenu* menu, const char* name);
 
-    Monitor& monitor_;
+    MainForm& mainForm_;
     QPushButton* cmdRecibir_ = nullptr;
     QPushButton* cmdDetener_ = nullptr;
     std::array<QCheckBox*, PANEL_COUNT> chkPanelEnabled_{};

@@ -21,8 +21,8 @@
 
 namespace visor {
 
-MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, Run run)
-    : QObject(central), p_(p), monitor_(monitor), run_(std::move(run)) {
+MemoryPanel::MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* checkBoxStyle, Run run)
+    : QObject(central), p_(p), mainForm_(mainForm), run_(std::move(run)) {
     auto* frame =
         Place(new EtchedFrame(central), Indexed("frPanel1", p_), PANEL_PITCH_TWIPS * p_, 360, 3375, 6195);
     w_.frPanel1 = frame;
@@ -31,11 +31,11 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.cmdEnvio = Place(new QPushButton(frame), Indexed("cmdEnvio", p_), 60, 660, 795, 255);
     w_.cmdCancelarEnvio = Place(new QPushButton(frame), Indexed("cmdCancelarEnvio", p_), 60, 960, 795, 255);
     QObject::connect(w_.cmdNewDir, &QPushButton::clicked, this,
-                     [this] { run_([this] { monitor_.addressing.NewAddressDialog(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.NewAddressDialog(p_); }); });
     QObject::connect(w_.cmdEnvio, &QPushButton::clicked, this,
-                     [this] { run_([this] { monitor_.editing.ToggleEdit(p_); }); });
+                     [this] { run_([this] { mainForm_.editing.ToggleEdit(p_); }); });
     QObject::connect(w_.cmdCancelarEnvio, &QPushButton::clicked, this,
-                     [this] { run_([this] { monitor_.editing.CancelEdit(p_); }); });
+                     [this] { run_([this] { mainForm_.editing.CancelEdit(p_); }); });
 
     w_.lbRx = Place(new ReceptionLamp(frame), Indexed("lbRx", p_), 900, 180, 1035, 75);
 
@@ -45,13 +45,13 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.Spin = Place(new UpDownButton(frame), Indexed("Spin", p_), 1380, 300, 255, 435);
     w_.Spin_x3 = Place(new UpDownButton(frame), Indexed("Spin_x3", p_), 1680, 300, 255, 435);
     QObject::connect(w_.Spin, &UpDownButton::down, this,
-                     [this] { run_([this] { monitor_.addressing.SpinDown(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinDown(p_); }); });
     QObject::connect(w_.Spin, &UpDownButton::up, this,
-                     [this] { run_([this] { monitor_.addressing.SpinUp(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinUp(p_); }); });
     QObject::connect(w_.Spin_x3, &UpDownButton::down, this,
-                     [this] { run_([this] { monitor_.addressing.SpinX3Down(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinX3Down(p_); }); });
     QObject::connect(w_.Spin_x3, &UpDownButton::up, this,
-                     [this] { run_([this] { monitor_.addressing.SpinX3Up(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinX3Up(p_); }); });
 
     // The identifier display: a rounded frame around its "Id" caption and the identifier button.
     w_.Shape1 = Place(new QFrame(frame), Indexed("Shape1", p_), 2400, 180, 915, 615);
@@ -63,14 +63,14 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.Panel3D1->setText(QStringLiteral("Id"));
     w_.lbId = Place(new BevelLabel(frame), Indexed("lbId", p_), 2520, 480, 435, 255);
     QObject::connect(w_.lbId, &BevelLabel::mousePressed, this,
-                     [this] { run_([this] { monitor_.addressing.IdMouseDown(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.IdMouseDown(p_); }); });
     QObject::connect(w_.lbId, &BevelLabel::mouseReleased, this,
-                     [this] { run_([this] { monitor_.addressing.IdMouseUp(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.IdMouseUp(p_); }); });
     w_.Spin_id = Place(new UpDownButton(frame), Indexed("Spin_id", p_), 3000, 300, 255, 435);
     QObject::connect(w_.Spin_id, &UpDownButton::down, this,
-                     [this] { run_([this] { monitor_.addressing.SpinIdDown(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinIdDown(p_); }); });
     QObject::connect(w_.Spin_id, &UpDownButton::up, this,
-                     [this] { run_([this] { monitor_.addressing.SpinIdUp(p_); }); });
+                     [this] { run_([this] { mainForm_.addressing.SpinIdUp(p_); }); });
 
     // Display options take effect at the panel's next refresh, so they only record the choice.
     auto displayOption = [this, frame, checkBoxStyle](const char* name, DisplayOption option, int left,
@@ -78,7 +78,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
         auto* chk = Place(new QCheckBox(frame), Indexed(name, p_), left, top, width, height);
         chk->setStyle(checkBoxStyle);
         QObject::connect(chk, &QCheckBox::clicked, this, [this, option](bool checked) {
-            run_([this, option, checked] { monitor_.SetDisplayOption(p_, option, checked); });
+            run_([this, option, checked] { mainForm_.SetDisplayOption(p_, option, checked); });
         });
         return chk;
     };
@@ -124,13 +124,13 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     QObject::connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
         // Keyboard moves change the current cell too; the core reads it from its state.
         if (row < 0 || col < 0) return;
-        run_([this, row, col] { monitor_.GridCellChanged(p_, row, col); });
+        run_([this, row, col] { mainForm_.GridCellChanged(p_, row, col); });
     });
     QObject::connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        run_([this, row, col] { monitor_.GridClicked(p_, row, col); });
+        run_([this, row, col] { mainForm_.GridClicked(p_, row, col); });
     });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-        run_([this, row, col] { monitor_.GridDoubleClicked(p_, row, col); });
+        run_([this, row, col] { mainForm_.GridDoubleClicked(p_, row, col); });
     });
     w_.grDatos = grid;
 
@@ -145,7 +145,7 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     }
     w_.txtEditDato->installEventFilter(this);
     QObject::connect(w_.txtEditDato, &QLineEdit::textEdited, this, [this](const QString& text) {
-        run_([this, text] { monitor_.editing.EditorTextChanged(p_, text.toStdString()); });
+        run_([this, text] { mainForm_.editing.EditorTextChanged(p_, text.toStdString()); });
     });
 
     w_.cmdFillByte = Place(new QPushButton(frame), Indexed("cmdFillByte", p_), 780, 5400, 435, 195);
@@ -155,14 +155,14 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* chec
     w_.txtFillByte->installEventFilter(this);
     w_.txtFillWord->installEventFilter(this);
     QObject::connect(w_.cmdFillByte, &QPushButton::clicked, this,
-                     [this] { run_([this] { monitor_.editing.FillBytes(p_); }); });
+                     [this] { run_([this] { mainForm_.editing.FillBytes(p_); }); });
     QObject::connect(w_.cmdFillWord, &QPushButton::clicked, this,
-                     [this] { run_([this] { monitor_.editing.FillWords(p_); }); });
+                     [this] { run_([this] { mainForm_.editing.FillWords(p_); }); });
     QObject::connect(w_.txtFillByte, &QLineEdit::textEdited, this, [this](const QString& text) {
-        run_([this, text] { monitor_.editing.FillByteTextChanged(p_, text.toStdString()); });
+        run_([this, text] { mainForm_.editing.FillByteTextChanged(p_, text.toStdString()); });
     });
     QObject::connect(w_.txtFillWord, &QLineEdit::textEdited, this, [this](const QString& text) {
-        run_([this, text] { monitor_.editing.FillWordTextChanged(p_, text.toStdString()); });
+        run_([this, text] { mainForm_.editing.FillWordTextChanged(p_, text.toStdString()); });
     });
     // Above everything else in the frame, wherever the core moves it.
     w_.txtEditDato->raise();
@@ -246,7 +246,7 @@ bool MemoryPanel::editorKey(QKeyEvent* event) {
         default:
             return false;
     }
-    run_([this, key] { monitor_.editing.MoveEditor(p_, key); });
+    run_([this, key] { mainForm_.editing.MoveEditor(p_, key); });
     return consumed;
 }
 
@@ -255,7 +255,7 @@ void MemoryPanel::gridRightButtonDown(const QPoint& position, const QPoint& glob
     const int row = index.isValid() ? index.row() : -1;
     const int col = index.isValid() ? index.column() : -1;
     emit rightButtonAt(globalPosition);
-    run_([this, row, col] { monitor_.GridRightButtonDown(p_, row, col); });
+    run_([this, row, col] { mainForm_.GridRightButtonDown(p_, row, col); });
 }
 
 }  // namespace visor

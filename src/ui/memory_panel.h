@@ -1,13 +1,13 @@
 // One of the main window's three memory panels: its frame with the address, identifier, option,
 // grid, editor and fill controls. Every widget event goes through the window's run() to one
-// operation of the Monitor; refresh() copies the panel's controls record into the widgets.
+// operation of the MainForm; refresh() copies the panel's controls record into the widgets.
 #pragma once
 
 #include <QObject>
 #include <functional>
 #include <optional>
 
-#include "monitor/monitor.h"
+#include "monitor/main_form.h"
 
 class QCheckBox;
 class QEvent;
@@ -36,7 +36,7 @@ public:
     using Run = std::function<void(const std::function<void()>&)>;
 
     // Builds panel p inside `central`.
-    MemoryPanel(int p, QWidget* central, Monitor& monitor, QStyle* checkBoxStyle, Run run);
+    MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* checkBoxStyle, Run run);
 
     void refresh(const PanelControls& s, const Frame& frame, const PanelControls* before);
     QGroupBox* frame() const { return w_.frPanel1; }
@@ -79,7 +79,7 @@ private:
     void gridRightButtonDown(const QPoint& position, const QPoint& globalPosition);
 
     const int p_;
-    Monitor& monitor_;
+    MainForm& mainForm_;
     Run run_;
     Widgets w_;
     std::optional<PanelGrid> appliedGrid_;  // what the grid's items hold

@@ -8,8 +8,7 @@
 
 namespace visor {
 
-PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, ViewRefresh& views,
-                                               QWidget* parent)
+PeripheralWindow::PeripheralWindow(PeripheralForm& peripheral, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, peripheral.controls, peripheral.controls.window, parent,
                  {QStringLiteral("frmMiraxSts")}),
       peripheral_(peripheral) {
@@ -27,7 +26,7 @@ PeripheralStatusWindow::PeripheralStatusWindow(PeripheralWindow& peripheral, Vie
     startRefreshing();
 }
 
-void PeripheralStatusWindow::refreshWidgets() {
+void PeripheralWindow::refreshWidgets() {
     const PeripheralWindowControls& c = peripheral_.controls;
     for (int i = 0; i < 3; ++i) Apply(label1_[i], c.Label1[i]);
     Apply(lbAlfaMsg_, c.lbAlfaMsg);

@@ -1,11 +1,11 @@
-// The peripheral status window "Estado MIRAX en PLC" over the core's PeripheralWindow: three
+// The peripheral status window "Estado MIRAX en PLC" over the core's PeripheralForm: three
 // captions with their answers and "&Cerrar". Its close command ends the status requests.
 #pragma once
 
 #include <QWidget>
 #include <array>
 
-#include "files/peripheral_window.h"
+#include "files/peripheral_form.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/window_base.h"
 
@@ -14,16 +14,16 @@ class QPushButton;
 
 namespace visor {
 
-class PeripheralStatusWindow : public WindowBase<QWidget, PeripheralWindowControls> {
+class PeripheralWindow : public WindowBase<QWidget, PeripheralWindowControls> {
     Q_OBJECT
 public:
-    PeripheralStatusWindow(PeripheralWindow& peripheral, ViewRefresh& views, QWidget* parent = nullptr);
+    PeripheralWindow(PeripheralForm& peripheral, ViewRefresh& views, QWidget* parent = nullptr);
 
 private:
     void refreshWidgets() override;
     void closeCommand() override { peripheral_.WindowClosed(); }
 
-    PeripheralWindow& peripheral_;
+    PeripheralForm& peripheral_;
     std::array<QLabel*, 3> label1_{};
     QLabel* lbAlfaMsg_ = nullptr;
     QLabel* lbImpMsg_ = nullptr;

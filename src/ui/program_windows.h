@@ -17,7 +17,7 @@
 #include "ui/large_display_window.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
-#include "ui/message_window_view.h"
+#include "ui/message_window.h"
 #include "ui/peripheral_window.h"
 #include "ui/record_window.h"
 #include "ui/traffic_monitor_window.h"
@@ -26,7 +26,7 @@ namespace visor {
 
 struct ProgramWindows {
     ProgramWindows(VisorApp& app, ViewRefresh& views)
-        : main(app.monitor, views),
+        : main(app.mainForm, views),
           comPlc(app.link.port, views, &main),
           errorLog(app.link.errorLog, views, &main),
           message(app.graphs.message, views, &main),
@@ -36,7 +36,7 @@ struct ProgramWindows {
           autoSearch(app.link.search, views, &main),
           traffic(app.link.traffic, views, &main),
           memory(app.files.memory, views, &main),
-          peripheral(app.files.peripheralWindow, views, &main),
+          peripheral(app.files.peripheralForm, views, &main),
           graph(app.graphs.trend, views, &main),
           graphSettings(app.graphs.graphSettings, app.graphs.trend, views, &main),
           record(app.record.window, views, &main) {
@@ -47,12 +47,12 @@ struct ProgramWindows {
     MainWindow main;
     ComPlcWindow comPlc;
     CommErrorLogWindow errorLog;
-    MessageWindowView message;
+    MessageWindow message;
     LargeDisplayWindow frmNG, frmNG2, frmNG3;
     AutoSearchWindow autoSearch;
     TrafficMonitorWindow traffic;
     MemoryWindow memory;
-    PeripheralStatusWindow peripheral;
+    PeripheralWindow peripheral;
     GraphWindow graph;
     GraphSettingsWindow graphSettings;
     RecordWindowView record;

@@ -75,7 +75,7 @@ protected:
         app->Start();
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = static_cast<std::int16_t>(p == 2 ? 7 : p + 1);
-            app->monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
+            app->mainForm.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
         }
         app->link.frames.settings.baudRate = 4800;
         // The longest reply timeout: a reply takes about 90 ms of line time, and a loaded machine
@@ -102,9 +102,9 @@ protected:
 
     // The user's edit of panel p: "Enviar", the new bytes, "OK".
     void editAndCommit(int p, const Bytes& bytes) {
-        app->monitor.editing.ToggleEdit(p);
+        app->mainForm.editing.ToggleEdit(p);
         setBytes(p, bytes);
-        app->monitor.editing.ToggleEdit(p);
+        app->mainForm.editing.ToggleEdit(p);
     }
     void setBytes(int p, const Bytes& bytes) {
         for (int k = 0; k < 16; ++k) app->panelData[p][k] = bytes[k];
@@ -156,10 +156,10 @@ TEST_F(AcquisitionEndToEnd, ReadsEachPanelWithItsOwnIdentifierAndBlock) {
     // The simulator fills blocks 0..43 with the low byte of each address, except block 1 which
     // holds a text naming the controller.
     EXPECT_EQ(app->panelData[1][0], 32);
-    EXPECT_EQ(app->monitor.controls.panels[1].grDatos.at(1, 2), "32");
+    EXPECT_EQ(app->mainForm.controls.panels[1].grDatos.at(1, 2), "32");
     EXPECT_EQ(app->panelData[0][0], 'P');
     EXPECT_TRUE(desktop.messages.empty());
-    for (const auto& panel : app->monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    for (const auto& panel : app->mainForm.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {
@@ -168,9 +168,9 @@ TEST_F(AcquisitionEndToEnd, EditCommittedWhileRunningIsWrittenThenReadBack) {
     bool committed = false;
     recorder.onWrite = [&](std::size_t count) {
         if (count == 2 && !committed) {
-            app->monitor.editing.ToggleEdit(1);
+            app->mainForm.editing.ToggleEdit(1);
             for (int k = 0; k < 16; ++k) app->panelData[1][k] = static_cast<std::int16_t>(0xB0 + k);
-            app->monitor.editing.ToggleEdit(1);
+            app->mainForm.editing.ToggleEdit(1);
             committed = true;
         }
         if (count >= 7) app->link.acquisition.RequestStop();
@@ -197,9 +197,9 @@ TEST_F(AcquisitionEndToEnd, UnconfirmedWriteShowsTheMessageAndPanelReturnsToMoni
         if (app->graphs.message.controls.window.visible) shown = app->graphs.message.controls.lbMsg;
     });
     probe.start(100);
-    app->monitor.editing.ToggleEdit(0);
+    app->mainForm.editing.ToggleEdit(0);
     app->panelData[0][0] = 0x77;
-    app->monitor.editing.ToggleEdit(0);  // the loop is idle: the write goes out at once
+    app->mainForm.editing.ToggleEdit(0);  // the loop is idle: the write goes out at once
     EXPECT_EQ(shown, "Error: El envío falló");
     EXPECT_FALSE(app->graphs.message.controls.window.visible);
     EXPECT_EQ(app->settings.panelMode[0], MODE_IDLE);
@@ -222,9 +222,9 @@ TEST_F(AcquisitionEndToEnd, CommitDuringThePanelsWriteIsWrittenOnItsNextTurn) {
         if (writes == 1 && pendingAfterFirstWrite < 0) pendingAfterFirstWrite = app->settings.panelMode[1];
         if (f[0] != 2) return;
         if (f[1] == CMD_WRITE_BLOCK && ++writes == 1) {
-            duringExchange(count, {[&] { app->monitor.editing.ToggleEdit(1); },  // "Enviar"
+            duringExchange(count, {[&] { app->mainForm.editing.ToggleEdit(1); },  // "Enviar"
                                    [&] { app->panelData[1][5] = 0x5A; },
-                                   [&] { app->monitor.editing.ToggleEdit(1); }});  // "OK"
+                                   [&] { app->mainForm.editing.ToggleEdit(1); }});  // "OK"
         }
         // Panel 2's read after the second write reads back what the controller holds; then "Detener".
         if (f[1] == CMD_READ_BLOCK && writes == 2) app->link.acquisition.RequestStop();
@@ -261,8 +261,8 @@ TEST_F(AcquisitionEndToEnd, APendingWriteStaysWithTheBlockItWasMadeIn) {
     recorder.onWrite = [&](std::size_t count) {
         if (count == 1) {
             duringExchange(count,
-                           {[&] { editAndCommit(0, edit); }, [&] { app->monitor.addressing.SpinUp(0); },
-                            [&] { app->monitor.addressing.SpinIdUp(0); }});
+                           {[&] { editAndCommit(0, edit); }, [&] { app->mainForm.addressing.SpinUp(0); },
+                            [&] { app->mainForm.addressing.SpinIdUp(0); }});
         }
         const Bytes& f = recorder.sent.back();
         // Panel 1's read after its write: what the controller holds; then "Detener".
@@ -300,17 +300,17 @@ TEST_F(AcquisitionEndToEnd, CommitDuringAnImmediateWriteIsWrittenRightAfterIt) {
     bool immediateDuringSteps = true;
     recorder.onWrite = [&](std::size_t count) {
         if (count != 1) return;
-        duringExchange(count, {[&] { app->monitor.editing.ToggleEdit(2); },  // "Enviar"
+        duringExchange(count, {[&] { app->mainForm.editing.ToggleEdit(2); },  // "Enviar"
                                [&] { setBytes(2, panelThree); },
                                [&] {
                                    immediateDuringSteps = app->link.acquisition.state().immediateWrite &&
                                                           !app->link.acquisition.state().running;
-                                   app->monitor.editing.ToggleEdit(2);  // "OK"
+                                   app->mainForm.editing.ToggleEdit(2);  // "OK"
                                }});
     };
-    app->monitor.editing.ToggleEdit(0);
+    app->mainForm.editing.ToggleEdit(0);
     setBytes(0, panelOne);
-    app->monitor.editing.ToggleEdit(0);  // "OK": written before this returns, and what follows it too
+    app->mainForm.editing.ToggleEdit(0);  // "OK": written before this returns, and what follows it too
 
     EXPECT_EQ(stepsOnLine, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(immediateDuringSteps);

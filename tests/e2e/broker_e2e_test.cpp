@@ -104,7 +104,7 @@ protected:
         const int bases[] = {0, 32, 48};
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = 1;
-            app->monitor.addressing.SetAddressText(p, std::to_string(bases[p]));
+            app->mainForm.addressing.SetAddressText(p, std::to_string(bases[p]));
         }
         app->link.frames.settings.baudRate = 9600;
         app->link.frames.settings.timeoutExtraMs = 400;
@@ -167,7 +167,7 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     app->files.equNames[32] = "NIVEL #1/2 \xD1";
     app->files.equNames[34] = "+";
     app->files.equNames[48] = "temp. horno";
-    app->monitor.view.FillEquColumn(1);
+    app->mainForm.view.FillEquColumn(1);
     startPublishing(settingsFor(broker));
     ASSERT_TRUE(
         SpinUntil(5000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "status").empty(); }));

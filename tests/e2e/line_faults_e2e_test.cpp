@@ -71,7 +71,7 @@ protected:
         app->Start();
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = 1;
-            app->monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
+            app->mainForm.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
         }
         app->link.frames.settings.baudRate = static_cast<std::int16_t>(baud);
         app->link.port.SelectComPort(1);
@@ -226,9 +226,9 @@ TEST_F(LineFaults, UnconfirmedWriteInTheLoopShowsTheMessageAndReadsBack) {
     });
     probe.start(100);
     after(0, [this] {
-        app->monitor.editing.ToggleEdit(2);
+        app->mainForm.editing.ToggleEdit(2);
         app->panelData[2][0] = 0x77;
-        app->monitor.editing.ToggleEdit(2);
+        app->mainForm.editing.ToggleEdit(2);
     });
     receive(6);
     EXPECT_EQ(shown, "Error: El envío falló");
@@ -272,9 +272,9 @@ TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {
     }
     if (moment == Moment::MidWrite) {
         after(0, [this] {
-            app->monitor.editing.ToggleEdit(0);
+            app->mainForm.editing.ToggleEdit(0);
             app->panelData[0][0] = 0x77;
-            app->monitor.editing.ToggleEdit(0);
+            app->mainForm.editing.ToggleEdit(0);
         });
     }
     bool pulled = moment == Moment::Idle;

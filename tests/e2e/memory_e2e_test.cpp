@@ -62,7 +62,7 @@ protected:
         app = std::make_unique<VisorApp>(port, events, desktop, directory);
         app->Start();
         // Only the memory tasks talk.
-        for (int p = 0; p < 3; ++p) app->monitor.SetPanelEnabled(p, false);
+        for (int p = 0; p < 3; ++p) app->mainForm.SetPanelEnabled(p, false);
         LinkSettings& line = app->link.frames.settings;
         line.baudRate = 19200;
         line.delayExtraMs = -150;

@@ -78,7 +78,7 @@ protected:
         app->Start();
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = 1;
-            app->monitor.addressing.SetAddressText(p, std::to_string(16 * p));
+            app->mainForm.addressing.SetAddressText(p, std::to_string(16 * p));
         }
         app->link.frames.settings.baudRate = 4800;
         app->link.frames.settings.timeoutExtraMs = -150;  // a failed read takes 150 ms

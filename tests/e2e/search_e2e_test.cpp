@@ -69,7 +69,7 @@ protected:
         app->Start();  // no settings file: 4800, 8E2
         for (int p = 0; p < PANEL_COUNT; ++p) {
             app->settings.panelStation[p] = 7;
-            app->monitor.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
+            app->mainForm.addressing.SetAddressText(p, std::to_string(16 * (p + 1)));
         }
         // The longest reply timeout, so that a loaded machine never turns a late answer into a miss.
         app->link.frames.settings.timeoutExtraMs = 400;

@@ -56,7 +56,7 @@ protected:
     TrafficCsvFile() {
         app.Start();
         port.open();
-        for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);  // panel 1 only
+        for (int p = 1; p < 3; ++p) app.mainForm.SetPanelEnabled(p, false);  // panel 1 only
     }
     void readOnce() { app.link.acquisition.RunSinglePass(); }
     void answerWith(std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)> reply) {

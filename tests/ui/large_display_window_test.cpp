@@ -37,7 +37,7 @@ struct Harness : test::AppOverFakes {
 
     // The menu item "Display grande n+1".
     LargeDisplayWindow& open(int n) {
-        app.monitor.DisplayGrande(n);
+        app.mainForm.DisplayGrande(n);
         views.refreshAll();
         return *windows[n];
     }

@@ -35,7 +35,7 @@ using namespace visor;
 namespace {
 
 struct Harness : test::AppOverFakes {
-    MainWindow window{app.monitor, views};
+    MainWindow window{app.mainForm, views};
 
     Harness() {
         app.Start();
@@ -382,8 +382,8 @@ private slots:
     // also a value that comes back to the one the window first showed.
     void gridsFollowEveryRefresh() {
         h->app.panelData[0][0] = 65;
-        h->app.monitor.view.RefreshSource(0);
-        MainWindow window{h->app.monitor, h->views};
+        h->app.mainForm.view.RefreshSource(0);
+        MainWindow window{h->app.mainForm, h->views};
         struct Step {
             int panel;
             std::int16_t byte0;
@@ -393,13 +393,13 @@ private slots:
                               {1, 200, false}, {2, 7, false},  {0, 65, false}};
         for (const Step& step : steps) {
             h->app.panelData[step.panel][0] = step.byte0;
-            h->app.monitor.view.SetDisplayOption(step.panel, OPTION_BYTE_HEX, step.hex);
-            h->app.monitor.view.RefreshSource(step.panel);
+            h->app.mainForm.view.SetDisplayOption(step.panel, OPTION_BYTE_HEX, step.hex);
+            h->app.mainForm.view.RefreshSource(step.panel);
             h->views.refreshAll();
             for (int p = 0; p < PANEL_COUNT; ++p) {
                 auto* grid = window.findChild<QTableWidget*>(Name("grDatos", p));
                 QVERIFY(grid);
-                const PanelGrid& cells = h->app.monitor.controls.panels[p].grDatos;
+                const PanelGrid& cells = h->app.mainForm.controls.panels[p].grDatos;
                 for (int r = 0; r < PanelGrid::rows; ++r)
                     for (int c = 0; c < PanelGrid::cols; ++c)
                         QCOMPARE(grid->item(r, c)->text(), QString::fromStdString(cells.at(r, c)));
@@ -426,11 +426,11 @@ private slots:
         QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
         QMenu* popup = h->window.gridContextMenu();
         QVERIFY(popup->isVisible());
-        QCOMPARE(h->app.monitor.addressing.popupRow, 5);
-        QCOMPARE(h->app.monitor.addressing.popupPanel, 2);
+        QCOMPARE(h->app.mainForm.addressing.popupRow, 5);
+        QCOMPARE(h->app.mainForm.addressing.popupPanel, 2);
         popup->actions()[0]->trigger();
         popup->hide();
-        QCOMPARE(h->app.monitor.rowMarked[5][2], 1);
+        QCOMPARE(h->app.mainForm.rowMarked[5][2], 1);
     }
 
     void doubleClickStartsEditingAtTheCell() {
@@ -447,8 +447,8 @@ private slots:
         QCOMPARE(h->app.settings.panelMode[1], MODE_EDITING);
         QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("OK"));
         QVERIFY(must<QLineEdit>(Name("txtEditDato", 1))->isVisible());
-        QCOMPARE(h->app.monitor.editing.editRow[1], 2);
-        QCOMPARE(h->app.monitor.editing.editCol[1], 3);
+        QCOMPARE(h->app.mainForm.editing.editRow[1], 2);
+        QCOMPARE(h->app.mainForm.editing.editCol[1], 3);
     }
 
     void editorKeysReachTheCore() {
@@ -458,13 +458,13 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualItemRect(grid->item(3, 2)).center());
         QVERIFY(editor->isVisible());
-        QCOMPARE(h->app.monitor.editing.editRow[0], 3);
-        QCOMPARE(h->app.monitor.editing.editCol[0], 2);
+        QCOMPARE(h->app.mainForm.editing.editRow[0], 3);
+        QCOMPARE(h->app.mainForm.editing.editCol[0], 2);
         // The editor stands over its cell.
         QVERIFY(editor->geometry().intersects(grid->geometry()));
 
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(h->app.monitor.editing.editRow[0], 4);
+        QCOMPARE(h->app.mainForm.editing.editRow[0], 4);
         QTest::keyClicks(editor, QStringLiteral("7"));
         QCOMPARE(h->app.panelData[0][3], 7);
         QTest::keyClick(editor, Qt::Key_Escape);
@@ -478,7 +478,7 @@ private slots:
         auto* grid = must<QTableWidget>(Name("grDatos", 2));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualItemRect(grid->item(3, 1)).center());
-        const PanelGrid& core = h->app.monitor.controls.panels[2].grDatos;
+        const PanelGrid& core = h->app.mainForm.controls.panels[2].grDatos;
         QCOMPARE(core.row, 3);
         QCOMPARE(core.col, 1);
         QTest::keyClick(grid, Qt::Key_Down);

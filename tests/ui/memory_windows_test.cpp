@@ -8,7 +8,7 @@
 
 #include "fake_desktop.h"
 #include "files/memory_images.h"
-#include "files/peripheral_window.h"
+#include "files/peripheral_form.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/memory_window.h"
 #include "ui/peripheral_window.h"
@@ -116,8 +116,8 @@ void MemoryWindowsTest::peripheralWindowShowsTheStatusAndCloses() {
     AppSettings settings;
     PanelData data{};
     PeripheralStatusTask task(settings);
-    PeripheralWindow peripheral(task, data, desktop);
-    PeripheralStatusWindow window(peripheral, views);
+    PeripheralForm peripheral(task, data, desktop);
+    PeripheralWindow window(peripheral, views);
     peripheral.Show();
     views.refreshAll();
     QVERIFY(window.isVisible());

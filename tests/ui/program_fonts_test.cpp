@@ -27,7 +27,7 @@
 #include "ui/graph_settings_window.h"
 #include "ui/graph_window.h"
 #include "ui/main_window.h"
-#include "ui/message_window_view.h"
+#include "ui/message_window.h"
 
 using namespace visor;
 
@@ -37,8 +37,8 @@ namespace {
 struct Program : test::AppOverFakes {
     ComPlcWindow comPlc{app.link.port, views};
     CommErrorLogWindow errorLog{app.link.errorLog, views};
-    MessageWindowView message{app.graphs.message, views};
-    MainWindow window{app.monitor, views};
+    MessageWindow message{app.graphs.message, views};
+    MainWindow window{app.mainForm, views};
 };
 
 QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }

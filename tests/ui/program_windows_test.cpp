@@ -41,7 +41,7 @@ std::vector<Secondary> Secondaries(Harness& h) {
             {&w.autoSearch, &a.link.search.controls.window},
             {&w.traffic, &a.link.traffic.controls.window},
             {&w.memory, &a.files.memory.controls.window},
-            {&w.peripheral, &a.files.peripheralWindow.controls.window},
+            {&w.peripheral, &a.files.peripheralForm.controls.window},
             {&w.graph, &a.graphs.trend.controls.window},
             {&w.graphSettings, &a.graphs.graphSettings.controls.window},
             {&w.record, &a.record.window.controls.window}};
@@ -96,7 +96,7 @@ private slots:
     // caption.
     void windowsWithoutACaptionGiveTheDesktopABlankTitle() {
         Harness h;
-        h.app.monitor.DisplayGrande(1);
+        h.app.mainForm.DisplayGrande(1);
         h.views.refreshAll();
         QWidget& display = h.windows.frmNG2;
         QVERIFY(display.isVisible());

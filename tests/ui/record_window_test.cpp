@@ -27,7 +27,7 @@ private slots:
 void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     test::AppOverFakes h;
     h.app.Start();
-    MainWindow window(h.app.monitor, h.views);
+    MainWindow window(h.app.mainForm, h.views);
     RecordWindowView record(h.app.record.window, h.views);
     auto* sign = new RecordSignLabel(h.app.record.window, h.views, &window);
     window.menuBar()->setCornerWidget(sign);

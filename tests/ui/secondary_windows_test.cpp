@@ -7,11 +7,11 @@
 
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 #include "link/comm_error_log.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/comm_error_log_window.h"
-#include "ui/message_window_view.h"
+#include "ui/message_window.h"
 #include "ui/program_fonts.h"
 
 using namespace visor;
@@ -79,8 +79,8 @@ void SecondaryWindowsTest::messageWindowShowsModallyAndClosesOnAClick() {
     ViewRefresh views;
     test::FakeEventLoop loop;
     test::FakeDesktop desktop;
-    MessageWindow message(loop, desktop);
-    MessageWindowView view(message, views);
+    MessageForm message(loop, desktop);
+    MessageWindow view(message, views);
     QVERIFY(!view.isVisible());
     QVERIFY(!(view.windowFlags() & Qt::WindowTitleHint));
     QVERIFY(!(view.windowFlags() & Qt::WindowCloseButtonHint));

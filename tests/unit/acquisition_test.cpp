@@ -64,8 +64,8 @@ TEST_F(AcquisitionTest, ReplyLandsInPanelDataAndGrid) {
     controller.blocks[2 * 256 + 1][1] = 0x01;
     runUntil(100);
     EXPECT_EQ(app.panelData[1][0], 0x41);
-    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 2), "65");
-    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 3), "321");
+    EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.at(1, 2), "65");
+    EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.at(1, 3), "321");
 }
 
 TEST_F(AcquisitionTest, AReplyIsShownWhenItArrivesSoTheDrawingFillsThePause) {
@@ -79,7 +79,7 @@ TEST_F(AcquisitionTest, AReplyIsShownWhenItArrivesSoTheDrawingFillsThePause) {
     controller.blocks[2 * 256 + 1][0] = 0x41;
     // The grid as it stands in the middle of the first pause.
     std::string shownInPause;
-    loop.schedule(140, [&] { shownInPause = app.monitor.controls.panels[1].grDatos.at(1, 2); });
+    loop.schedule(140, [&] { shownInPause = app.mainForm.controls.panels[1].grDatos.at(1, 2); });
     runUntil(2 * 240 - 1);
     lamps.disconnect();
     sources.disconnect();
@@ -91,7 +91,7 @@ TEST_F(AcquisitionTest, AReplyIsShownWhenItArrivesSoTheDrawingFillsThePause) {
 }
 
 TEST_F(AcquisitionTest, DisabledAndEditingPanelsCostNothing) {
-    app.monitor.SetPanelEnabled(1, false);
+    app.mainForm.SetPanelEnabled(1, false);
     app.settings.panelMode[2] = MODE_EDITING;
     runUntil(1000);
     // Only panel 1 is read, back to back: at 0, 240, 480, 720 and 960 ms.
@@ -107,9 +107,9 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     controller.silent[3] = true;
     std::vector<std::array<int, 3>> seen;
     auto snapshot = [this, &seen] {
-        seen.push_back({app.monitor.controls.panels[0].lbRx.colour,
-                        app.monitor.controls.panels[1].lbRx.colour,
-                        app.monitor.controls.panels[2].lbRx.colour});
+        seen.push_back({app.mainForm.controls.panels[0].lbRx.colour,
+                        app.mainForm.controls.panels[1].lbRx.colour,
+                        app.mainForm.controls.panels[2].lbRx.colour});
     };
     loop.schedule(250, snapshot);  // panel 2 read, panel 3 waiting for its reply
     loop.schedule(541, snapshot);  // panel 3 timed out
@@ -121,16 +121,16 @@ TEST_F(AcquisitionTest, OnlyTheLastExchangedPanelHasItsLampLit) {
     EXPECT_EQ(seen[1], (std::array<int, 3>{B, B, R}));
     EXPECT_EQ(seen[2], (std::array<int, 3>{G, B, B}));
     // After the loop ends every lamp returns to the background.
-    for (const auto& panel : app.monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, B);
+    for (const auto& panel : app.mainForm.controls.panels) EXPECT_EQ(panel.lbRx.colour, B);
 }
 
 TEST_F(AcquisitionTest, EditCommittedWhileRunningIsWrittenOnTheNextTurnThenReadBack) {
     // Panel 2 (index 1) is edited at 100 ms and committed at 300 ms.
-    loop.schedule(100, [this] { app.monitor.editing.ToggleEdit(1); });
+    loop.schedule(100, [this] { app.mainForm.editing.ToggleEdit(1); });
     loop.schedule(300, [this] {
         app.panelData[1][0] = 0x12;
         app.panelData[1][15] = 0x34;
-        app.monitor.editing.ToggleEdit(1);
+        app.mainForm.editing.ToggleEdit(1);
     });
     runUntil(240 * 20);
     std::vector<int> panelTwo;
@@ -171,11 +171,11 @@ TEST_F(AcquisitionTest, UnconfirmedWriteShowsTheMessageWindowAndReturnsToMonitor
 }
 
 TEST_F(AcquisitionTest, CommitWhileIdleWritesAtOnceAndCannotNestTheLoop) {
-    app.monitor.editing.ToggleEdit(0);
+    app.mainForm.editing.ToggleEdit(0);
     app.panelData[0][0] = 7;
     // "Recibir" pressed while the immediate write waits for its reply.
     loop.scheduleIn(10, [this] { app.link.acquisition.RunAcquisition(); });
-    app.monitor.editing.ToggleEdit(0);
+    app.mainForm.editing.ToggleEdit(0);
     ASSERT_EQ(port.sent.size(), 1u);
     EXPECT_EQ(port.sent[0].bytes[1], CMD_WRITE_BLOCK);
     EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 7);
@@ -185,22 +185,22 @@ TEST_F(AcquisitionTest, CommitWhileIdleWritesAtOnceAndCannotNestTheLoop) {
 
 TEST_F(AcquisitionTest, EditingAgainDuringAWriteKeepsTheNewEdit) {
     app.settings.panelMode[1] = MODE_WRITE_PENDING;
-    loop.schedule(10, [this] { app.monitor.editing.ToggleEdit(1); });  // "Enviar" while the write waits
+    loop.schedule(10, [this] { app.mainForm.editing.ToggleEdit(1); });  // "Enviar" while the write waits
     runUntil(200);
     EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
     EXPECT_EQ(app.settings.panelMode[1], MODE_EDITING);
-    EXPECT_EQ(app.monitor.controls.panels[1].cmdEnvio.caption, "OK");
+    EXPECT_EQ(app.mainForm.controls.panels[1].cmdEnvio.caption, "OK");
 }
 
 // "Enviar", an edit and "OK" while the loop's write of the same panel waits for its reply.
 TEST_F(AcquisitionTest, CommitDuringTheLoopsWriteIsSentOnTheNextTurn) {
-    app.monitor.editing.ToggleEdit(1);
+    app.mainForm.editing.ToggleEdit(1);
     app.panelData[1][0] = 0x11;
-    loop.schedule(0, [this] { app.monitor.editing.ToggleEdit(1); });  // committed as the loop starts
+    loop.schedule(0, [this] { app.mainForm.editing.ToggleEdit(1); });  // committed as the loop starts
     loop.schedule(10, [this] {
-        app.monitor.editing.ToggleEdit(1);
+        app.mainForm.editing.ToggleEdit(1);
         app.panelData[1][0] = 0x55;
-        app.monitor.editing.ToggleEdit(1);
+        app.mainForm.editing.ToggleEdit(1);
     });
     runUntil(240 * 6 - 1);
     const auto writes = sentWith(CMD_WRITE_BLOCK);
@@ -222,14 +222,14 @@ TEST_F(AcquisitionTest, CommitsDuringAnImmediateWriteAreSentRightAfterIt) {
     for (const Case& c : {Case{"same panel", 0}, Case{"other panel", 2}}) {
         SCOPED_TRACE(c.name);
         port.sent.clear();
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         app.panelData[0][0] = 7;
         loop.scheduleIn(10, [this, c] {
-            app.monitor.editing.ToggleEdit(c.secondPanel);  // "Enviar": into edit mode
+            app.mainForm.editing.ToggleEdit(c.secondPanel);  // "Enviar": into edit mode
             app.panelData[c.secondPanel][0] = 9;
-            app.monitor.editing.ToggleEdit(c.secondPanel);
+            app.mainForm.editing.ToggleEdit(c.secondPanel);
         });
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         const auto writes = sentWith(CMD_WRITE_BLOCK);
         ASSERT_EQ(writes.size(), 2u);
         EXPECT_EQ(writes[0].bytes[0], 1);
@@ -249,9 +249,9 @@ TEST_F(AcquisitionTest, TwoPanelsOnOneBlockAreWrittenInCommitOrder) {
         app.settings.panelBase[p] = 0;
     }
     const auto commit = [this](int p, std::int16_t value) {
-        app.monitor.editing.ToggleEdit(p);
+        app.mainForm.editing.ToggleEdit(p);
         for (int k = 0; k < 16; ++k) app.panelData[p][k] = value;
-        app.monitor.editing.ToggleEdit(p);
+        app.mainForm.editing.ToggleEdit(p);
     };
     loop.schedule(10, [&] { commit(1, 0x22); });   // while panel 2's read is on the line
     loop.schedule(300, [&] { commit(0, 0x11); });  // while panel 3's is
@@ -273,20 +273,20 @@ TEST_F(AcquisitionTest, AWriteHeldByDetenerShowsAndGoesOutBeforeALaterCommit) {
         app.settings.panelBase[p] = 0;
     }
     loop.schedule(10, [this] {
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         app.panelData[0][0] = 0x33;
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
     });
     runUntil(300);  // stopped before panel 1's turn
     EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
     EXPECT_EQ(app.settings.panelMode[0], MODE_WRITE_PENDING);
-    EXPECT_EQ(app.monitor.controls.panels[0].lbRx.colour, COLOUR_YELLOW);
-    EXPECT_EQ(app.monitor.controls.panels[1].lbRx.colour, COLOUR_BACKGROUND);
+    EXPECT_EQ(app.mainForm.controls.panels[0].lbRx.colour, COLOUR_YELLOW);
+    EXPECT_EQ(app.mainForm.controls.panels[1].lbRx.colour, COLOUR_BACKGROUND);
     EXPECT_EQ(app.link.acquisition.PendingWrites(), std::vector<int>{0});
 
-    app.monitor.editing.ToggleEdit(2);
+    app.mainForm.editing.ToggleEdit(2);
     app.panelData[2][0] = 0x44;
-    app.monitor.editing.ToggleEdit(2);  // idle: written at once, the held one first
+    app.mainForm.editing.ToggleEdit(2);  // idle: written at once, the held one first
     const auto writes = sentWith(CMD_WRITE_BLOCK);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].bytes[3], 0x33);
@@ -299,9 +299,9 @@ TEST_F(AcquisitionTest, AWriteHeldByDetenerShowsAndGoesOutBeforeALaterCommit) {
 // it and then ends.
 TEST_F(AcquisitionTest, EndingWithAWritePendingAsksFirst) {
     loop.schedule(10, [this] {
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         app.panelData[0][0] = 0x5A;
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
     });
     runUntil(300);
     ASSERT_EQ(app.settings.panelMode[0], MODE_WRITE_PENDING);
@@ -331,9 +331,9 @@ TEST_F(AcquisitionTest, EndingWithAWritePendingAsksFirst) {
 // Sí while the loop runs: the loop stops, the write goes out, then the program ends.
 TEST_F(AcquisitionTest, EndingWhileTheLoopRunsSendsThePendingWriteFirst) {
     loop.schedule(10, [this] {
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         app.panelData[0][0] = 0x6B;
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
         desktop.questionAnswers = {Answer::Yes};
         app.Shutdown();  // the end comes once the loop has stopped
     });
@@ -349,7 +349,7 @@ TEST_F(AcquisitionTest, EndingWhileTheLoopRunsSendsThePendingWriteFirst) {
 TEST_F(AcquisitionTest, ReplyArrivingAfterEditingStartedDoesNotOverwriteTheEdit) {
     controller.blocks[2 * 256 + 1][0] = 0x11;
     loop.schedule(10, [this] {  // panel 2's read is on the line
-        app.monitor.editing.ToggleEdit(1);
+        app.mainForm.editing.ToggleEdit(1);
         app.panelData[1][0] = 0x99;
     });
     runUntil(100);
@@ -373,8 +373,8 @@ TEST_F(AcquisitionTest, SinglePassServesEverySlotOnceAndEnds) {
     EXPECT_EQ(served, (std::vector<int>{SLOT_SEARCH, SLOT_MEMORY_FILL}));
     EXPECT_TRUE(app.link.acquisition.isIdle());
     EXPECT_FALSE(app.link.acquisition.singlePass);
-    EXPECT_FALSE(app.monitor.controls.cmdDetener.enabled);
-    for (const auto& panel : app.monitor.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
+    EXPECT_FALSE(app.mainForm.controls.cmdDetener.enabled);
+    for (const auto& panel : app.mainForm.controls.panels) EXPECT_EQ(panel.lbRx.colour, COLOUR_BACKGROUND);
 }
 
 TEST_F(AcquisitionTest, SinglePassChosenWhileRunningStartsNoSecondLoop) {
@@ -399,15 +399,15 @@ TEST_F(AcquisitionTest, ControlsFollowTheLoop) {
     bool recibirWhileRunning = true, detenerWhileRunning = false;
     loop.schedule(50, [&] {
         recibirWhileRunning =
-            app.monitor.controls.cmdRecibir.enabled || app.monitor.controls.menus.mnRecibir.enabled;
+            app.mainForm.controls.cmdRecibir.enabled || app.mainForm.controls.menus.mnRecibir.enabled;
         detenerWhileRunning =
-            app.monitor.controls.cmdDetener.enabled && app.monitor.controls.menus.mnDetener.enabled;
+            app.mainForm.controls.cmdDetener.enabled && app.mainForm.controls.menus.mnDetener.enabled;
     });
     runUntil(100);
     EXPECT_FALSE(recibirWhileRunning);
     EXPECT_TRUE(detenerWhileRunning);
-    EXPECT_TRUE(app.monitor.controls.cmdRecibir.enabled);
-    EXPECT_FALSE(app.monitor.controls.menus.mnDetener.enabled);
+    EXPECT_TRUE(app.mainForm.controls.cmdRecibir.enabled);
+    EXPECT_FALSE(app.mainForm.controls.menus.mnDetener.enabled);
     EXPECT_FALSE(app.link.acquisition.stopRequested);
 }
 
@@ -435,7 +435,7 @@ TEST_F(AcquisitionTest, ATaskThatFailsIsLoggedAndTheLoopGoesOn) {
     ASSERT_EQ(app.link.errorLog.controls.List1.size(), 1u);
     EXPECT_NE(app.link.errorLog.controls.List1[0].find("disco lleno"), std::string::npos);
     EXPECT_TRUE(app.link.acquisition.isIdle());
-    EXPECT_FALSE(app.monitor.controls.cmdDetener.enabled);
+    EXPECT_FALSE(app.mainForm.controls.cmdDetener.enabled);
 }
 
 // With the port closed every send fails. The loop shows the box once and logs the repeats, so
@@ -453,8 +453,8 @@ TEST_F(AcquisitionTest, ASendFailureRepeatedByTheLoopShowsOneBoxAndLogsTheRest) 
     EXPECT_EQ(desktop.messages.size(), 2u);
 
     for (int commit = 0; commit < 2; ++commit) {  // the loop is idle: each write shows its box
-        app.monitor.editing.ToggleEdit(0);
-        app.monitor.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
     }
     EXPECT_EQ(desktop.messages.size(), 4u);
 }
@@ -477,9 +477,9 @@ TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {
         requested = false;
     };
     install(SLOT_MEMORY_SAVE, save);
-    app.monitor.SetPanelEnabled(0, false);
-    app.monitor.SetPanelEnabled(1, false);
-    app.monitor.SetPanelEnabled(2, false);
+    app.mainForm.SetPanelEnabled(0, false);
+    app.mainForm.SetPanelEnabled(1, false);
+    app.mainForm.SetPanelEnabled(2, false);
     loop.schedule(10, [this] { app.link.acquisition.RequestStop(); });
     app.link.acquisition.RunAcquisition();
     EXPECT_FALSE(requested);
@@ -487,7 +487,7 @@ TEST_F(AcquisitionTest, StopDuringAMemoryTaskTakesEffectAfterIt) {
 }
 
 TEST_F(AcquisitionTest, NothingToServeSleepsInsteadOfSpinning) {
-    for (int p = 0; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);
+    for (int p = 0; p < 3; ++p) app.mainForm.SetPanelEnabled(p, false);
     runUntil(10000);  // only the graph timer ticks, once a second
     EXPECT_TRUE(port.sent.empty());
     EXPECT_LE(loop.waitCount(), 12);
@@ -495,10 +495,10 @@ TEST_F(AcquisitionTest, NothingToServeSleepsInsteadOfSpinning) {
 }
 
 TEST_F(AcquisitionTest, GraphOwnChannelAndPeripheralStatusUsePanelOnesController) {
-    app.monitor.addressing.LinkGraph(GRAPH_OWN_SOURCE);
+    app.mainForm.addressing.LinkGraph(GRAPH_LINK_OWN);
     app.files.peripheral.chkGetMirax = true;
-    for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);
-    app.monitor.SetPanelEnabled(0, false);
+    for (int p = 1; p < 3; ++p) app.mainForm.SetPanelEnabled(p, false);
+    app.mainForm.SetPanelEnabled(0, false);
     controller.blocks[1 * 256 + 0x80][6] = 0xAA;
     app.link.acquisition.RunSinglePass();
     const auto r = requests();

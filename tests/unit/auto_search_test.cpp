@@ -220,7 +220,7 @@ TEST_F(AutoSearchTest, WrapsAfter255ToIdentifierZeroAndStops) {
 // No speed ticked: the steps only count through the identifiers; nothing is sent and the line is
 // never reopened.
 TEST_F(AutoSearchTest, NoSpeedTickedSendsNothingAndStopsAfterTheWrap) {
-    for (int p = 0; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);
+    for (int p = 0; p < 3; ++p) app.mainForm.SetPanelEnabled(p, false);
     startSearch({}, 0);
     const auto callsBefore = port.calls.size();
     runFor(1000);

@@ -162,7 +162,7 @@ protected:
     EquTest() {
         app.Start();
         namesRewritten =
-            app.monitor.view.namesRewritten.connect([this](int p) { refreshedLists.push_back(p); });
+            app.mainForm.view.namesRewritten.connect([this](int p) { refreshedLists.push_back(p); });
     }
 
     std::string write(const std::string& name, const std::string& bytes) const {
@@ -174,10 +174,12 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string& cell(int p, int row, int col) { return app.monitor.controls.panels[p].grDatos.at(row, col); }
+    std::string& cell(int p, int row, int col) {
+        return app.mainForm.controls.panels[p].grDatos.at(row, col);
+    }
     void moveTo(int p, int base) {
-        app.monitor.addressing.SetAddressText(p, std::to_string(base));
-        app.monitor.addressing.ApplyAddress(p);
+        app.mainForm.addressing.SetAddressText(p, std::to_string(base));
+        app.mainForm.addressing.ApplyAddress(p);
     }
     const std::string& lastMessage() const { return desktop.messages.back().text; }
 
@@ -224,7 +226,7 @@ TEST_F(EquTest, ExtractingARealProgramFillsTheNameColumns) {
 
 TEST_F(EquTest, AFailedExtractionKeepsTheNamesTheUserHad) {
     names[5] = "KEEP";
-    app.monitor.view.FillEquColumn(0);
+    app.mainForm.view.FillEquColumn(0);
     const std::string bad = write("bad.prg", "A equ 1\r\nB equ 2\r\n\r\nC equ 999\r\n");
     const std::string missing = directory + "/missing.prg";
     for (const std::string& path : {bad, missing}) {
@@ -277,8 +279,8 @@ TEST_F(EquTest, SaveClearAndLoadRestoreTheTable) {
     EXPECT_EQ(app.settings.lastFileName, "plant.equ");
     EXPECT_EQ(app.settings.lastDirectory, directory + "/");
 
-    app.monitor.view.FillEquColumn(0);
-    app.ClearEqus();
+    app.mainForm.view.FillEquColumn(0);
+    app.EraseEqus();
     EXPECT_EQ(names[0], "");
     EXPECT_EQ(names[576], "");
     EXPECT_EQ(names[577], "EXTRA");
@@ -324,9 +326,9 @@ const std::string NANDU_LATIN1 = std::string("\xD1") + "and\xFA";
 TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
     moveTo(1, 48);
     names[51] = "OLD ";
-    app.monitor.view.FillEquColumn(1);
+    app.mainForm.view.FillEquColumn(1);
     desktop.answers.push_back("Ñandú");
-    app.monitor.GridClicked(1, 4, 4);
+    app.mainForm.GridClicked(1, 4, 4);
     ASSERT_EQ(desktop.inputs.size(), 1u);
     EXPECT_EQ(desktop.inputs[0].prompt,
               "Este es el nombre de la variable Nº51. Escriba un nombre nuevo o Cancel para abortar");
@@ -338,25 +340,25 @@ TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
 
     // A cancel changes nothing and leaves the current cell in the address column.
     const std::size_t lists = refreshedLists.size();
-    app.monitor.GridClicked(1, 4, 4);
+    app.mainForm.GridClicked(1, 4, 4);
     EXPECT_EQ(desktop.inputs.back().defaultAnswer, "Ñandú");
     EXPECT_EQ(names[51], NANDU_LATIN1);
-    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.col, 0);
+    EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.col, 0);
     EXPECT_EQ(refreshedLists.size(), lists);
 }
 
 TEST_F(EquTest, RowsWithoutAnAddressAndOtherColumnsAskNothing) {
     moveTo(0, 576);  // word region: every other "Dir" cell is blank
     ASSERT_EQ(cell(0, 2, 0), "");
-    app.monitor.GridClicked(0, 2, 4);
-    app.monitor.GridClicked(0, 0, 4);  // header row
-    app.monitor.GridClicked(1, 0, 4);
-    app.monitor.GridClicked(1, 3, 3);
+    app.mainForm.GridClicked(0, 2, 4);
+    app.mainForm.GridClicked(0, 0, 4);  // header row
+    app.mainForm.GridClicked(1, 0, 4);
+    app.mainForm.GridClicked(1, 3, 3);
     EXPECT_TRUE(desktop.inputs.empty());
     EXPECT_EQ(names[0], "");
 
     desktop.answers.push_back("PALABRA");
-    app.monitor.GridClicked(0, 1, 4);  // word 512
+    app.mainForm.GridClicked(0, 1, 4);  // word 512
     EXPECT_EQ(names[512], "PALABRA");
     EXPECT_EQ(cell(0, 1, 4), "PALABRA");
 }

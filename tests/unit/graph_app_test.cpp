@@ -34,12 +34,12 @@ TEST_F(GraphInTheProgram, StartsWithItsFixedViewPeriodAndNumberedLists) {
     EXPECT_FALSE(settingsWindow().window.visible);
     EXPECT_FALSE(app.graphs.trend.controls.window.exists);
 
-    app.monitor.VerGrafico();
+    app.mainForm.VerGrafico();
     EXPECT_TRUE(app.graphs.trend.controls.window.visible);
 }
 
 TEST_F(GraphInTheProgram, TheRunningLoopSamplesTheLinkedPanelOncePerTick) {
-    app.monitor.addressing.LinkGraph(1);
+    app.mainForm.addressing.LinkGraph(1);
     app.graphs.graphSettings.BindPicked(0, 2);
     app.settings.panelStation[1] = 2;
     controller.blocks[2 * 256 + 0] = {0, 0, 0x10, 0x01};  // item 2 = 0x0110
@@ -56,7 +56,7 @@ TEST_F(GraphInTheProgram, TheRunningLoopSamplesTheLinkedPanelOncePerTick) {
 }
 
 TEST_F(GraphInTheProgram, TheOwnChannelFeedsTheCurvesWhenTheGraphIsLinkedToIt) {
-    app.monitor.addressing.LinkGraph(GRAPH_OWN_SOURCE);
+    app.mainForm.addressing.LinkGraph(GRAPH_LINK_OWN);
     app.graphs.graphSettings.BindPicked(0, 15);
     controller.blocks[1 * 256 + 0][15] = 200;
     runUntil(1500);
@@ -68,9 +68,9 @@ TEST_F(GraphInTheProgram, TheOwnChannelFeedsTheCurvesWhenTheGraphIsLinkedToIt) {
 TEST_F(GraphInTheProgram, AnAddressChangeOfTheLinkedPanelNamesTheListEntries) {
     app.files.equNames[16 + 3] = "MOTOR";
     app.graphs.graphSettings.BindPicked(1, 3);
-    app.monitor.addressing.SetAddressText(1, "16");  // not the linked panel
+    app.mainForm.addressing.SetAddressText(1, "16");  // not the linked panel
     EXPECT_EQ(settingsWindow().cbBind[0].items[3], "3");
-    app.monitor.addressing.SetAddressText(0, "16");
+    app.mainForm.addressing.SetAddressText(0, "16");
     EXPECT_EQ(settingsWindow().cbBind[0].items[3], "3 MOTOR");
     EXPECT_EQ(settingsWindow().cbBind[0].items[4], "4 ");
     EXPECT_EQ(settingsWindow().cbBind[1].selected, -1);

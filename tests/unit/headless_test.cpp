@@ -155,8 +155,8 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.portNumber, 2);
     EXPECT_EQ(port.settingsText, "4800,e,8,2");
-    EXPECT_EQ(app.monitor.controls.panels[0].txtDireccion.text, "32");
-    EXPECT_EQ(app.monitor.controls.panels[0].grDatos.at(2, 4), "MOTOR");
+    EXPECT_EQ(app.mainForm.controls.panels[0].txtDireccion.text, "32");
+    EXPECT_EQ(app.mainForm.controls.panels[0].grDatos.at(2, 4), "MOTOR");
     EXPECT_TRUE(app.record.recording.status().running);
 
     // SIGTERM in the middle of an exchange: that exchange ends with its pause, and its reply is

@@ -117,7 +117,7 @@ TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
 // write shows, and the centring of its dialogs.
 TEST_F(IncludeRules, TheLinkIncludesOnlyTheSettingsTheMessageWindowAndTheCentringOfOthers) {
     EXPECT_EQ(ForeignIncludes("link", {"link", "forms", "platform"},
-                              {"files/app_settings.h", "graphs/message_window.h", "app/center_form.h"}),
+                              {"files/app_settings.h", "graphs/message_form.h", "app/center_form.h"}),
               std::vector<std::string>{});
 }
 

@@ -210,7 +210,7 @@ TEST_F(LargeDisplaysInTheAppTest, APanelSwitchedOffKeepsShowingItsLastValues) {
     runAcquisitionUntil(1000);
     EXPECT_EQ(display(0).controls.lbD.caption, "16");
 
-    app.monitor.SetPanelEnabled(0, false);
+    app.mainForm.SetPanelEnabled(0, false);
     controller.blocks[1 * 256 + 0][0] = 0x20;
     runAcquisitionUntil(3000);
     EXPECT_EQ(display(0).controls.lbD.caption, "16");

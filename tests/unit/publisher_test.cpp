@@ -373,7 +373,7 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
         app.settings.panelStation[p] = 4;
     }
     app.settings.panelBase[1] = 48;
-    app.monitor.controls.panels[1].chkSigno.checked = true;
+    app.mainForm.controls.panels[1].chkSigno.checked = true;
     app.files.equNames[48] = "NIVEL \xD1";  // Latin-1 "Ñ"
     app.files.equNames[63] = "ULT#";
     std::array<std::uint8_t, 16> memory{};

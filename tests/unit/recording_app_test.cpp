@@ -58,7 +58,7 @@ protected:
 
 TEST_F(RecordingApp, EveryReadOfTheEnabledPanelsIsALineOfItsPanelsFile) {
     controller.silent[3] = true;  // panel 3 never answers
-    app.monitor.SetPanelEnabled(0, false);
+    app.mainForm.SetPanelEnabled(0, false);
     startRecording();
     runUntil(10 * 240);
     window().Detener();

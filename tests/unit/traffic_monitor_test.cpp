@@ -26,7 +26,7 @@ protected:
 #endif
         app.Start();
         port.open();
-        for (int p = 1; p < 3; ++p) app.monitor.SetPanelEnabled(p, false);  // panel 1 only
+        for (int p = 1; p < 3; ++p) app.mainForm.SetPanelEnabled(p, false);  // panel 1 only
     }
     void readOnce() { app.link.acquisition.RunSinglePass(); }
     TrafficMonitor monitor;
@@ -52,8 +52,8 @@ TEST_F(TrafficMonitorTest, EachOutcomeIsRecordedAndCounted) {
     readOnce();
     port.responder = [this](const std::vector<std::uint8_t>& r) { return controller.answer(r); };
     controller.confirmWrites = false;
-    app.monitor.editing.ToggleEdit(0);
-    app.monitor.editing.ToggleEdit(0);  // an immediate write, not confirmed
+    app.mainForm.editing.ToggleEdit(0);
+    app.mainForm.editing.ToggleEdit(0);  // an immediate write, not confirmed
 
     const auto& e = monitor.entries();
     ASSERT_EQ(e.size(), 5u);

@@ -147,7 +147,7 @@ protected:
 TEST_F(TrendExportInTheProgram, NamesFromALatin1EquFileComeOutInUtf8) {
     app.files.equNames[16 + 3] = "V\xC1LVULA \xD1";  // Latin-1, as an EQU file holds it
     app.graphs.graphSettings.BindPicked(0, 3);
-    app.monitor.addressing.SetAddressText(0, "16");
+    app.mainForm.addressing.SetAddressText(0, "16");
     const std::string path = directory + "/grafico.csv";
     desktop.fileAnswers.push_back(path);
     app.graphs.trend.Exportar();

@@ -144,17 +144,17 @@ TEST_F(TrendRecording, ValuePanelsShowDecimalOrFourHexDigits) {
 
 TEST_F(TrendRecording, TheOwnChannelFeedsItsBytesAsUnsignedWords) {
     PanelData data{};
-    data[SOURCE_GRAPH_CHANNEL][0] = 0x34;
-    data[SOURCE_GRAPH_CHANNEL][1] = 0x12;
-    data[SOURCE_GRAPH_CHANNEL][15] = 0xFF;
+    data[SOURCE_GRAPH_OWN][0] = 0x34;
+    data[SOURCE_GRAPH_OWN][1] = 0x12;
+    data[SOURCE_GRAPH_OWN][15] = 0xFF;
     trend.setOwnSource(&data);
     bind(0, 0);
     bind(1, 15);
     graph.SampleDue();
-    trend.sourceReceived(SOURCE_GRAPH_CHANNEL);  // not linked to it yet
+    trend.sourceReceived(SOURCE_GRAPH_OWN);  // not linked to it yet
     EXPECT_EQ(graph.sampleIndex, 0);
-    graph.graphLink = GRAPH_OWN_SOURCE;
-    trend.sourceReceived(SOURCE_GRAPH_CHANNEL);
+    graph.graphLink = GRAPH_LINK_OWN;
+    trend.sourceReceived(SOURCE_GRAPH_OWN);
     EXPECT_EQ(graph.samples[0][0], 0x1234);
     EXPECT_EQ(graph.samples[1][0], 0xFF);
     EXPECT_EQ(graph.sampleIndex, 1);

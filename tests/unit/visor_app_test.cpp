@@ -49,16 +49,16 @@ TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
     EXPECT_EQ(app.link.frames.frame.plcId, 1);
     EXPECT_TRUE(port.calls.empty());
     EXPECT_FALSE(port.isOpen());
-    for (const auto& item : app.monitor.controls.menus.mnCom) EXPECT_FALSE(item.checked);
+    for (const auto& item : app.mainForm.controls.menus.mnCom) EXPECT_FALSE(item.checked);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(app.settings.panelEnabled[p], -1);
-        EXPECT_TRUE(app.monitor.controls.chkPanelEnabled[p].checked);
-        EXPECT_TRUE(app.monitor.controls.frPanel1[p].enabled);
-        EXPECT_EQ(app.monitor.controls.panels[p].lbId.caption, "1");
-        EXPECT_EQ(app.monitor.controls.panels[p].txtDireccion.text, "0");
-        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(1, 0), "0");
-        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(16, 0), "15");
-        EXPECT_EQ(app.monitor.controls.panels[p].grDatos.at(0, 3), "Word");
+        EXPECT_TRUE(app.mainForm.controls.chkPanelEnabled[p].checked);
+        EXPECT_TRUE(app.mainForm.controls.frPanel1[p].enabled);
+        EXPECT_EQ(app.mainForm.controls.panels[p].lbId.caption, "1");
+        EXPECT_EQ(app.mainForm.controls.panels[p].txtDireccion.text, "0");
+        EXPECT_EQ(app.mainForm.controls.panels[p].grDatos.at(1, 0), "0");
+        EXPECT_EQ(app.mainForm.controls.panels[p].grDatos.at(16, 0), "15");
+        EXPECT_EQ(app.mainForm.controls.panels[p].grDatos.at(0, 3), "Word");
     }
     EXPECT_EQ(app.graphs.tmrAdq().interval(), 1000);
 }
@@ -66,11 +66,11 @@ TEST_F(StartupTest, FirstStartUsesDefaultsAndLeavesThePortClosed) {
 TEST_F(StartupTest, WindowIsCentredSlightlyAboveTheMiddle) {
     desktop.screen = {1920 * 15, 1080 * 15};
     app.Start();
-    EXPECT_EQ(app.monitor.controls.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
-    EXPECT_EQ(app.monitor.controls.window.rect.left, 28800 / 2 - 10230 / 2);
+    EXPECT_EQ(app.mainForm.controls.window.rect.top, static_cast<int>(0.85 * 16200 / 2 - 6570 / 2.0));
+    EXPECT_EQ(app.mainForm.controls.window.rect.left, 28800 / 2 - 10230 / 2);
     desktop.screen = {600 * 15, 400 * 15};  // smaller than the window: negative edges, not clamped
     app.Start();
-    EXPECT_LT(app.monitor.controls.window.rect.left, 0);
+    EXPECT_LT(app.mainForm.controls.window.rect.left, 0);
 }
 
 TEST_F(StartupTest, ShutdownWritesTheDefaultRecord) {
@@ -110,9 +110,9 @@ TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
     app.link.frames.settings.parity = "n";
     app.link.frames.settings.delayExtraMs = -20;
     app.link.frames.settings.timeoutExtraMs = 400;
-    app.monitor.addressing.SetAddressText(1, "96");
+    app.mainForm.addressing.SetAddressText(1, "96");
     app.settings.panelStation[2] = 7;
-    app.monitor.SetPanelEnabled(0, false);
+    app.mainForm.SetPanelEnabled(0, false);
     shutdown();
 
     FakeSerialPort port2(loop);
@@ -126,13 +126,13 @@ TEST_F(StartupTest, SecondStartRestoresWhatTheFirstSaved) {
     EXPECT_EQ(port2.settingsText, "9600,n,8,1");
     EXPECT_TRUE(port2.isOpen());
     EXPECT_EQ(port2.portNumber, 5);
-    EXPECT_TRUE(second.monitor.controls.menus.mnCom[4].checked);
+    EXPECT_TRUE(second.mainForm.controls.menus.mnCom[4].checked);
     EXPECT_EQ(second.settings.panelBase[1], 96);
-    EXPECT_EQ(second.monitor.controls.panels[1].txtDireccion.text, "96");
-    EXPECT_EQ(second.monitor.controls.panels[1].grDatos.at(1, 0), "96");
-    EXPECT_EQ(second.monitor.controls.panels[2].lbId.caption, "7");
-    EXPECT_FALSE(second.monitor.controls.chkPanelEnabled[0].checked);
-    EXPECT_FALSE(second.monitor.controls.frPanel1[0].enabled);
+    EXPECT_EQ(second.mainForm.controls.panels[1].txtDireccion.text, "96");
+    EXPECT_EQ(second.mainForm.controls.panels[1].grDatos.at(1, 0), "96");
+    EXPECT_EQ(second.mainForm.controls.panels[2].lbId.caption, "7");
+    EXPECT_FALSE(second.mainForm.controls.chkPanelEnabled[0].checked);
+    EXPECT_FALSE(second.mainForm.controls.frPanel1[0].enabled);
     EXPECT_EQ(second.settings.panelEnabled[0], 0);
     EXPECT_EQ(second.settings.panelEnabled[1], -1);
     EXPECT_TRUE(port2.sent.empty());  // nothing is polled until "Recibir"
@@ -144,8 +144,8 @@ TEST_F(StartupTest, RestoredWordRegionPanelShowsWordNumbersAndNoPendingWrite) {
     s.panelBase = {0, 592, 0};
     writeIni(EncodeSettings(s));
     app.Start();
-    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(1, 0), "520");
-    EXPECT_EQ(app.monitor.controls.panels[1].grDatos.at(2, 0), "");
+    EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.at(1, 0), "520");
+    EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.at(2, 0), "");
     EXPECT_EQ(app.settings.panelMode[0], MODE_IDLE);
     EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
 }
@@ -196,10 +196,10 @@ TEST_F(StartupTest, StoredPortThatCannotBeOpenedIsLoggedAndTheWindowWorks) {
     EXPECT_EQ(log.selected, 1);
     EXPECT_TRUE(desktop.messages.empty());
     // The window is usable: the stored port is ticked, the panels move, reception can start.
-    EXPECT_TRUE(app.monitor.controls.menus.mnCom[3].checked);
-    app.monitor.addressing.SpinUp(0);
-    EXPECT_EQ(app.monitor.controls.panels[0].grDatos.at(1, 0), "16");
-    EXPECT_TRUE(app.monitor.controls.cmdRecibir.enabled);
+    EXPECT_TRUE(app.mainForm.controls.menus.mnCom[3].checked);
+    app.mainForm.addressing.SpinUp(0);
+    EXPECT_EQ(app.mainForm.controls.panels[0].grDatos.at(1, 0), "16");
+    EXPECT_TRUE(app.mainForm.controls.cmdRecibir.enabled);
 }
 
 TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
@@ -225,9 +225,9 @@ TEST_F(StartupTest, ValuesNoControlCanHoldAreBroughtIntoRange) {
         VisorApp fresh(p, loop, d, directory);
         fresh.Start();
         EXPECT_EQ(fresh.settings.panelStation[0], c.wantStation);
-        EXPECT_EQ(fresh.monitor.controls.panels[0].lbId.caption, std::to_string(c.wantStation));
+        EXPECT_EQ(fresh.mainForm.controls.panels[0].lbId.caption, std::to_string(c.wantStation));
         EXPECT_EQ(fresh.settings.panelBase[0], c.wantBase);
-        EXPECT_EQ(fresh.monitor.controls.panels[0].txtDireccion.text, std::to_string(c.wantBase));
+        EXPECT_EQ(fresh.mainForm.controls.panels[0].txtDireccion.text, std::to_string(c.wantBase));
         EXPECT_EQ(fresh.link.frames.settings.delayExtraMs, c.wantDelay);
         EXPECT_EQ(fresh.link.frames.settings.timeoutExtraMs, c.wantTimeout);
         EXPECT_TRUE(d.messages.empty());
@@ -323,7 +323,7 @@ TEST_F(StartupTest, AMenuItemBringsItsOpenWindowToTheFront) {
         {"memory", [&] { app.ShowMemory(); },
          [&]() -> const WindowState& { return app.files.memory.controls.window; }},
         {"peripheral", [&] { app.ShowPeripheralStatus(); },
-         [&]() -> const WindowState& { return app.files.peripheralWindow.controls.window; }},
+         [&]() -> const WindowState& { return app.files.peripheralForm.controls.window; }},
         {"search", [&] { app.AutoSearch(); },
          [&]() -> const WindowState& { return app.link.search.controls.window; }},
         {"traffic", [&] { app.ShowTrafficMonitor(); },

@@ -41,9 +41,9 @@ struct PeripheralWindowControls {
 std::string RoomLeftText(int p);
 
 // Follows the panel view's refreshes for source 5 (connected by the application once both exist).
-class PeripheralWindow {
+class PeripheralForm {
 public:
-    PeripheralWindow(PeripheralStatusTask& task, const PanelData& panelData, Desktop& desktop);
+    PeripheralForm(PeripheralStatusTask& task, const PanelData& panelData, Desktop& desktop);
 
     void Show();          // "MIRAX (Alfanumérico)"
     void Cerrar();        // "&Cerrar"

@@ -19,9 +19,9 @@ struct MessageWindowControls {
     bool operator==(const MessageWindowControls&) const = default;
 };
 
-class MessageWindow {
+class MessageForm {
 public:
-    MessageWindow(EventLoop& events, Desktop& desktop);
+    MessageForm(EventLoop& events, Desktop& desktop);
     // Shows `text` centred and modally; returns when the window has closed.
     void ShowModal(const std::string& text);
     void Click();  // a click on the text closes the window

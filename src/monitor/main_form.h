@@ -34,7 +34,7 @@ public:
     virtual void ExtractEqus() = 0;            // "E&xtraer de archivo"
     virtual void SaveEqus() = 0;               // "&Salvar EQUs"
     virtual void LoadEqus() = 0;               // "&Carga EQUs"
-    virtual void ClearEqus() = 0;              // "&Borrar EQUs"
+    virtual void EraseEqus() = 0;              // "&Borrar EQUs"
     virtual void ShowGraph() = 0;              // "Ver &gráfico"
     virtual void ShowLargeDisplay(int n) = 0;  // "Display grande 1".."3", n = 0..2
     virtual void ShowPeripheralStatus() = 0;   // "MIRAX (Alfanumérico)"
@@ -44,12 +44,12 @@ public:
     virtual void ShowPublishing() = 0;         // "Publicación &MQTT..."
 };
 
-class Monitor {
+class MainForm {
 public:
-    Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
-            Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop);
-    Monitor(const Monitor&) = delete;
-    Monitor& operator=(const Monitor&) = delete;
+    MainForm(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
+             Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop);
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
 
     // The main window's user actions.
     void Recibir() { acquisition_.RunAcquisition(); }
@@ -64,7 +64,7 @@ public:
     void ExtraerDeArchivo() { menus_.ExtractEqus(); }
     void SalvaEqus() { menus_.SaveEqus(); }
     void CargaEqus() { menus_.LoadEqus(); }
-    void BorrarEqus() { menus_.ClearEqus(); }
+    void EraseEqus() { menus_.EraseEqus(); }
     void VerGrafico() { menus_.ShowGraph(); }
     void DisplayGrande(int n) { menus_.ShowLargeDisplay(n); }
     void Mirax() { menus_.ShowPeripheralStatus(); }

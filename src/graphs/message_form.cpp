@@ -1,12 +1,12 @@
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 
 #include "app/center_form.h"
 
 namespace visor {
 
-MessageWindow::MessageWindow(EventLoop& events, Desktop& desktop) : events_(events), desktop_(desktop) {}
+MessageForm::MessageForm(EventLoop& events, Desktop& desktop) : events_(events), desktop_(desktop) {}
 
-void MessageWindow::ShowModal(const std::string& text) {
+void MessageForm::ShowModal(const std::string& text) {
     controls.lbMsg = text;
     controls.window.exists = true;
     CenterForm(controls.window.rect, desktop_);
@@ -18,9 +18,9 @@ void MessageWindow::ShowModal(const std::string& text) {
     timer_.reset();
 }
 
-void MessageWindow::Click() { close(); }
+void MessageForm::Click() { close(); }
 
-void MessageWindow::close() {
+void MessageForm::close() {
     if (timer_) timer_->setInterval(0);
     controls.window.visible = false;
     controls.window.exists = false;

@@ -1,6 +1,6 @@
 // The peripheral status window: its requests through slot 5 while it is open, and its labels as
 // a table of status blocks.
-#include "files/peripheral_window.h"
+#include "files/peripheral_form.h"
 
 #include "app_fixture.h"
 
@@ -16,7 +16,7 @@ protected:
         port.open();
         for (int p = 0; p < 3; ++p) app.settings.panelStation[p] = static_cast<std::int16_t>(p + 4);
         // Panel 1 switched off: the status still comes from its controller.
-        app.monitor.SetPanelEnabled(0, false);
+        app.mainForm.SetPanelEnabled(0, false);
         app.settings.panelEnabled[1] = app.settings.panelEnabled[2] = 0;
     }
 
@@ -27,7 +27,7 @@ protected:
             if (f.bytes[2] == 0x80) out.push_back(f);
         return out;
     }
-    PeripheralWindowControls& controls() { return app.files.peripheralWindow.controls; }
+    PeripheralWindowControls& controls() { return app.files.peripheralForm.controls; }
 };
 
 std::array<std::uint8_t, 16> Status(std::uint8_t b6, std::uint8_t b7, std::uint8_t b11, std::uint8_t b12,
@@ -74,9 +74,9 @@ TEST_F(PeripheralWindowTest, ReadsTheStatusBlockOfPanelOnesControllerOnlyWhileOp
     for (const bool byButton : {true, false}) {
         app.ShowPeripheralStatus();
         if (byButton)
-            app.files.peripheralWindow.Cerrar();
+            app.files.peripheralForm.Cerrar();
         else
-            app.files.peripheralWindow.WindowClosed();
+            app.files.peripheralForm.WindowClosed();
         EXPECT_FALSE(controls().window.visible);
         const std::size_t before = port.sent.size();
         app.link.acquisition.RunSinglePass();

@@ -1,9 +1,10 @@
-#include "monitor/monitor.h"
+#include "monitor/main_form.h"
 
 namespace visor {
 
-Monitor::Monitor(AppSettings& settings, PanelData& panelData, const EquNames& equNames, GraphLinkState& graph,
-                 Acquisition& acquisition, PortControl& port, MenuCommands& menus, Desktop& desktop)
+MainForm::MainForm(AppSettings& settings, PanelData& panelData, const EquNames& equNames,
+                   GraphLinkState& graph, Acquisition& acquisition, PortControl& port, MenuCommands& menus,
+                   Desktop& desktop)
     : view(settings, panelData, rowMarked, controls, equNames),
       editing(settings, panelData, controls, view, acquisition, desktop),
       addressing(settings, controls, view, rowMarked, graph, desktop),
@@ -19,23 +20,23 @@ Monitor::Monitor(AppSettings& settings, PanelData& panelData, const EquNames& eq
     connections_.push_back(port_.portSelected.connect([this](int n) { portSelected(n); }));
 }
 
-void Monitor::SetPanelEnabled(int panel, bool checked) {
+void MainForm::SetPanelEnabled(int panel, bool checked) {
     controls.chkPanelEnabled[panel].checked = checked;
     controls.frPanel1[panel].enabled = checked;
     settings_.panelEnabled[panel] = checked ? 1 : 0;
 }
 
-void Monitor::GridClicked(int panel, int row, int col) {
+void MainForm::GridClicked(int panel, int row, int col) {
     editing.SelectCell(panel, row, col);
     editing.GridClick(panel);
 }
 
-void Monitor::GridDoubleClicked(int panel, int row, int col) {
+void MainForm::GridDoubleClicked(int panel, int row, int col) {
     editing.SelectCell(panel, row, col);
     editing.GridDoubleClick(panel);
 }
 
-void Monitor::acquisitionStateChanged(const AcquisitionState& state) {
+void MainForm::acquisitionStateChanged(const AcquisitionState& state) {
     const bool recibir = !state.running && !state.immediateWrite;
     // The lamps go back to the background when a loop ends.
     const bool loopEnded = loopRunning_ && !state.running;
@@ -53,13 +54,13 @@ void Monitor::acquisitionStateChanged(const AcquisitionState& state) {
 }
 
 // Only the panel exchanged last has its lamp lit.
-void Monitor::blockExchanged(int source, bool valid) {
+void MainForm::blockExchanged(int source, bool valid) {
     if (source < 0 || source >= PANEL_COUNT) return;
     for (auto& panel : controls.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
     controls.panels[source].lbRx.colour = valid ? COLOUR_LIGHT_GREEN : COLOUR_LIGHT_RED;
 }
 
-void Monitor::portSelected(int n) {
+void MainForm::portSelected(int n) {
     for (std::size_t k = 0; k < controls.menus.mnCom.size(); ++k)
         controls.menus.mnCom[k].checked = static_cast<int>(k) + 1 == n;
 }

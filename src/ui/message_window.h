@@ -1,10 +1,10 @@
-// The self-closing message window "frmMsg" over the core's MessageWindow: one line on a red
+// The self-closing message window "frmMsg" over the core's MessageForm: one line on a red
 // panel. A click on the text closes it; it has no close command of its own.
 #pragma once
 
 #include <QWidget>
 
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/window_base.h"
 
@@ -12,10 +12,10 @@ class QLabel;
 
 namespace visor {
 
-class MessageWindowView : public WindowBase<QWidget, MessageWindowControls> {
+class MessageWindow : public WindowBase<QWidget, MessageWindowControls> {
     Q_OBJECT
 public:
-    MessageWindowView(MessageWindow& message, ViewRefresh& views, QWidget* parent = nullptr);
+    MessageWindow(MessageForm& message, ViewRefresh& views, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -23,7 +23,7 @@ protected:
 private:
     void refreshWidgets() override;
 
-    MessageWindow& message_;
+    MessageForm& message_;
     QLabel* lbMsg_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // The status labels are worked out from panelData row 5 each time the view redraws that source;
 // a failed read never reaches here, so the labels keep what the last good answer said.
-#include "files/peripheral_window.h"
+#include "files/peripheral_form.h"
 
 #include <cstdio>
 
@@ -30,24 +30,24 @@ std::string RoomLeftText(int p) {
     return std::to_string(n) + " bytes (0x" + UpperHex(static_cast<unsigned>(n) & 0xFFFF) + ")";
 }
 
-PeripheralWindow::PeripheralWindow(PeripheralStatusTask& task, const PanelData& panelData, Desktop& desktop)
+PeripheralForm::PeripheralForm(PeripheralStatusTask& task, const PanelData& panelData, Desktop& desktop)
     : task_(task), panelData_(panelData), desktop_(desktop) {}
 
-void PeripheralWindow::Show() {
+void PeripheralForm::Show() {
     controls.window.exists = true;
     CenterForm(controls.window.rect, desktop_);
     BringUp(controls.window);
     task_.chkGetMirax = true;
 }
 
-void PeripheralWindow::Cerrar() {
+void PeripheralForm::Cerrar() {
     task_.chkGetMirax = false;
     controls.window.visible = false;
 }
 
-void PeripheralWindow::WindowClosed() { Cerrar(); }
+void PeripheralForm::WindowClosed() { Cerrar(); }
 
-void PeripheralWindow::StatusUpdate() {
+void PeripheralForm::StatusUpdate() {
     controls.lbAlfaMsg.caption = Signature(panelData_, STATUS_DISPLAY_SIGNATURE) ? "Si" : "NO";
     controls.lbImpMsg.caption = Signature(panelData_, STATUS_PRINTER_SIGNATURE) ? "Si" : "NO";
     const auto& row = panelData_[SOURCE_PERIPHERAL_STATUS];
@@ -55,7 +55,7 @@ void PeripheralWindow::StatusUpdate() {
     controls.lmMaxMemH.caption = RoomLeftText(p);
 }
 
-void PeripheralWindow::sourceRefreshed(int source, const PanelValues&) {
+void PeripheralForm::sourceRefreshed(int source, const PanelValues&) {
     if (source == SOURCE_PERIPHERAL_STATUS) StatusUpdate();
 }
 

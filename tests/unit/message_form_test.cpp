@@ -1,6 +1,6 @@
 // The self-closing message window on the simulated clock: two seconds, or less with a click, while
 // the other timers keep ticking.
-#include "graphs/message_window.h"
+#include "graphs/message_form.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ class MessageWindowTest : public ::testing::Test {
 protected:
     FakeEventLoop loop;
     FakeDesktop desktop;
-    MessageWindow window{loop, desktop};
+    MessageForm window{loop, desktop};
 };
 
 TEST_F(MessageWindowTest, ShowsItsTextAndClosesItselfAfterTwoSeconds) {

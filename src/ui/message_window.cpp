@@ -1,4 +1,4 @@
-#include "ui/message_window_view.h"
+#include "ui/message_window.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,7 +12,7 @@ constexpr unsigned PANEL_RGB = 0xFF0000;
 constexpr int MESSAGE_FONT_PIXELS = 13;  // 9.75 points at 96 dots per inch
 }  // namespace
 
-MessageWindowView::MessageWindowView(MessageWindow& message, ViewRefresh& views, QWidget* parent)
+MessageWindow::MessageWindow(MessageForm& message, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, message.controls, message.controls.window, parent,
                  {.name = QStringLiteral("frmMsg"),
                   .flags = Qt::Dialog | Qt::CustomizeWindowHint,
@@ -37,12 +37,12 @@ MessageWindowView::MessageWindowView(MessageWindow& message, ViewRefresh& views,
     startRefreshing();
 }
 
-void MessageWindowView::refreshWidgets() {
+void MessageWindow::refreshWidgets() {
     const QString text = Q(message_.controls.lbMsg);
     if (lbMsg_->text() != text) lbMsg_->setText(text);
 }
 
-bool MessageWindowView::eventFilter(QObject* watched, QEvent* event) {
+bool MessageWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbMsg_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && lbMsg_->rect().contains(mouse->position().toPoint())) {
