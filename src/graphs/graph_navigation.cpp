@@ -107,11 +107,14 @@ void TrendGraph::PictureMouseUp(int button, float x, float y) {
     if (!left || zoomDepth_ >= ZOOM_STACK_SIZE || x == dragX0_ || y == dragY0_) return;
     const PictureCoordinates g = picGr_.coordinates();
     zoomStack_[zoomDepth_++] = {g.top, g.height, g.left, g.width};
+    // The edges with the digits the pointer can tell apart: the narrow boxes show what counts.
+    const float xPixel = g.width * TWIPS_PER_PIXEL / GRAPH_AREA_WIDTH;
+    const float yPixel = g.height * TWIPS_PER_PIXEL / GRAPH_SHOWN_HEIGHT;
     GraphSettingsControls& s = settingsWindow_.controls;
-    s.txtX1.text = FloatText(std::min(x, dragX0_));
-    s.txtX2.text = FloatText(std::max(x, dragX0_));
-    s.txtY1.text = FloatText(std::max(y, dragY0_));
-    s.txtY2.text = FloatText(std::min(y, dragY0_));
+    s.txtX1.text = PickedValueText(std::min(x, dragX0_), xPixel);
+    s.txtX2.text = PickedValueText(std::max(x, dragX0_), xPixel);
+    s.txtY1.text = PickedValueText(std::max(y, dragY0_), yPixel);
+    s.txtY2.text = PickedValueText(std::min(y, dragY0_), yPixel);
     ApplyGraphSettings();
     controls.cmdZoomBack.enabled = true;
 }

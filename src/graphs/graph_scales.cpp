@@ -40,6 +40,19 @@ std::string FloatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string PickedValueText(float value, float unitsPerPixel) {
+    const double step = std::fabs(static_cast<double>(unitsPerPixel));
+    if (!std::isfinite(value) || !std::isfinite(step) || step == 0) return FloatText(value);
+    // Past the float's own 7 digits rounding would only lose the value: its shortest text.
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step))));
+    if (decimals > 7) return FloatText(value);
+    const float rounded = static_cast<float>(roundTo(value, decimals));
+    // The shortest text of the rounded float, unless that is longer than the decimals asked for.
+    const std::string shortest = FloatText(rounded == 0 ? 0.0f : rounded);
+    const std::string fixedText = fixed(rounded, decimals);
+    return shortest.size() <= fixedText.size() ? shortest : fixedText;
+}
+
 float ToFloat(double value) {
     constexpr double largest = std::numeric_limits<float>::max();
     if (value > largest) return std::numeric_limits<float>::infinity();

@@ -18,6 +18,11 @@ std::string FormatCoordinate(float value);
 // A float as decimal text for a text box: the shortest text that reads back as the same float.
 std::string FloatText(float value);
 
+// A value picked with the pointer, as text for a range box: with the decimals that tell one pixel
+// from the next (`unitsPerPixel` of the drawing), no more, since the pointer says no more; a whole
+// number where a pixel is worth a unit or more ("13.39" in a view 20 wide, "13" in one 1000 wide).
+std::string PickedValueText(float value, float unitsPerPixel);
+
 // A typed number as a 32-bit float; beyond the floats' range it becomes an infinity, which no
 // view accepts.
 float ToFloat(double value);

@@ -364,15 +364,22 @@ void GraphWindowsTest::theCornerSquareHidesOnlyTheCrosshair() {
     QCOMPARE(pixelsOf(shownPart(g.window, gr), 0x400040), 0);
 }
 
-// A zoom rectangle writes edges with many digits into the narrow range boxes: each shows the start
-// of its number, as the operator reads it, also after being typed in.
+// A zoom rectangle in a narrow view far from zero writes edges longer than the narrow range boxes:
+// each shows the start of its number, as the operator reads it, also after being typed in.
 void GraphWindowsTest::theRangeBoxesShowTheStartOfTheirNumbers() {
     Graph g;
     g.trend.ShowGraph();
     g.trend.Seteos();
     g.views.refreshAll();
+    for (const auto& [name, text] : {std::pair{"txtX1", "100000"}, std::pair{"txtX2", "100001"}}) {
+        auto* box = g.settingsWindow.findChild<QLineEdit*>(QLatin1String(name));
+        box->setText(QLatin1String(text));
+        Q_EMIT box->textEdited(box->text());
+    }
+    QTest::mouseClick(g.settingsWindow.findChild<QPushButton*>(QStringLiteral("cmdAceptarXY")),
+                      Qt::LeftButton);
     PictureBox* gr = g.picture("picGr");
-    const QPoint from = gr->toPixels(13.4f, 600).toPoint(), to = gr->toPixels(300, 211).toPoint();
+    const QPoint from = gr->toPixels(100000.2f, 600).toPoint(), to = gr->toPixels(100000.7f, 211).toPoint();
     QTest::mousePress(gr, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(gr, to);
     QTest::mouseRelease(gr, Qt::LeftButton, Qt::NoModifier, to);

@@ -85,6 +85,26 @@ TEST(ScaleTicks, AStepLostInALargeValueStillEnds) {
     EXPECT_TRUE(TickValues(5, 5, 10).empty());
 }
 
+// A picked value keeps the digits that tell one pixel from the next.
+TEST(ScaleFormat, APickedValueKeepsTheDigitsOfOnePixel) {
+    struct Case {
+        float value, unitsPerPixel;
+        const char* text;
+    };
+    const Case cases[] = {
+        {13.392858f, 1000.0f / 448, "13"},   // the usual view: a pixel is worth two units
+        {13.392858f, 100.0f / 448, "13.4"},  // a tenth of the range: tenths
+        {13.392858f, 20.0f / 448, "13.39"},
+        {13.392858f, 0.5f / 448, "13.393"},
+        {599.46094f, -800.0f / 371, "599"},  // the height's sign does not count
+        {-0.04f, 1000.0f / 448, "0"},        // no "-0"
+        {250, 1000.0f / 448, "250"},
+        {1e-9f, 1e-12f, "1e-09"},  // past the float's digits: its shortest text
+        {12.5f, 0, "12.5"},        // a view without size: the value as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(PickedValueText(c.value, c.unitsPerPixel), c.text) << c.value;
+}
+
 TEST(PlaceInside, MovesJustEnoughToLieInsideWhicheverWayTheAxisRuns) {
     struct Case {
         float at, size, start, extent, expected;
