@@ -25,8 +25,8 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME
                                          : std::move(settingsPath)) {
     // Its settings live beside visor.ini, in a file of their own.
-    record.window.setSettingsPath(settingsPath_.substr(0, settingsPath_.find_last_of("/\\") + 1) +
-                                  RECORD_SETTINGS_FILE_NAME);
+    record.form.setSettingsPath(settingsPath_.substr(0, settingsPath_.find_last_of("/\\") + 1) +
+                                RECORD_SETTINGS_FILE_NAME);
     link.acquisition.setSlotTask(SLOT_GRAPH_OWN, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
     link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);

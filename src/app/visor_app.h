@@ -83,7 +83,7 @@ public:
     void ShowPeripheralStatus() override { files.peripheralForm.Show(); }
     void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
-    void ShowRecording() override { record.window.Show(); }
+    void ShowRecording() override { record.form.Show(); }
     // The publishing to a broker is built beside the application by the program's entry, which
     // sets this to bring up its window.
     void ShowPublishing() override {

@@ -1,4 +1,4 @@
-// The recording as one object: the engine, its window, and its ear on the acquisition (every
+// The recording as one object: the engine, its window's form, and its ear on the acquisition (every
 // read of a panel, good or failed). Nothing of the acquisition or the panels knows of it.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include "platform/append_file.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
-#include "record/record_window.h"
+#include "record/record_form.h"
 #include "record/recording.h"
 
 namespace visor {
@@ -24,10 +24,10 @@ public:
     RecordSubsystem(Acquisition& acquisition, const AppSettings& settings, const PanelData& panelData,
                     const MainWindowControls& mainWindow, const EquNames& names, EventLoop& events,
                     Desktop& desktop, AppendFiles& files = SystemAppendFiles())
-        : recording(settings, panelData, mainWindow, names, events, files), window(recording, desktop) {
-        recording.onChange = [this] { window.StatusChanged(); };
+        : recording(settings, panelData, mainWindow, names, events, files), form(recording, desktop) {
+        recording.onChange = [this] { form.StatusChanged(); };
         recording.onFailure = [this](const std::string& message) {
-            window.Failed(message);
+            form.Failed(message);
             if (onFailure) onFailure(message);
         };
         failedRead_ = acquisition.blockExchanged.connect([this](int source, bool valid) {
@@ -41,7 +41,7 @@ public:
     RecordSubsystem& operator=(const RecordSubsystem&) = delete;
 
     Recording recording;
-    RecordWindow window;
+    RecordForm form;
     // Also told when the recording stops by itself (a program without windows prints it).
     std::function<void(const std::string&)> onFailure;
 

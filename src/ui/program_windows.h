@@ -39,9 +39,9 @@ struct ProgramWindows {
           peripheral(app.files.peripheralForm, views, &main),
           graph(app.graphs.trend, views, &main),
           graphSettings(app.graphs.graphSettings, app.graphs.trend, views, &main),
-          record(app.record.window, views, &main) {
+          record(app.record.form, views, &main) {
         // The recording's sign at the free right end of the menu bar.
-        main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.window, views, &main));
+        main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.form, views, &main));
     }
 
     MainWindow main;
@@ -55,7 +55,7 @@ struct ProgramWindows {
     PeripheralWindow peripheral;
     GraphWindow graph;
     GraphSettingsWindow graphSettings;
-    RecordWindowView record;
+    RecordWindow record;
 };
 
 }  // namespace visor

@@ -9,7 +9,7 @@
 
 namespace visor {
 
-RecordWindowView::RecordWindowView(RecordWindow& record, ViewRefresh& views, QWidget* parent)
+RecordWindow::RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* parent)
     : WindowBase(
           views, record.controls, record.controls.window, parent,
           {.name = QStringLiteral("frmRegistro"), .flags = LARGE_DIALOG, .colours = WindowColours::System}),
@@ -38,7 +38,7 @@ RecordWindowView::RecordWindowView(RecordWindow& record, ViewRefresh& views, QWi
     startRefreshing();
 }
 
-void RecordWindowView::refreshWidgets() {
+void RecordWindow::refreshWidgets() {
     const RecordControls& c = record_.controls;
     Apply(lbCarpeta_, c.lbCarpeta);
     Apply(txtCarpeta_, c.txtCarpeta);
@@ -51,7 +51,7 @@ void RecordWindowView::refreshWidgets() {
     Apply(cmdCerrar_, c.cmdCerrar);
 }
 
-RecordSignLabel::RecordSignLabel(RecordWindow& record, ViewRefresh& views, QWidget* parent)
+RecordSignLabel::RecordSignLabel(RecordForm& record, ViewRefresh& views, QWidget* parent)
     : QLabel(parent), record_(record), views_(views) {
     setObjectName(QStringLiteral("lbGrabando"));
     setFont(SansFont(10));

@@ -1,4 +1,4 @@
-// The window "Grabar registro" over the core's RecordWindow: the folder, the size limit, the
+// The window "Grabar registro" over the core's RecordForm: the folder, the size limit, the
 // status line and start, stop and close; and the sign of a running recording, a label at the
 // right end of the main window's menu bar, where it hides none of the window's controls.
 #pragma once
@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/qt/view_refresh.h"
-#include "record/record_window.h"
+#include "record/record_form.h"
 #include "ui/window_base.h"
 
 class QLineEdit;
@@ -15,16 +15,16 @@ class QPushButton;
 
 namespace visor {
 
-class RecordWindowView : public WindowBase<QWidget, RecordControls> {
+class RecordWindow : public WindowBase<QWidget, RecordControls> {
     Q_OBJECT
 public:
-    RecordWindowView(RecordWindow& record, ViewRefresh& views, QWidget* parent = nullptr);
+    RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* parent = nullptr);
 
 private:
     void refreshWidgets() override;
     void closeCommand() override { record_.Close(); }
 
-    RecordWindow& record_;
+    RecordForm& record_;
     QLabel* lbCarpeta_ = nullptr;
     QLineEdit* txtCarpeta_ = nullptr;
     QPushButton* cmdElegir_ = nullptr;
@@ -40,7 +40,7 @@ private:
 class RecordSignLabel : public QLabel {
     Q_OBJECT
 public:
-    RecordSignLabel(RecordWindow& record, ViewRefresh& views, QWidget* parent = nullptr);
+    RecordSignLabel(RecordForm& record, ViewRefresh& views, QWidget* parent = nullptr);
     ~RecordSignLabel() override;
     RecordSignLabel(const RecordSignLabel&) = delete;
     RecordSignLabel& operator=(const RecordSignLabel&) = delete;
@@ -51,7 +51,7 @@ protected:
 private:
     void refresh();
 
-    RecordWindow& record_;
+    RecordForm& record_;
     ViewRefresh& views_;
     RecordSign shown_;
     bool applied_ = false;

@@ -86,8 +86,8 @@ protected:
         ASSERT_TRUE(port.isOpen());
         // "Grabar registro...", the folder, "Iniciar".
         app->ShowRecording();
-        app->record.window.FolderChanged(folder);
-        app->record.window.Iniciar();
+        app->record.form.FolderChanged(folder);
+        app->record.form.Iniciar();
         ASSERT_TRUE(app->record.recording.status().running) << app->record.recording.status().failure;
         ASSERT_TRUE(desktop.messages.empty());
     }
@@ -169,7 +169,7 @@ protected:
 TEST_F(RecordingEndToEnd, TheFilesHoldExactlyWhatTheControllerSentInOrder) {
     const long long startedMs = events.wallClockMs();
     receive(15);
-    app->record.window.Detener();
+    app->record.form.Detener();
     const long long endedMs = events.wallClockMs();
     EXPECT_FALSE(app->record.recording.status().running);
     EXPECT_TRUE(app->record.recording.status().failure.empty());
@@ -235,7 +235,7 @@ TEST_F(RecordingEndToEnd, ADeviceThatGoesAwayLeavesItsGapAndTheRecordingGoesOn) 
     app->link.acquisition.RunAcquisition();
     ASSERT_TRUE(returned);
     EXPECT_TRUE(app->record.recording.status().running);
-    app->record.window.Detener();
+    app->record.form.Detener();
 
     // Each panel's rows, as good (G) or failed (F): good, the gap (reads that failed, also those
     // that found no port to write to), good again; the good ones hold what the controller sent.

@@ -44,7 +44,7 @@ std::vector<Secondary> Secondaries(Harness& h) {
             {&w.peripheral, &a.files.peripheralForm.controls.window},
             {&w.graph, &a.graphs.trend.controls.window},
             {&w.graphSettings, &a.graphs.graphSettings.controls.window},
-            {&w.record, &a.record.window.controls.window}};
+            {&w.record, &a.record.form.controls.window}};
 }
 
 }  // namespace

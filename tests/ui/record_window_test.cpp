@@ -28,8 +28,8 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     test::AppOverFakes h;
     h.app.Start();
     MainWindow window(h.app.mainForm, h.views);
-    RecordWindowView record(h.app.record.window, h.views);
-    auto* sign = new RecordSignLabel(h.app.record.window, h.views, &window);
+    RecordWindow record(h.app.record.form, h.views);
+    auto* sign = new RecordSignLabel(h.app.record.form, h.views, &window);
     window.menuBar()->setCornerWidget(sign);
     h.views.refreshAll();
     window.show();

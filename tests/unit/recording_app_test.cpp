@@ -46,7 +46,7 @@ protected:
         window().Iniciar();
         ASSERT_TRUE(app.record.recording.status().running) << app.record.recording.status().failure;
     }
-    RecordWindow& window() { return app.record.window; }
+    RecordForm& window() { return app.record.form; }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());

@@ -39,9 +39,9 @@ struct RecordSign {
     bool operator==(const RecordSign&) const = default;
 };
 
-class RecordWindow {
+class RecordForm {
 public:
-    RecordWindow(Recording& recording, Desktop& desktop);
+    RecordForm(Recording& recording, Desktop& desktop);
 
     // Where visor-record.ini lives; read at each opening of the window while nothing records.
     void setSettingsPath(std::string path) { settingsPath_ = std::move(path); }

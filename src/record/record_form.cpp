@@ -1,4 +1,4 @@
-#include "record/record_window.h"
+#include "record/record_form.h"
 
 #include <cstdio>
 #include <vector>
@@ -18,17 +18,16 @@ std::string Rows(long long rows) { return Decimal(rows) + (rows == 1 ? " fila" :
 
 }  // namespace
 
-RecordWindow::RecordWindow(Recording& recording, Desktop& desktop)
-    : recording_(recording), desktop_(desktop) {}
+RecordForm::RecordForm(Recording& recording, Desktop& desktop) : recording_(recording), desktop_(desktop) {}
 
-RecordSettings RecordWindow::loadSettings() const {
+RecordSettings RecordForm::loadSettings() const {
     if (settingsPath_.empty()) return {};
     const auto bytes = ReadWholeFile(settingsPath_);
     if (!bytes) return {};
     return DecodeRecordSettings(std::string(bytes->begin(), bytes->end()));
 }
 
-void RecordWindow::Show() {
+void RecordForm::Show() {
     if (!recording_.status().running && !controls.window.visible) {
         const RecordSettings s = loadSettings();
         controls.txtCarpeta.text = s.folder;
@@ -37,14 +36,14 @@ void RecordWindow::Show() {
     BringUp(controls.window);
 }
 
-void RecordWindow::Close() { controls.window.visible = false; }
+void RecordForm::Close() { controls.window.visible = false; }
 
-void RecordWindow::Elegir() {
+void RecordForm::Elegir() {
     if (auto chosen = desktop_.folderDialog("Carpeta del registro", controls.txtCarpeta.text))
         controls.txtCarpeta.text = *chosen;
 }
 
-void RecordWindow::Iniciar() {
+void RecordForm::Iniciar() {
     const long long limit = DecimalValue(controls.txtLimite.text);
     if (limit < RECORD_MIN_FILE_MB || limit > RECORD_MAX_FILE_MB) {
         desktop_.messageBox("El tamaño máximo de cada archivo debe ser de " + Decimal(RECORD_MIN_FILE_MB) +
@@ -70,7 +69,7 @@ void RecordWindow::Iniciar() {
         std::fprintf(stderr, "visor: no se pudo guardar %s: %s\n", settingsPath_.c_str(), error.c_str());
 }
 
-void RecordWindow::StatusChanged() {
+void RecordForm::StatusChanged() {
     const RecordingStatus& st = recording_.status();
     const bool running = st.running;
     controls.txtCarpeta.enabled = !running;
@@ -93,7 +92,7 @@ void RecordWindow::StatusChanged() {
     }
 }
 
-void RecordWindow::Failed(const std::string&) {
+void RecordForm::Failed(const std::string&) {
     StatusChanged();
     BringUp(controls.window);
 }
