@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "broker_process.h"
 #include "csv_reader.h"
 #include "files/app_settings.h"
 #include "files/settings_file.h"
@@ -288,6 +290,27 @@ TEST_F(HeadlessProgram, AKilledRecordingLeavesWholeLinesAndTheNextRunGoesOn) {
     for (const auto& entry : killed)
         oldRows += static_cast<long>(ReadCsvWithPython(entry.first).rows.size()) - 1;
     EXPECT_GT(newRows, oldRows);
+}
+
+// The gateway at the machine: publishing without a screen, and "offline" once it has ended.
+TEST_F(HeadlessProgram, PublishesToABrokerUntilSigterm) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port(), "visor/sin-pantalla/#");
+    Plcsim sim({});
+    ASSERT_FALSE(sim.path().empty());
+    VisorProcess visor({"--headless", "--settings", ini(), "--com2", sim.path(), "--broker", broker.url(),
+                        "--station", "sin-pantalla"});
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return !subscriber.messagesOn("visor/sin-pantalla/panel1").empty(); }));
+    EXPECT_EQ(visor.End(SIGTERM), 0) << visor.output();
+    EXPECT_TRUE(waitFor([&] {
+        const auto status = subscriber.messagesOn("visor/sin-pantalla/status");
+        return !status.empty() && status.back().payload == "offline";
+    })) << visor.output();
 }
 
 TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
