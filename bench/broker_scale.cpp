@@ -3,9 +3,13 @@
 // publishing to one Mosquitto broker, and one subscriber on that broker. Prints the messages per
 // second, the latency from the reply (the time in each message) to the subscriber, median and
 // 99th percentile, the messages lost (panel reads the subscriber never saw) and the CPU per gateway.
-//   broker_scale [--gateways N] [--seconds S]        (20 and 180 by default)
-// A gateway is this program run as: broker_scale --gateway DEVICE PORT STATION; it reads and
-// publishes until SIGTERM, waits for its queue to drain and prints its count of panel reads.
+//   broker_scale [--gateways N] [--seconds S] [--headless VISOR]   (20 and 180 by default)
+// With --headless each gateway is the program itself, `VISOR --headless --settings FILE --com1
+// DEVICE --broker URL --station NAME`, with a visor.ini of its own, and its panel reads are counted
+// from its simulator's log of the replies it sent. Without it a gateway is this program run as
+// broker_scale --gateway DEVICE PORT STATION: the same core, serial port, event loop and broker
+// client, which counts its own reads.
+#include <fcntl.h>
 #include <mosquitto.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +38,7 @@
 #include "../tests/e2e/plcsim_process.h"
 #include "app/visor_app.h"
 #include "fake_desktop.h"
+#include "files/settings_file.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
@@ -118,7 +124,64 @@ struct Child {
     int out = -1;
     double cpuSeconds = 0;
     long long reads = 0;
+    pid_t simPid = -1;
+    std::string simLog;
 };
+
+pid_t Spawn(std::vector<std::string> args, int stdoutFd, const std::string& stderrPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (!stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A simulator whose log of requests goes to `logPath`; the first line of its output is its device.
+pid_t StartLoggingSimulator(const std::string& logPath, std::string& device) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    const pid_t pid =
+        Spawn({PLCSIM_PATH, "--plc", "1@9600", "--line", "9600,e,8,2", "--verbose"}, out[1], logPath);
+    ::close(out[1]);
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') device += c;
+    ::close(out[0]);
+    return pid;
+}
+
+// The replies to the panels' reads (blocks 2, 3 and 4) in a simulator's log.
+long long RepliesInLog(const std::string& path) {
+    std::ifstream in(path);
+    long long count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("reply in") != std::string::npos &&
+            (line.find(" block 2 ") != std::string::npos || line.find(" block 3 ") != std::string::npos ||
+             line.find(" block 4 ") != std::string::npos))
+            ++count;
+    return count;
+}
+
+// The gateway's visor.ini: port 1 at 9600 bit/s with the 50 ms pause, its panels at 32, 48, 64.
+bool WriteGatewaySettings(const std::string& path) {
+    visor::AppSettings s = visor::DefaultSettings(std::filesystem::path(path).parent_path().string());
+    s.comPort = 1;
+    s.baudRate = 9600;
+    s.delayExtraMs = -150;
+    for (int p = 0; p < visor::PANEL_COUNT; ++p) {
+        s.panelStation[p] = 1;
+        s.panelBase[p] = static_cast<std::int16_t>(16 * (p + 2));
+    }
+    std::string error;
+    return visor::WriteRecordReplacing(path, visor::EncodeSettings(s), error);
+}
 
 }  // namespace
 
@@ -126,9 +189,11 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--gateway")
         return Gateway(argv[2], std::stoi(argv[3]), argv[4]);
     int gateways = 20, seconds = 180;
+    std::string headless;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--gateways") gateways = std::stoi(argv[i + 1]);
         if (std::string(argv[i]) == "--seconds") seconds = std::stoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--headless") headless = argv[i + 1];
     }
     const std::string directory = visor::test::MakeTempDirectory("visor-scale-");
     visor::test::MosquittoBroker broker(directory);
@@ -170,7 +235,19 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<visor::test::Plcsim>> sims;
     std::vector<Child> children(static_cast<std::size_t>(gateways));
-    for (int g = 0; g < gateways; ++g) {
+    for (int g = 0; g < gateways && !headless.empty(); ++g) {
+        Child& c = children[g];
+        const std::string own = directory + "/gw" + std::to_string(g + 1);
+        std::filesystem::create_directories(own);
+        c.simLog = own + "/plcsim.log";
+        std::string device;
+        c.simPid = StartLoggingSimulator(c.simLog, device);
+        if (device.empty() || !WriteGatewaySettings(own + "/visor.ini")) return 1;
+        c.pid = Spawn({headless, "--headless", "--settings", own + "/visor.ini", "--com1", device, "--broker",
+                       broker.url(), "--station", "gw" + std::to_string(g + 1)},
+                      -1, own + "/visor.log");
+    }
+    for (int g = 0; g < gateways && headless.empty(); ++g) {
         sims.push_back(std::make_unique<visor::test::Plcsim>(
             std::vector<std::string>{"--plc", "1@9600", "--line", "9600,e,8,2"}));
         int out[2];
@@ -205,6 +282,13 @@ int main(int argc, char** argv) {
         wait4(c.pid, &status, 0, &usage);
         c.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        if (c.out < 0) {
+            // The program: its reads are the replies its simulator sent.
+            ::kill(c.simPid, SIGTERM);
+            ::waitpid(c.simPid, &status, 0);
+            reads += RepliesInLog(c.simLog);
+            continue;
+        }
         char buffer[128] = {};
         const ssize_t n = ::read(c.out, buffer, sizeof buffer - 1);
         long long r = 0, left = 0, d = 0;
@@ -227,8 +311,8 @@ int main(int argc, char** argv) {
         worstCpu = std::max(worstCpu, c.cpuSeconds);
     }
     const long long lost = reads - static_cast<long long>(unique.size());
-    std::printf("gateways %d, %.0f s, 9600 bit/s, pause 50 ms, three panels each, QoS 1\n", gateways,
-                elapsed);
+    std::printf("gateways %d (%s), %.0f s, 9600 bit/s, pause 50 ms, three panels each, QoS 1\n", gateways,
+                headless.empty() ? "in this program" : "visor --headless", elapsed);
     std::printf("panel reads %lld, messages received %lld (%lld distinct), %.1f messages/s\n", reads,
                 received, static_cast<long long>(unique.size()), receivedAtEnd / elapsed);
     std::printf("latency reply -> subscriber: median %lld ms, 99th percentile %lld ms, worst %lld ms\n",

@@ -116,8 +116,10 @@ int RunHeadless(int argc, char** argv) {
     visor::PanelPublishing panelPublishing(app, publisher, events);
     if (publishing.options) publisher.Start(*publishing.options);
     // The loop runs inside this handler, as it runs inside the handler of "Recibir".
-    QTimer::singleShot(0, &qtApp, [&run] {
+    QTimer::singleShot(0, &qtApp, [&run, &publisher] {
         run.Run();
+        // The last readings reach the broker before the connection closes, when it takes them soon.
+        publisher.FinishDelivering(3000);
         QCoreApplication::exit(0);
     });
     return qtApp.exec();
