@@ -16,6 +16,7 @@
 #include "app/visor_app.h"
 #include "broker_process.h"
 #include "fake_desktop.h"
+#include "files/settings_file.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
@@ -250,6 +251,51 @@ TEST_F(BrokerEndToEnd, AKilledGatewayIsMarkedOfflineByTheBroker) {
     ASSERT_TRUE(SpinUntil(3000, [&] { return !late.messages().empty(); }));
     EXPECT_EQ(late.messages().back().payload, "offline");
     EXPECT_TRUE(late.messages().back().retained);
+}
+
+TEST_F(BrokerEndToEnd, TheProgramWithoutWindowsPublishesWhatItReadsAndIsMarkedOfflineWhenKilled) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port(), "visor/hl/#");
+    Plcsim plc({"--plc", "1@9600", "--line", "9600,e,8,2"});
+    ASSERT_FALSE(plc.path().empty());
+    // Its own visor.ini: port 1 at 9600 bit/s, the panels at 32, 48 and 64 of controller 1.
+    AppSettings settings = DefaultSettings(directory);
+    settings.comPort = 1;
+    settings.baudRate = 9600;
+    for (int p = 0; p < 3; ++p) {
+        settings.panelStation[p] = 1;
+        settings.panelBase[p] = static_cast<std::int16_t>(16 * (p + 2));
+    }
+    std::string error;
+    ASSERT_TRUE(WriteRecordReplacing(directory + "/visor.ini", EncodeSettings(settings), error)) << error;
+    std::vector<std::string> args{VISOR_PATH,  "--headless", "--settings", directory + "/visor.ini",
+                                  "--com1",    plc.path(),   "--broker",   broker.url(),
+                                  "--station", "hl"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, VISOR_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    const bool read = SpinUntil(15000, [&] {
+        for (int p = 1; p <= 3; ++p)
+            if (subscriber.messagesOn("visor/hl/panel" + std::to_string(p)).empty()) return false;
+        return true;
+    });
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(read);
+    for (int p = 0; p < 3; ++p) {
+        const json j =
+            json::parse(subscriber.messagesOn("visor/hl/panel" + std::to_string(p + 1)).back().payload);
+        const int base = 16 * (p + 2);
+        EXPECT_EQ(j["base"], base);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(j["bytes"][k], base + k) << p << " " << k;
+    }
+    EXPECT_EQ(subscriber.messagesOn("visor/hl/status").front().payload, "online");
+    ASSERT_TRUE(SpinUntil(
+        5000, [&] { return subscriber.messagesOn("visor/hl/status").back().payload == "offline"; }));
 }
 
 TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
