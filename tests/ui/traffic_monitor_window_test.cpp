@@ -2,16 +2,15 @@
 // simulated clock: the list takes each exchange as a new line and follows the end only while the
 // view is at the end; scrolled back, the lines stay put while old ones are dropped; the lines
 // are whole, coloured by outcome on the screen, and can be selected and copied; the window can
-// be resized; the pause stops the list, not the counters.
+// be resized; the pause stops the list, not the counters; while the line runs the window catches
+// up at its display tick.
 #include "ui/traffic_monitor_window.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 
@@ -56,6 +55,7 @@ private slots:
     void linesAreWholeColouredOnTheScreenAndCopied();
     void theWindowResizesAndTheListTakesTheRoom();
     void pauseStopsTheListNotTheCountersAndReopeningFollows();
+    void whileTheLineRunsTheWindowCatchesUpAtItsTick();
 
 private:
     template <typename T>
@@ -64,15 +64,23 @@ private:
         if (!widget) qFatal("no widget %s", name);
         return widget;
     }
-    QPlainTextEdit* list() { return find<QPlainTextEdit>("lstTrafico"); }
+    TrafficListView* list() { return find<TrafficListView>("lstTrafico"); }
     QScrollBar* bar() { return list()->verticalScrollBar(); }
-    // The text of the line at the top of the list's view.
-    QString topLine() { return list()->cursorForPosition(QPoint(4, 4)).block().text(); }
+    // The text of the line at the top and at the bottom of the list's view.
+    QString topLine() { return list()->rowText(list()->topRow()); }
     QString bottomLine() {
-        return list()->cursorForPosition(QPoint(4, list()->viewport()->height() - 4)).block().text();
+        return list()->rowText(std::min(list()->rowCount(), list()->topRow() + list()->visibleRows()) - 1);
     }
-    // `count` exchanges, each followed by the refresh the event loop does; `silent`: no reply.
-    void exchange(int count, bool silent = false) {
+    QString allRows() {
+        QStringList rows;
+        for (int r = 0; r < list()->rowCount(); ++r) rows << list()->rowText(r);
+        return rows.join(QLatin1Char('\n'));
+    }
+    // What the window shows once its display tick has come.
+    void displayed() { QTRY_VERIFY_WITH_TIMEOUT(!window->pending(), 3000); }
+    // `count` exchanges, each followed by the refresh the event loop does; `silent`: no reply;
+    // `show`: then the window shows them at once, as at its display tick.
+    void exchange(int count, bool silent = false, bool show = true) {
         for (int i = 0; i < count; ++i) {
             serial->responder = [silent](const std::vector<std::uint8_t>& r) -> std::optional<test::Reply> {
                 if (silent) return std::nullopt;
@@ -84,6 +92,7 @@ private:
             link->ReceiveFrame();
             views.refreshAll();
         }
+        if (show) window->showPending();
     }
 
     test::FakeEventLoop loop;
@@ -119,7 +128,7 @@ void TrafficMonitorWindowTest::cleanup() {
 
 void TrafficMonitorWindowTest::appendsAndFollowsTheEndOnlyWhileTheViewIsThere() {
     exchange(60);
-    QCOMPARE(list()->document()->blockCount(), 60);
+    QCOMPARE(list()->rowCount(), 60);
     QCOMPARE(bar()->value(), bar()->maximum());
     QVERIFY(bar()->maximum() > 0);
     QCOMPARE(bottomLine(), QString::fromStdString(traffic->lines().back().text));
@@ -128,7 +137,7 @@ void TrafficMonitorWindowTest::appendsAndFollowsTheEndOnlyWhileTheViewIsThere() 
     bar()->setValue(10);
     const QString top = topLine();
     exchange(5);
-    QCOMPARE(list()->document()->blockCount(), 65);
+    QCOMPARE(list()->rowCount(), 65);
     QCOMPARE(bar()->value(), 10);
     QCOMPARE(topLine(), top);
 
@@ -140,9 +149,9 @@ void TrafficMonitorWindowTest::appendsAndFollowsTheEndOnlyWhileTheViewIsThere() 
 
     // "&Borrar" empties it; the next exchange is its first line.
     QTest::mouseClick(find<QPushButton>("cmdBorrar"), Qt::LeftButton);
-    QCOMPARE(list()->toPlainText(), QString());
+    QCOMPARE(list()->rowCount(), 0);
     exchange(1);
-    QCOMPARE(list()->toPlainText(), QString::fromStdString(traffic->lines().front().text));
+    QCOMPARE(allRows(), QString::fromStdString(traffic->lines().front().text));
 }
 
 void TrafficMonitorWindowTest::scrolledBackTheLinesStayWhileOldOnesAreDropped() {
@@ -150,38 +159,40 @@ void TrafficMonitorWindowTest::scrolledBackTheLinesStayWhileOldOnesAreDropped() 
     bar()->setValue(bar()->maximum() / 2);
     const QString top = topLine();
     const int value = bar()->value();
+    const QImage before = list()->viewport()->grab().toImage();
     exchange(40);
-    QCOMPARE(list()->document()->blockCount(), TRAFFIC_MAX_LINES);
+    QCOMPARE(list()->rowCount(), TRAFFIC_MAX_LINES);
     QCOMPARE(topLine(), top);
     QCOMPARE(bar()->value(), value - 40);
+    // On the screen too: the same lines where they were.
+    QCOMPARE(list()->viewport()->grab().toImage(), before);
     // The list holds what the monitor holds, line for line.
-    QCOMPARE(list()->document()->firstBlock().text(), QString::fromStdString(traffic->lines().front().text));
-    QCOMPARE(list()->document()->lastBlock().text(), QString::fromStdString(traffic->lines().back().text));
+    QCOMPARE(list()->rowText(0), QString::fromStdString(traffic->lines().front().text));
+    QCOMPARE(list()->rowText(TRAFFIC_MAX_LINES - 1), QString::fromStdString(traffic->lines().back().text));
 
     // A window hidden meanwhile catches up when it comes up again.
     traffic->Close();
     views.refreshAll();
     traffic->Show();
     exchange(1500);
-    QCOMPARE(list()->document()->blockCount(), TRAFFIC_MAX_LINES);
-    QCOMPARE(list()->document()->lastBlock().text(), QString::fromStdString(traffic->lines().back().text));
+    QCOMPARE(list()->rowCount(), TRAFFIC_MAX_LINES);
+    QCOMPARE(list()->rowText(TRAFFIC_MAX_LINES - 1), QString::fromStdString(traffic->lines().back().text));
 }
 
 void TrafficMonitorWindowTest::linesAreWholeColouredOnTheScreenAndCopied() {
     exchange(3);
     exchange(2, true);  // two timeouts
     const auto& lines = traffic->lines();
-    QCOMPARE(list()->document()->blockCount(), 5);
+    QCOMPARE(list()->rowCount(), 5);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(list()->document()->findBlockByNumber(i).text(),
-                 QString::fromStdString(lines[static_cast<std::size_t>(i)].text));
+        QCOMPARE(list()->rowText(i), QString::fromStdString(lines[static_cast<std::size_t>(i)].text));
 
     // Each line in its outcome's colour on the screen: the good replies green, the timeouts their
     // own colour, and neither colour in the other's lines.
     const QImage shown = list()->viewport()->grab().toImage();
+    const int h = list()->rowHeight();
     for (int i = 0; i < 5; ++i) {
-        const QRect line = list()->cursorRect(QTextCursor(list()->document()->findBlockByNumber(i)));
-        const QImage band = shown.copy(0, line.top(), shown.width(), line.height());
+        const QImage band = shown.copy(0, (i - list()->topRow()) * h, shown.width(), h);
         const bool good = i < 3;
         const int own = PixelsNear(band, TrafficOutcomeRgb(good ? TRAFFIC_CORRECT : TRAFFIC_TIMEOUT));
         const int other = PixelsNear(band, TrafficOutcomeRgb(good ? TRAFFIC_TIMEOUT : TRAFFIC_CORRECT));
@@ -195,8 +206,10 @@ void TrafficMonitorWindowTest::linesAreWholeColouredOnTheScreenAndCopied() {
     // A line longer than the view: the view scrolls sideways to its end instead of cutting it.
     window->resize(500, 300);
     QTRY_VERIFY(list()->horizontalScrollBar()->maximum() > 0);
+    const int across = list()->horizontalScrollBar()->maximum() + list()->viewport()->width();
+    QVERIFY(across >= QFontMetrics(list()->font()).horizontalAdvance(list()->rowText(0)));
 
-    // Selected with the keyboard and copied, as the user would.
+    // All selected with the keyboard and copied, as the user would.
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
@@ -204,6 +217,20 @@ void TrafficMonitorWindowTest::linesAreWholeColouredOnTheScreenAndCopied() {
     for (const auto& line : lines) all += QString::fromStdString(line.text) + QLatin1Char('\n');
     all.chop(1);
     QCOMPARE(QApplication::clipboard()->text(), all);
+
+    // Two lines picked with the mouse, a click and a shift-click, shown selected and copied.
+    window->resize(1200, 400);
+    QTRY_COMPARE(list()->topRow(), 0);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, 1 * h + h / 2));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 3 * h + h / 2));
+    QCOMPARE(list()->selectedText(),
+             QString::fromStdString(lines[1].text + "\n" + lines[2].text + "\n" + lines[3].text));
+    const QImage picked = list()->viewport()->grab().toImage();
+    const QColor highlight = list()->palette().color(QPalette::Highlight);
+    QCOMPARE(picked.pixelColor(picked.width() - 3, 2 * h + h / 2), highlight);
+    QVERIFY(picked.pixelColor(picked.width() - 3, 4 * h + h / 2) != highlight);
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), list()->selectedText());
 }
 
 void TrafficMonitorWindowTest::theWindowResizesAndTheListTakesTheRoom() {
@@ -224,7 +251,7 @@ void TrafficMonitorWindowTest::pauseStopsTheListNotTheCountersAndReopeningFollow
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("&Seguir"));
     exchange(3);
-    QCOMPARE(list()->document()->blockCount(), 2);
+    QCOMPARE(list()->rowCount(), 2);
     QCOMPARE(find<QLabel>("lbCuenta_0")->text(), QStringLiteral("Correcta: 5"));
 
     QTest::mouseClick(find<QPushButton>("cmdCerrar"), Qt::LeftButton);
@@ -233,7 +260,25 @@ void TrafficMonitorWindowTest::pauseStopsTheListNotTheCountersAndReopeningFollow
     views.refreshAll();
     QCOMPARE(pause->text(), QStringLiteral("&Pausa"));
     exchange(1);
-    QCOMPARE(list()->document()->blockCount(), 3);
+    QCOMPARE(list()->rowCount(), 3);
+}
+
+// While the line runs the window is drawn at its display tick, not on every exchange; the
+// exchanges in between show together, by themselves.
+void TrafficMonitorWindowTest::whileTheLineRunsTheWindowCatchesUpAtItsTick() {
+    exchange(1);
+    QLabel* correct = find<QLabel>("lbCuenta_0");
+    QCOMPARE(correct->text(), QStringLiteral("Correcta: 1"));
+    const QImage before = list()->viewport()->grab().toImage();
+    exchange(3, false, false);
+    QVERIFY(window->pending());
+    QCOMPARE(correct->text(), QStringLiteral("Correcta: 1"));
+    QCOMPARE(list()->viewport()->grab().toImage(), before);
+    displayed();
+    QCOMPARE(correct->text(), QStringLiteral("Correcta: 4"));
+    const QImage after = list()->viewport()->grab().toImage();
+    const int h = list()->rowHeight();
+    QVERIFY(PixelsNear(after.copy(0, 3 * h, after.width(), h), TrafficOutcomeRgb(TRAFFIC_CORRECT)) > 10);
 }
 
 QTEST_MAIN(TrafficMonitorWindowTest)
