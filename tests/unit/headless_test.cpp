@@ -244,5 +244,48 @@ TEST_F(HeadlessTest, ADeviceMissingAtTheStartIsReadOnceItIsThere) {
     EXPECT_FALSE(port.isOpen());
 }
 
+// A USB adapter pulled out during the run and plugged in again: the loss is said once, with its
+// time, the reads in between are recorded as failed, and reading and recording go on by
+// themselves once the device is back.
+TEST_F(HeadlessTest, ADeviceThatVanishesIsSaidOnceAndReadAgainWhenItReturns) {
+    writeIni(onePanel());
+    HeadlessRun run(app, lines);
+    ASSERT_EQ(run.Prepare({recordings, ""}), "");
+    ASSERT_TRUE(port.isOpen());
+    loop.schedule(1000, [&] {
+        port.missingPorts = {2};
+        port.writeFailure = {ERR_PORT_UNAVAILABLE, "Device unavailable"};
+    });
+    loop.schedule(3000, [&] {
+        port.missingPorts.clear();
+        port.writeFailure = {};
+    });
+    loop.schedule(5000, [&] { run.Stop(); });
+    run.Run();
+
+    const std::vector<std::string> texts = textsOf(out);
+    ASSERT_EQ(texts.size(), 6u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[1], "leyendo por el puerto 2 (4800,e,8,2)");
+    EXPECT_EQ(texts[2], "El puerto 2 está ocupado o no existe.");
+    EXPECT_EQ(texts[3].rfind("Error Nº8005 en módulo CommInt: ", 0), 0u) << texts[3];
+    EXPECT_EQ(texts[4], "el puerto 2 está abierto");
+    EXPECT_EQ(texts[5], "lectura detenida");
+    // Reads before the loss, failed ones while it lasted, good ones after it.
+    ASSERT_FALSE(port.sent.empty());
+    EXPECT_GE(port.sent.back().atMs, 3000);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(recordings))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    const CsvRead csv = ReadCsvWithPython(recordings + "/" + files[0]);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    std::string outcomes;
+    for (std::size_t r = 1; r < csv.rows.size(); ++r) {
+        const char outcome = csv.rows[r][4] == "válida" ? 'v' : 'f';
+        if (outcomes.empty() || outcomes.back() != outcome) outcomes += outcome;
+    }
+    EXPECT_EQ(outcomes, "vfv");
+}
+
 }  // namespace
 }  // namespace visor::test
