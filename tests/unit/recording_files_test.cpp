@@ -409,22 +409,40 @@ TEST_F(RecordingFiles, AKilledProgramLeavesWholeLinesAndTheNextStartContinues) {
 
     const std::string left = ReadText(path);
     ASSERT_GE(left.size(), 200000u);
-    EXPECT_TRUE(EndsWithWholeLine(left));
-    // The next start, in the same second of the simulated clock, continues the whole file.
+    // Every line before the last is whole. The last may be torn: the system stops a write that
+    // crosses a page of its cache when the kill arrives.
+    const std::size_t lastEnd = left.rfind("\r\n");
+    ASSERT_NE(lastEnd, std::string::npos);
+    const bool torn = lastEnd + 2 != left.size();
+    const std::string whole = left.substr(0, lastEnd + 2);
+    // The next start, in the same second of the simulated clock, continues a whole file and
+    // leaves a torn one as it is, for a fresh file beside it.
     start();
     read(0, 77);
     recording.Stop();
     const std::string after = ReadText(path);
-    EXPECT_EQ(after.substr(0, left.size()), left);
-    const CsvRead f = csv("visor-20261222-130000-panel1.csv");
+    if (torn) {
+        EXPECT_EQ(after, left);
+        const CsvRead fresh = csv("visor-20261222-130000.000-panel1.csv");
+        ASSERT_TRUE(fresh.ok) << fresh.error;
+        ASSERT_EQ(fresh.rows.size(), 2u);
+        EXPECT_EQ(fresh.rows[1][5], "77");
+    } else {
+        EXPECT_EQ(after.substr(0, left.size()), left);
+    }
+    WriteText(folder + "/whole.csv", torn ? whole : after);
+    const CsvRead f = csv("whole.csv");
     ASSERT_TRUE(f.ok) << f.error;
     ASSERT_GE(f.rows.size(), 4u);
-    for (std::size_t r = 1; r + 2 < f.rows.size(); ++r) {
+    const std::size_t last = torn ? f.rows.size() : f.rows.size() - 2;  // without the new header and row
+    for (std::size_t r = 1; r < last; ++r) {
         ASSERT_EQ(f.rows[r].size(), 21u) << r;
         EXPECT_EQ(std::stoi(f.rows[r][5]), static_cast<int>((r - 1) & 0xFF)) << r;
     }
-    EXPECT_EQ(f.rows[f.rows.size() - 2][0], "Fecha y hora");
-    EXPECT_EQ(f.rows.back()[5], "77");
+    if (!torn) {
+        EXPECT_EQ(f.rows[f.rows.size() - 2][0], "Fecha y hora");
+        EXPECT_EQ(f.rows.back()[5], "77");
+    }
 }
 
 }  // namespace
