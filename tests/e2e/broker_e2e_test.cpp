@@ -229,15 +229,23 @@ TEST_F(BrokerEndToEnd, AKilledGatewayIsMarkedOfflineByTheBroker) {
     MosquittoBroker broker(directory);
     ASSERT_TRUE(broker.Start());
     Subscriber subscriber(broker.port(), "visor/killed/status");
-    // The program itself, with its windows on the offscreen platform, in a folder of its own.
-    const std::string program = directory + "/visor";
-    std::filesystem::copy_file(VISOR_PATH, program);
+    // The program itself, with its windows on the offscreen platform, where it was built; killed,
+    // it writes no settings there. Its windows' module lies beside it: the library path names that
+    // folder, as a sanitizer's own dlopen would not look in the program's.
+    const std::string program = VISOR_PATH;
     std::vector<std::string> args{program, "--broker", broker.url(), "--station", "killed"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) environment.emplace_back(*e);
+    environment.push_back("LD_LIBRARY_PATH=" + std::filesystem::path(program).parent_path().string());
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
     const bool online = SpinUntil(10000, [&] {
         const auto m = subscriber.messages();
         return !m.empty() && m.back().payload == "online";
