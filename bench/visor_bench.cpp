@@ -362,13 +362,19 @@ int RunMemory(Program& p, int exchanges) {
     p.views.refreshAll();
     const int settle = 2000;
     Poll(p, 9600, -150, settle);
-    const double startMb = ResidentMb();
-    const Polling r = Poll(p, 9600, -150, exchanges);
-    const double endMb = ResidentMb();
     Header("resident memory, 9600 bit/s, 50 ms pause, graph + 3 displays + traffic monitor");
-    std::printf("%-32s %7s %4s %9s %9s %9s\n", "case", "n", "lost", "start MB", "end MB", "growth MB");
-    std::printf("%-32s %7d %4d %9.1f %9.1f %9.2f\n", "after a first 2000 exchanges", r.exchanges, r.failed,
-                startMb, endMb, endMb - startMb);
+    std::printf("%-32s %7s %4s %9s\n", "after the first 2000 and", "n", "lost", "MB");
+    std::printf("%-32s %7d %4d %9.1f\n", "", 0, 0, ResidentMb());
+    // Tenths of the run: a store that only fills up levels off, one that leaks goes on growing.
+    const int step = std::max(1, exchanges / 10);
+    int done = 0, lost = 0;
+    while (done < exchanges) {
+        const Polling r = Poll(p, 9600, -150, std::min(step, exchanges - done));
+        done += r.exchanges;
+        lost += r.failed;
+        std::printf("%-32s %7d %4d %9.1f\n", "", done, lost, ResidentMb());
+        std::fflush(stdout);
+    }
     return 0;
 }
 
