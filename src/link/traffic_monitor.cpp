@@ -212,8 +212,11 @@ void TrafficMonitor::exchangeFinished(const ExchangeRecord& exchange) {
         exchange.sentWallClockMs, exchange.baudRate,    exchange.waitedMs,  exchange.request,
         exchange.reply,           exchange.replyLength, exchange.discarded, ClassifyExchange(exchange)};
     ++counts_[entry.outcome];
-    if (!entry.discarded.empty()) ++discards_;
-    showCounts();
+    showCount(entry.outcome);
+    if (!entry.discarded.empty()) {
+        ++discards_;
+        showCount(TRAFFIC_OUTCOME_COUNT);
+    }
     if (paused_) return;
 
     if (!entry.discarded.empty()) append({TrafficDiscardedLine(entry), TRAFFIC_DISCARDED_RGB});
@@ -234,10 +237,17 @@ void TrafficMonitor::append(TrafficListLine line) {
 }
 
 void TrafficMonitor::showCounts() {
-    for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o)
-        controls.lbCuenta[o].caption = std::string(TrafficOutcomeText(static_cast<TrafficOutcome>(o))) +
-                                       ": " + std::to_string(counts_[o]);
-    controls.lbDescartados.caption = "Descartados: " + std::to_string(discards_);
+    for (int o = 0; o <= TRAFFIC_OUTCOME_COUNT; ++o) showCount(o);
+}
+
+void TrafficMonitor::showCount(int counter) {
+    if (counter == TRAFFIC_OUTCOME_COUNT) {
+        controls.lbDescartados.caption = "Descartados: " + std::to_string(discards_);
+        return;
+    }
+    controls.lbCuenta[counter].caption =
+        std::string(TrafficOutcomeText(static_cast<TrafficOutcome>(counter))) + ": " +
+        std::to_string(counts_[counter]);
 }
 
 std::string TrafficMonitor::CsvText() const {

@@ -127,6 +127,8 @@ private:
     void exchangeFinished(const ExchangeRecord& exchange);
     void append(TrafficListLine line);
     void showCounts();
+    // One counter's caption: an outcome's, or TRAFFIC_OUTCOME_COUNT for the dropped bytes.
+    void showCount(int counter);
 
     FrameLink& link_;
     Desktop& desktop_;
