@@ -9,9 +9,10 @@
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
 //   visor_bench [--quick]
-//   visor_bench --profile [N [loaded]]   only the two rows at 9600 bit/s and the 50 ms pause
-//                               (only the one with the graph and displays: loaded), N exchanges
-//                               each (200), to run under a profiler
+//   visor_bench --profile [N [loaded|traffic]]   only the rows at 9600 bit/s and the 50 ms pause
+//                               (loaded: only the one with the graph and displays; traffic: only
+//                               the plain one and the one with the traffic monitor open), N
+//                               exchanges each (200), to run under a profiler
 //   visor_bench --memory [N]    a long run of N exchanges (20000) at 9600 bit/s and the 50 ms pause
 //                               with the graph, the displays and the traffic monitor open: the
 //                               resident memory at its start and at its end
@@ -387,7 +388,7 @@ int main(int argc, char** argv) {
     const bool quick = option == "--quick";
     const bool profile = option == "--profile";
     const int profileExchanges = profile && argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    const bool onlyLoaded = profile && argc > 3 && std::string(argv[3]) == "loaded";
+    const std::string only = profile && argc > 3 ? argv[3] : "";
     if (option == "--startup") return RunStartup(argc, argv, start);
 
     const double startupMs = profile || option == "--memory" ? 0 : MedianStartupMs(quick ? 3 : 7);
@@ -416,6 +417,7 @@ int main(int argc, char** argv) {
     Header("exchange period, polling three panels");
     std::printf("%-32s %5s %4s %9s %9s %9s %9s %7s %9s %7s\n", "case", "n", "lost", "limit 12b", "limit pty",
                 "mean ms", "worst ms", "ratio", "CPU ms/ex", "% core");
+    Polling unwatched;  // 9600 bit/s, 50 ms: the row the traffic monitor's is held against
     auto line = [](const std::string& name, const Case& c, const Polling& r) {
         const double pause = visor::BASE_PAUSE_MS + c.delayExtraMs;
         const double pty = ExchangeLineMs(c.baud, 11) + pause;
@@ -424,16 +426,34 @@ int main(int argc, char** argv) {
                     r.cpuPerExchangeMs, 100 * r.cpuShare);
     };
     for (const Case& c : cases) {
-        if (profile && (onlyLoaded || c.baud != 9600 || c.delayExtraMs != -150)) continue;
+        if (profile && (only == "loaded" || c.baud != 9600 || c.delayExtraMs != -150)) continue;
         const std::string name = std::to_string(c.baud) + " bit/s, pause " +
                                  std::to_string(visor::BASE_PAUSE_MS + c.delayExtraMs) + " ms";
-        line(name, c, Poll(p, c.baud, c.delayExtraMs, c.exchanges));
+        const Polling r = Poll(p, c.baud, c.delayExtraMs, c.exchanges);
+        line(name, c, r);
+        if (c.baud == 9600 && c.delayExtraMs == -150) unwatched = r;
     }
-    OpenGraphAndDisplays(p);
     const Case loaded{9600, -150, profile ? profileExchanges : 200 / scale};
-    line("9600, 50 ms, graph + 3 displays", loaded,
-         Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
-    CloseGraphAndDisplays(p);
+    // The traffic monitor open and following the line: a line a request appended to its list.
+    if (only != "loaded") {
+        p.app.link.traffic.Show();
+        p.views.refreshAll();
+        QCoreApplication::processEvents();
+        const Polling watched = Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges);
+        line("9600, 50 ms, traffic monitor", loaded, watched);
+        p.app.link.traffic.Close();
+        p.views.refreshAll();
+        QCoreApplication::processEvents();
+        if (unwatched.cpuPerExchangeMs > 0)
+            std::printf("traffic monitor open: %.2f times the CPU of the plain row (goal: at most 1.33)\n",
+                        watched.cpuPerExchangeMs / unwatched.cpuPerExchangeMs);
+    }
+    if (only != "traffic") {
+        OpenGraphAndDisplays(p);
+        line("9600, 50 ms, graph + 3 displays", loaded,
+             Poll(p, loaded.baud, loaded.delayExtraMs, loaded.exchanges));
+        CloseGraphAndDisplays(p);
+    }
     if (profile) {
         std::fflush(stdout);
         std::_Exit(0);
