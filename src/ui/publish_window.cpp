@@ -10,7 +10,7 @@
 
 namespace visor {
 
-PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views, QWidget* parent)
+PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, publish.controls, publish.controls.window, parent,
                  {.name = QStringLiteral("frmPublicacion"),
                   .flags = LARGE_DIALOG,
@@ -56,7 +56,7 @@ PublishWindowView::PublishWindowView(PublishWindow& publish, ViewRefresh& views,
     startRefreshing();
 }
 
-void PublishWindowView::refreshWidgets() {
+void PublishWindow::refreshWidgets() {
     publish_.RefreshState();
     const PublishControls& c = publish_.controls;
     Apply(lbBroker_, c.lbBroker);

@@ -1,4 +1,4 @@
-// The window "Publicación MQTT" over the core's PublishWindow: the broker's address, the
+// The window "Publicación MQTT" over the core's PublishForm: the broker's address, the
 // station, the user, the password file, the TLS authority, the quality of service, the state line
 // and its two buttons. The state line follows the publisher once a second while the window shows.
 #pragma once
@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/qt/view_refresh.h"
-#include "publish/publish_window.h"
+#include "publish/publish_form.h"
 #include "ui/window_base.h"
 
 class QCheckBox;
@@ -17,16 +17,16 @@ class QPushButton;
 
 namespace visor {
 
-class PublishWindowView : public WindowBase<QWidget, PublishControls> {
+class PublishWindow : public WindowBase<QWidget, PublishControls> {
     Q_OBJECT
 public:
-    PublishWindowView(PublishWindow& publish, ViewRefresh& views, QWidget* parent = nullptr);
+    PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* parent = nullptr);
 
 private:
     void refreshWidgets() override;
     void closeCommand() override { publish_.Close(); }
 
-    PublishWindow& publish_;
+    PublishForm& publish_;
     ViewRefresh& views_;
     QTimer stateTimer_;
     QLabel* lbBroker_ = nullptr;

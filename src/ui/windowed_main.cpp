@@ -22,8 +22,8 @@
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/view_refresh.h"
 #include "publish/panel_publishing.h"
+#include "publish/publish_form.h"
 #include "publish/publish_settings_file.h"
-#include "publish/publish_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
 #include "ui/program_windows.h"
@@ -87,12 +87,12 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::Publisher publisher(brokerClient, events, app.link.errorLog);
     visor::PanelPublishing panelPublishing(app, publisher, events);
     if (publishing.options) publisher.Start(*publishing.options);
-    visor::PublishWindow publishWindow(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
-                                       hostName, environmentPassword);
-    publishWindow.setSettings(publishing.settings);
+    visor::PublishForm publishForm(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
+                                   hostName, environmentPassword);
+    publishForm.setSettings(publishing.settings);
     // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
-    visor::PublishWindowView publishView(publishWindow, views, &windows.main);
-    app.showPublishing = [&publishWindow] { publishWindow.Show(); };
+    visor::PublishWindow publishView(publishForm, views, &windows.main);
+    app.showPublishing = [&publishForm] { publishForm.Show(); };
 
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
     // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal).

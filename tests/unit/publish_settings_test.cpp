@@ -11,8 +11,8 @@
 #include "fake_broker_client.h"
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
+#include "publish/publish_form.h"
 #include "publish/publish_settings_file.h"
-#include "publish/publish_window.h"
 #include "temp_dir.h"
 
 namespace visor::test {
@@ -181,7 +181,7 @@ protected:
     FakeDesktop desktop;
     Publisher publisher{client, loop, log};
     std::string path = directory + "/visor-mqtt.json";
-    PublishWindow window{publisher, desktop, path, "host", std::nullopt};
+    PublishForm window{publisher, desktop, path, "host", std::nullopt};
 };
 
 TEST_F(PublishWindowTest, ApplyKeepsTheChoicesAndConnectsWithThem) {

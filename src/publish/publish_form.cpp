@@ -1,4 +1,4 @@
-#include "publish/publish_window.h"
+#include "publish/publish_form.h"
 
 #include "forms/text_rules.h"
 #include "publish/publish_settings_file.h"
@@ -7,15 +7,15 @@ namespace visor {
 
 const char* const PUBLISH_WINDOW_TITLE = "Publicación MQTT";
 
-PublishWindow::PublishWindow(Publisher& publisher, Desktop& desktop, std::string settingsPath,
-                             std::string hostName, std::optional<std::string> environmentPassword)
+PublishForm::PublishForm(Publisher& publisher, Desktop& desktop, std::string settingsPath,
+                         std::string hostName, std::optional<std::string> environmentPassword)
     : publisher_(publisher),
       desktop_(desktop),
       settingsPath_(std::move(settingsPath)),
       hostName_(std::move(hostName)),
       environmentPassword_(std::move(environmentPassword)) {}
 
-void PublishWindow::setSettings(const PublishSettings& settings) {
+void PublishForm::setSettings(const PublishSettings& settings) {
     settings_ = settings;
     controls.txtBroker.text = settings.broker;
     controls.txtEstacion.text = settings.station;
@@ -26,12 +26,12 @@ void PublishWindow::setSettings(const PublishSettings& settings) {
     RefreshState();
 }
 
-void PublishWindow::Show() {
+void PublishForm::Show() {
     RefreshState();
     BringUp(controls.window);
 }
 
-void PublishWindow::Aplicar() {
+void PublishForm::Aplicar() {
     PublishSettings s = settings_;
     s.broker = controls.txtBroker.text;
     s.station = controls.txtEstacion.text;
@@ -58,7 +58,7 @@ void PublishWindow::Aplicar() {
     RefreshState();
 }
 
-void PublishWindow::RefreshState() {
+void PublishForm::RefreshState() {
     std::string state;
     switch (publisher_.state()) {
         case PublishState::Stopped:

@@ -36,11 +36,11 @@ struct PublishControls {
     bool operator==(const PublishControls&) const = default;
 };
 
-class PublishWindow {
+class PublishForm {
 public:
     // hostName: the station's name when none is given; environmentPassword: VISOR_BROKER_PASSWORD.
-    PublishWindow(Publisher& publisher, Desktop& desktop, std::string settingsPath, std::string hostName,
-                  std::optional<std::string> environmentPassword);
+    PublishForm(Publisher& publisher, Desktop& desktop, std::string settingsPath, std::string hostName,
+                std::optional<std::string> environmentPassword);
 
     // The settings in force (the file's, with the command line's on top), into the controls.
     void setSettings(const PublishSettings& settings);
