@@ -351,9 +351,14 @@ TEST_F(QtSerialPortTest, DeviceThatVanishesWhileOpenIsUnavailable) {
     EXPECT_EQ(port.discardInput().number, ERR_PORT_UNAVAILABLE);
     EXPECT_TRUE(port.close().ok());
     EXPECT_FALSE(port.isOpen());
-    // Tests run in parallel: the freed terminal number may already be another test's terminal.
+    // Other programs may make terminals meanwhile: the freed number may already be another's, also
+    // between the look and the opening; only a number still free says what a missing device gives.
     if (!std::filesystem::exists(pty.slave())) {
-        EXPECT_EQ(port.open().number, ERR_PORT_UNAVAILABLE);
+        const PortStatus reopened = port.open();
+        if (!std::filesystem::exists(pty.slave())) {
+            EXPECT_EQ(reopened.number, ERR_PORT_UNAVAILABLE);
+        }
+        port.close();
     }
 }
 
