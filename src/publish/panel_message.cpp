@@ -3,17 +3,18 @@
 #include <cstdio>
 
 #include "files/latin1_text.h"
+#include "monitor/cell_texts.h"
 
 namespace visor {
 
 std::array<std::optional<int>, 16> ShownValues(const std::array<int, 16>& bytes, int base, bool signedWords,
                                                const std::array<bool, 16>& marked) {
     std::array<std::optional<int>, 16> values{};
-    const bool wordRegion = base > WORD_REGION_BASE - 16;  // as the grid: bases after 560
+    const bool wordRegion = InWordRegion(base);  // the grid's own rule
     for (int k = 0; k < 16; ++k) {
         if (marked[k]) continue;
         if (wordRegion) {
-            if (k % 2 == 0) values[k] = bytes[k] + 256 * (bytes[k + 1] & 63);
+            if (k % 2 == 0) values[k] = static_cast<int>(RegionWord(bytes[k], bytes[k + 1]));
         } else if (k < 15) {
             int v = bytes[k] + 256 * bytes[k + 1];
             if (signedWords && v > 32767) v -= 65536;
