@@ -14,7 +14,4 @@ ninja -C "$root/build-asan" -j"$jobs"
 # Leak detection on: a test that leaks fails.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# AddressSanitizer wraps dlopen, and the wrapper's own library is the one asking, so the program's
-# RUNPATH no longer finds its windows' module (libvisor-windows.so): the library path names it.
-export LD_LIBRARY_PATH="$root/build-asan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 ctest --test-dir "$root/build-asan" --output-on-failure -j2
