@@ -8,3 +8,16 @@ bash "$root/scripts/install-packages.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DVISOR_WERROR=ON
 ninja -C "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j2
+# The widget tests again with a font configuration of DejaVu alone and none of the machine's
+# settings: what the windows show must not hang on the fonts or the hinting a machine has.
+fonts="$root/build/fonts-dejavu-only"
+mkdir -p "$fonts"
+cat > "$fonts/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>$fonts/cache</cachedir>
+</fontconfig>
+EOF
+FONTCONFIG_FILE="$fonts/fonts.conf" ctest --test-dir "$root/build" --output-on-failure -j2 -R '^ui\.'

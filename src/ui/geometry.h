@@ -21,12 +21,19 @@ inline QRect PixelRect(const Rect& r) { return PixelRect(r.left, r.top, r.width,
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// How the carried faces are hinted, whatever the machine's font configuration says: full hinting
+// rounds each glyph's advance up to whole pixels and widens a caption by a pixel or two, so a
+// machine set up for it would cut captions that fit elsewhere. Vertical hinting keeps the
+// advances the face was designed with (as Debian's usual "slight" setting does).
+constexpr QFont::HintingPreference CARRIED_HINTING = QFont::PreferVerticalHinting;
+
 // The carried sans face for "MS Sans Serif" and "Arial" captions, by its one name: a list of
 // names could find a wider system face first. Pixel-sized so captions fit the fixed geometry.
 inline QFont SansFont(int pixelSize = 11) {
     QFont f(QString::fromLatin1(SANS_FAMILY));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
+    f.setHintingPreference(CARRIED_HINTING);
     return f;
 }
 
@@ -35,6 +42,7 @@ inline QFont MonoFont(int pixelSize) {
     QFont f(QString::fromLatin1(MONO_FAMILY));
     f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(pixelSize);
+    f.setHintingPreference(CARRIED_HINTING);
     return f;
 }
 
