@@ -5,7 +5,7 @@
 // timeout.
 //
 // Input: byte 0 chooses the frame format (bit 0) and the port's fault (bits 1-2: none, none, the
-// device vanishes, the read fails); byte 1 where the reply splits; bytes 2 and 3 when each part
+// device vanishes, the read fails); byte 1 where the reply splits; bytes 2 and 3 when each half
 // arrives, byte 4 when the device vanishes, byte 5 the extra timeout and byte 6 the extra pause;
 // the rest is the reply. The arrivals, the vanishing and the timeout fall on distinct times (1, 3
 // and 0 modulo 4), so the outcome never hangs on the order of events due at the same moment.

@@ -121,7 +121,7 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
     current_.waitedMs = events_.nowMs() - current_.sentAtMs;
     current_.replyLength = expected;
     if (linkTimerFired) {
-        // Whoever watches the line is shown the part of the reply that came in time; the next
+        // Whoever watches the line is shown the bytes of the reply that came in time; the next
         // request would drop it unread.
         std::vector<std::uint8_t> arrived;
         if (!exchangeFinished.empty() && port_.bytesWaiting() > 0) port_.readAll(arrived);

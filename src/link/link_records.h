@@ -47,7 +47,7 @@ constexpr int BASE_PAUSE_MS = 200;
 // The text the port takes its line settings from: "4800,e,8,2".
 std::string PortSettingsText(const LinkSettings& settings);
 
-// The link's part of visor.ini: port, speed, stop and data bits, parity, extra pause and timeout.
+// What visor.ini holds for the link: port, speed, stop and data bits, parity, extra pause and timeout.
 // DTR and the busy flag are the link's own and never stored. A stored parity keeps only its first
 // letter in the link, the one the port's settings text takes.
 void LoadLinkSettings(const AppSettings& stored, LinkSettings& link);

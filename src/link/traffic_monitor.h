@@ -28,7 +28,7 @@ enum TrafficOutcome {
     TRAFFIC_CORRECT,        // a valid reply to the request
     TRAFFIC_OTHER_REPLY,    // valid, but another identifier or block than asked (taken all the same)
     TRAFFIC_TIMEOUT,        // nothing came in time
-    TRAFFIC_INCOMPLETE,     // part of a reply came in time
+    TRAFFIC_INCOMPLETE,     // only some bytes of a reply came in time
     TRAFFIC_BAD_CHECK,      // the reply's bytes do not XOR to 0
     TRAFFIC_NOT_CONFIRMED,  // a valid reply to a write without the 0xAA confirmation
     TRAFFIC_PORT_FAILED,    // the port failed while waiting
@@ -87,7 +87,7 @@ std::string TimeOfDay(long long wallClockMs);
 std::string DateAndTime(long long wallClockMs);
 // "0B 01 00 ... 1A".
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
-// The outcome as a line tells it: "Incompleta: 9 de 20 bytes" for part of a reply.
+// The outcome as a line tells it: "Incompleta: 9 de 20 bytes" for a reply cut short.
 std::string TrafficResultText(const TrafficEntry& entry);
 // The line of the list for an exchange, and the one for the bytes dropped before it.
 std::string TrafficLine(const TrafficEntry& entry);

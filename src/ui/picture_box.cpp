@@ -117,7 +117,7 @@ void PictureBox::setScaleArea(const QSize& pixels) {
     scaleArea_ = pixels.boundedTo(image_.size()).expandedTo(QSize(2, 2));
 }
 
-// Both edges of the range fall on the outer pixels of the part that shows, so a line at the
+// Both edges of the range fall on the outer pixels of the visible area, so a line at the
 // bottom value (the zero line of the usual view) and a tick at the right end are seen.
 QPointF PictureBox::toPixels(float x, float y) const {
     const PictureCoordinates& c = coordinates_;

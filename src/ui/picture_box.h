@@ -28,8 +28,8 @@ public:
     void Print(float x, float y, const std::string& text, int colour) override;
     TextExtent TextSize(const std::string& text) const override;
 
-    // The part of the picture, from its top-left corner, that the coordinate system spans: a
-    // picture partly covered by a neighbour maps its range into the part that shows.
+    // The area of the picture, from its top-left corner, that the coordinate system spans: a
+    // picture partly covered by a neighbour maps its range into the area still visible.
     void setScaleArea(const QSize& pixels);
 
     // A line above the picture, in user coordinates; not in the drawing itself.

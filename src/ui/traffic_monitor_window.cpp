@@ -182,7 +182,7 @@ void TrafficListView::sync(const std::deque<TrafficListLine>& lines, const Traff
 void TrafficListView::showPending() {
     pending_ = false;
     const long long end = first_ + rowCount();
-    // The picture moves by as many rows as the line at the top changed, by a copy when part of
+    // The picture moves by as many rows as the line at the top changed, by a copy when some of
     // it stays.
     const long long shift = top_ - shownTop_;
     if (shift > 0 && shift < visibleRows() && top_ < shownEnd_) {

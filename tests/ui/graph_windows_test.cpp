@@ -77,7 +77,7 @@ void movePointer(QWidget* w, const QPoint& at) {
     QApplication::sendEvent(w, &move);
 }
 
-// The part of the whole window, as the screen shows it, where `w` lies.
+// The area of the whole window, as the screen shows it, where `w` lies.
 QImage shownPart(QWidget& window, const QWidget* w) {
     return window.grab().toImage().copy(QRect(w->mapTo(&window, QPoint(0, 0)), w->size()));
 }

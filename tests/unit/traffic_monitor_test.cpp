@@ -1,6 +1,6 @@
 // The traffic monitor over a whole application on the simulated clock: one record per exchange
-// with its outcome, when its request went out, the line's speed and the time to the reply; a part
-// of a reply and the stale bytes dropped before a request; the counters, the pause, the cap of
+// with its outcome, when its request went out, the line's speed and the time to the reply; some
+// bytes of a reply and the stale bytes dropped before a request; the counters, the pause, the cap of
 // 1000 lines, the CSV text, and nothing recorded while its window is closed.
 #include "link/traffic_monitor.h"
 

@@ -1,5 +1,5 @@
 // One simulated controller: its identifier, its line speed, its two memory spaces and the answer it
-// gives to a request frame. Part of the memory moves by itself with time, so panels and curves move:
+// gives to a request frame. Some of the memory moves by itself with time, so panels and curves move:
 //   block 0, bytes 0..1  counter word (low byte first), +1 every 100 ms, counting on from a written value
 //   block 0, bytes 2..3  slow sine word, 100..700 over 20 s
 //   block 0, byte 4      bit 0 toggles every second (the other bits keep what was written)
