@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/center_form.h"
 #include "files/settings_file.h"
 #include "files/settings_location.h"
 #include "forms/text_rules.h"
 #include "platform/stored_files.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

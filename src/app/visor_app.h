@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "files/app_settings.h"
-#include "files/equ_names.h"
 #include "files/equ_rename.h"
 #include "files/equ_symbols.h"
 #include "files/memory_images.h"
@@ -24,6 +22,8 @@
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
 #include "record/record_subsystem.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

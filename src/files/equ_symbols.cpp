@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "files/file_names.h"
-#include "files/latin1_text.h"
 #include "platform/stored_files.h"
+#include "shared/latin1_text.h"
 
 namespace visor {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "files/app_settings.h"
 #include "files/equ_errors.h"
-#include "files/equ_names.h"
 #include "monitor/main_window_controls.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/center_form.h"
 #include "forms/text_rules.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

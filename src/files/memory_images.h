@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "files/app_settings.h"
 #include "files/image_files.h"
 #include "forms/controls.h"
 #include "link/slot_task.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/center_form.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

@@ -3,8 +3,8 @@
 // panelData row 5.
 #pragma once
 
-#include "files/app_settings.h"
 #include "link/slot_task.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

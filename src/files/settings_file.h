@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/app_settings.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

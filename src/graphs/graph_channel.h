@@ -2,9 +2,9 @@
 // ("&Propio"). Its reply lands in panelData row 3.
 #pragma once
 
-#include "files/app_settings.h"
-#include "graphs/graph_link.h"
 #include "link/slot_task.h"
+#include "monitor/graph_link.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "graphs/graph_link.h"
+#include "monitor/graph_link.h"
 
 namespace visor {
 

@@ -7,20 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "files/app_settings.h"
 #include "forms/signal.h"
 #include "graphs/graph_channel.h"
 #include "graphs/graph_data.h"
-#include "graphs/graph_link.h"
 #include "graphs/graph_settings.h"
 #include "graphs/large_display.h"
-#include "graphs/message_form.h"
 #include "graphs/trend_graph.h"
 #include "link/acquisition.h"
+#include "monitor/graph_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "shared/app_settings.h"
+#include "shared/message_form.h"
 
 namespace visor {
 

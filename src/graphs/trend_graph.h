@@ -12,7 +12,6 @@
 #include <array>
 #include <string>
 
-#include "files/app_settings.h"
 #include "forms/controls.h"
 #include "graphs/drawing_surface.h"
 #include "graphs/graph_data.h"
@@ -21,6 +20,7 @@
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

@@ -9,15 +9,15 @@
 #include <array>
 #include <vector>
 
-#include "files/app_settings.h"
 #include "forms/signal.h"
-#include "graphs/message_form.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "link/panel_data.h"
 #include "link/panel_writer.h"
 #include "link/slot_task.h"
 #include "platform/event_loop.h"
+#include "shared/app_settings.h"
+#include "shared/message_form.h"
 
 namespace visor {
 

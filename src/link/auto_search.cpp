@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "app/center_form.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "files/app_settings.h"
 #include "forms/controls.h"
 #include "link/frame_link.h"
 #include "link/port_control.h"
 #include "link/slot_task.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

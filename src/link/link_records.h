@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/app_settings.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

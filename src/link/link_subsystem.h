@@ -2,8 +2,6 @@
 // dialog and the acquisition loop, wired to each other.
 #pragma once
 
-#include "files/app_settings.h"
-#include "graphs/message_form.h"
 #include "link/acquisition.h"
 #include "link/auto_search.h"
 #include "link/comm_error_log.h"
@@ -14,6 +12,8 @@
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
+#include "shared/app_settings.h"
+#include "shared/message_form.h"
 
 namespace visor {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/center_form.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "files/app_settings.h"
-#include "files/equ_names.h"
 #include "forms/signal.h"
-#include "graphs/graph_link.h"
 #include "link/acquisition.h"
 #include "link/panel_data.h"
 #include "link/port_control.h"
+#include "monitor/graph_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_addressing.h"
 #include "monitor/panel_editing.h"
 #include "monitor/panel_layout.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "files/app_settings.h"
 #include "forms/controls.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

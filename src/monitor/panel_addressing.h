@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "files/app_settings.h"
-#include "graphs/graph_link.h"
+#include "monitor/graph_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_layout.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

@@ -6,13 +6,13 @@
 #include <array>
 #include <string>
 
-#include "files/app_settings.h"
 #include "forms/signal.h"
 #include "link/panel_data.h"
 #include "link/panel_writer.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_view.h"
 #include "platform/desktop.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 

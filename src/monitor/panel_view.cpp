@@ -3,9 +3,9 @@
 // Columns 0 and 4 (address and name) change only with the base address or the name table.
 #include "monitor/panel_view.h"
 
-#include "files/latin1_text.h"
 #include "forms/text_rules.h"
 #include "monitor/cell_texts.h"
+#include "shared/latin1_text.h"
 
 namespace visor {
 

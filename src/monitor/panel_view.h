@@ -7,12 +7,12 @@
 #include <array>
 #include <string>
 
-#include "files/app_settings.h"
-#include "files/equ_names.h"
 #include "forms/signal.h"
 #include "link/panel_data.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_layout.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "files/latin1_text.h"
 #include "monitor/cell_texts.h"
+#include "shared/latin1_text.h"
 
 namespace visor {
 

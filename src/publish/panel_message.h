@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "files/equ_names.h"
 #include "link/panel_data.h"
 #include "monitor/panel_layout.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "files/latin1_text.h"
 #include "forms/text_rules.h"
 #include "monitor/cell_texts.h"
+#include "shared/latin1_text.h"
 
 namespace visor {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "files/equ_names.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -5,8 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "files/app_settings.h"
-#include "files/equ_names.h"
 #include "forms/signal.h"
 #include "link/acquisition.h"
 #include "link/panel_data.h"
@@ -16,6 +14,8 @@
 #include "platform/event_loop.h"
 #include "record/record_form.h"
 #include "record/recording.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "files/app_settings.h"
-#include "files/equ_names.h"
 #include "link/panel_data.h"
 #include "monitor/main_window_controls.h"
 #include "platform/append_file.h"
 #include "platform/event_loop.h"
 #include "record/record_csv.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor {
 

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "graphs/message_form.h"
 #include "platform/qt/view_refresh.h"
+#include "shared/message_form.h"
 #include "ui/window_base.h"
 
 class QLabel;

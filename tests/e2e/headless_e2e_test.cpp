@@ -23,10 +23,10 @@
 
 #include "broker_process.h"
 #include "csv_reader.h"
-#include "files/app_settings.h"
 #include "files/settings_file.h"
 #include "plcsim_process.h"
 #include "record/record_csv.h"
+#include "shared/app_settings.h"
 #include "temp_dir.h"
 
 namespace visor::test {

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "files/app_settings.h"
 #include "files/settings_file.h"
 #include "plcsim_process.h"
+#include "shared/app_settings.h"
 #include "temp_dir.h"
 
 namespace visor::test {

@@ -14,11 +14,11 @@
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
-#include "files/app_settings.h"
 #include "link/comm_error_log.h"
 #include "link/frame_link.h"
 #include "link/port_control.h"
 #include "platform/qt/view_refresh.h"
+#include "shared/app_settings.h"
 #include "ui/program_fonts.h"
 
 using namespace visor;

@@ -7,9 +7,9 @@
 
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
-#include "graphs/message_form.h"
 #include "link/comm_error_log.h"
 #include "platform/qt/view_refresh.h"
+#include "shared/message_form.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/message_window.h"
 #include "ui/program_fonts.h"

@@ -117,7 +117,7 @@ TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
 // write shows, and the centring of its dialogs.
 TEST_F(IncludeRules, TheLinkIncludesOnlyTheSettingsTheMessageWindowAndTheCentringOfOthers) {
     EXPECT_EQ(ForeignIncludes("link", {"link", "forms", "platform"},
-                              {"files/app_settings.h", "graphs/message_form.h", "app/center_form.h"}),
+                              {"shared/app_settings.h", "shared/message_form.h", "shared/center_form.h"}),
               std::vector<std::string>{});
 }
 
@@ -134,8 +134,8 @@ TEST_F(IncludeRules, ThePublishingStandsBesideTheProgram) {
                 found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
     }
     EXPECT_EQ(found, std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("publish",
-                              {"publish", "platform", "forms", "link", "files", "monitor", "graphs", "app"}),
+    EXPECT_EQ(ForeignIncludes("publish", {"publish", "platform", "forms", "shared", "link", "files",
+                                          "monitor", "graphs", "app"}),
               std::vector<std::string>{});
     // The broker client knows only the interface it implements.
     EXPECT_EQ(ForeignIncludes("platform/mqtt", {"platform", "platform/mqtt"}), std::vector<std::string>{});
@@ -144,8 +144,9 @@ TEST_F(IncludeRules, ThePublishingStandsBesideTheProgram) {
 // The recording stands beside the program: it reads what the core announces, and only the
 // application object that wires the subsystems, the windows and main.cpp know of it.
 TEST_F(IncludeRules, TheRecordingStandsBesideTheRest) {
-    EXPECT_EQ(ForeignIncludes("record", {"record", "forms", "platform", "files", "link", "monitor"}),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        ForeignIncludes("record", {"record", "forms", "platform", "shared", "files", "link", "monitor"}),
+        std::vector<std::string>{});
     std::vector<std::string> found;
     for (const auto& [file, includes] : sources) {
         const std::string folder = FolderOf(file);

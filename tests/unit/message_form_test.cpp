@@ -1,6 +1,6 @@
 // The self-closing message window on the simulated clock: two seconds, or less with a click, while
 // the other timers keep ticking.
-#include "graphs/message_form.h"
+#include "shared/message_form.h"
 
 #include <gtest/gtest.h>
 

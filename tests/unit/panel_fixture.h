@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "fake_desktop.h"
-#include "files/app_settings.h"
-#include "files/equ_names.h"
-#include "graphs/graph_link.h"
 #include "link/panel_data.h"
 #include "link/panel_writer.h"
+#include "monitor/graph_link.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_addressing.h"
 #include "monitor/panel_editing.h"
 #include "monitor/panel_layout.h"
 #include "monitor/panel_view.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
 
 namespace visor::test {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "files/app_settings.h"
 #include "files/settings_file.h"
+#include "shared/app_settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

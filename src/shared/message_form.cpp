@@ -1,6 +1,6 @@
-#include "graphs/message_form.h"
+#include "shared/message_form.h"
 
-#include "app/center_form.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

@@ -1,4 +1,4 @@
-#include "files/latin1_text.h"
+#include "shared/latin1_text.h"
 
 namespace visor {
 

@@ -1,4 +1,4 @@
-#include "app/center_form.h"
+#include "shared/center_form.h"
 
 namespace visor {
 

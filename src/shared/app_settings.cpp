@@ -1,4 +1,4 @@
-#include "files/app_settings.h"
+#include "shared/app_settings.h"
 
 namespace visor {
 
