@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and the demo need. Does nothing when they
-# are all there already; uses sudo when not run as root.
+# Installs the Debian 12 packages that building, testing and the demo need, with what they depend
+# on and without what they merely recommend (as the README's commands do). Does nothing when they
+# are all there already; refreshes the package lists first (a fresh machine has none); uses sudo
+# when not run as root.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest
   mosquitto mosquitto-clients libmosquitto-dev openssl nlohmann-json3-dev

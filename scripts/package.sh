@@ -22,7 +22,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLA
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 ninja -C "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j2
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j2
 rm -f "$build"/visor_*.deb
 (cd "$build" && cpack -G DEB)
 package=$(ls "$build"/visor_*.deb)

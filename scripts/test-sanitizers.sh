@@ -14,4 +14,4 @@ ninja -C "$root/build-asan" -j"$jobs"
 # Leak detection on: a test that leaks fails.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$root/build-asan" --output-on-failure -j2
+ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j2

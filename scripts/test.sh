@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-packages.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DVISOR_WERROR=ON
 ninja -C "$root/build"
-ctest --test-dir "$root/build" --output-on-failure -j2
+ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j2
 # The widget tests again with a font configuration of DejaVu alone and none of the machine's
 # settings: what the windows show must not hang on the fonts or the hinting a machine has.
 fonts="$root/build/fonts-dejavu-only"
@@ -20,4 +20,4 @@ cat > "$fonts/fonts.conf" <<EOF
   <cachedir>$fonts/cache</cachedir>
 </fontconfig>
 EOF
-FONTCONFIG_FILE="$fonts/fonts.conf" ctest --test-dir "$root/build" --output-on-failure -j2 -R '^ui\.'
+FONTCONFIG_FILE="$fonts/fonts.conf" ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j2 -R '^ui\.'
