@@ -6,7 +6,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@
 #if defined(VISOR_WINDOWED_BUILT_IN)
 extern "C" int visor_windowed_main(int argc, char** argv);
 #else
-#include <dlfcn.h>
+#include "platform/loadable_module.h"
 #endif
 
 namespace {
@@ -38,44 +37,17 @@ bool HasArgument(int argc, char** argv, const char* wanted) {
     return false;
 }
 
-#if !defined(VISOR_WINDOWED_BUILT_IN)
-// Opens the module from the first folder of the executable's library search path that holds it:
-// its library path (the build folder here, the package's library folder once installed, $ORIGIN
-// expanded), then the system's. A bare name given to dlopen would be searched in the library path
-// of the object that calls dlopen, which a sanitizer's interceptor of dlopen is, not the program.
-void* OpenWindowedModule() {
-    void* program = ::dlopen(nullptr, RTLD_NOW);
-    Dl_serinfo size;
-    std::error_code missing;
-    if (program && ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
-        std::vector<char> buffer(size.dls_size);
-        auto* paths = reinterpret_cast<Dl_serinfo*>(buffer.data());
-        *paths = size;
-        if (::dlinfo(program, RTLD_DI_SERINFOSIZE, paths) == 0 &&
-            ::dlinfo(program, RTLD_DI_SERINFO, paths) == 0)
-            for (unsigned i = 0; i < paths->dls_cnt; ++i) {
-                const std::string file =
-                    std::string(paths->dls_serpath[i].dls_name) + "/" + visor::WINDOWED_MODULE_FILE;
-                if (std::filesystem::exists(file, missing))
-                    return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            }
-    }
-    return ::dlopen(visor::WINDOWED_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-}
-#endif
-
 int RunWindowed(int argc, char** argv) {
 #if defined(VISOR_WINDOWED_BUILT_IN)
     return visor_windowed_main(argc, argv);
 #else
-    void* module = OpenWindowedModule();
-    const auto entry =
-        module ? reinterpret_cast<visor::WindowedMain>(::dlsym(module, visor::WINDOWED_MAIN_SYMBOL))
-               : nullptr;
+    std::string error;
+    const auto entry = reinterpret_cast<visor::WindowedMain>(
+        visor::FindModuleFunction(visor::WINDOWED_MODULE_FILE, visor::WINDOWED_MAIN_SYMBOL, error));
     if (!entry) {
         std::fprintf(stderr,
                      "visor: no se pueden cargar las ventanas: %s\n(visor --headless lee sin ellas)\n",
-                     ::dlerror());
+                     error.c_str());
         return 1;
     }
     return entry(argc, argv);
