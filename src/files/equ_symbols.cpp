@@ -5,7 +5,7 @@
 
 #include "files/file_names.h"
 #include "platform/stored_files.h"
-#include "shared/latin1_text.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
@@ -255,13 +255,13 @@ bool EquSymbols::RenameEqu(PanelGrid& grid) {
     if (n >= EQU_NAME_COUNT) return false;
     const std::string answer = desktop_.inputBox("Este es el nombre de la variable Nº" + std::to_string(n) +
                                                      ". Escriba un nombre nuevo o Cancel para abortar",
-                                                 "Modificar", Latin1ToUtf8(names_[n]));
+                                                 "Modificar", Cp1252ToUtf8(names_[n]));
     if (answer.empty()) {
         grid.col = ADDRESS_COLUMN;
         return false;
     }
-    names_[n] = Utf8ToLatin1(answer);
-    grid.at(grid.row, NAME_COLUMN) = Latin1ToUtf8(names_[n]);
+    names_[n] = Utf8ToCp1252(answer);
+    grid.at(grid.row, NAME_COLUMN) = Cp1252ToUtf8(names_[n]);
     return true;
 }
 

@@ -10,12 +10,14 @@
 
 #include "forms/text_rules.h"
 #include "shared/center_form.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
 const char* const FILL_RANGE_MESSAGE = "Los valores permitidos son entre 0 y 255";
-// A character is written as its Latin-1 code, the controller's own 8-bit text.
-const char* const FILL_LATIN1_MESSAGE = "Solo se pueden escribir caracteres Latin-1 (de código 0 a 255)";
+// A character is written as its code page 1252 code, the controller's own 8-bit text.
+const char* const FILL_CHARACTER_MESSAGE =
+    "Solo se pueden escribir caracteres de la página de códigos 1252 (Windows, Europa occidental)";
 
 namespace {
 
@@ -25,20 +27,13 @@ std::string UpperHex(long long value) {
     return text;
 }
 
-// The character of code v (Latin-1) in UTF-8; control characters have no glyph and give "".
+// The character of code v (code page 1252) in UTF-8; control characters have no glyph and give "".
 std::string CharacterOf(long long v) {
-    if (v < 32 || (v >= 127 && v < 160) || v > 255) return "";
-    std::string text;
-    if (v < 128) {
-        text += static_cast<char>(v);
-    } else {
-        text += static_cast<char>(0xC0 | (v >> 6));
-        text += static_cast<char>(0x80 | (v & 0x3F));
-    }
-    return text;
+    if (v < 0 || v > 255 || !Cp1252Printable(static_cast<unsigned char>(v))) return "";
+    return Cp1252ByteToUtf8(static_cast<unsigned char>(v));
 }
 
-// The code of the first character of UTF-8 text (a stray byte counts as its own value).
+// The code point of the first character of UTF-8 text (a stray byte counts as its own value).
 long long FirstCode(const std::string& text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned first = byte(0);
@@ -145,10 +140,13 @@ void MemoryImages::SyncFillBoxes(int typed) {
         v = HexValue(text);
     } else {
         if (text.empty()) return;  // no character, no code: the other boxes stay
-        v = FirstCode(text);
+        const long long character = FirstCode(text);
+        // A stray byte (not UTF-8) is taken as the code it is.
+        const bool stray = character < 0x100 && static_cast<unsigned char>(text[0]) == character;
+        v = stray ? character : character > 0x10FFFF ? -1 : Cp1252Byte(static_cast<char32_t>(character));
     }
     if (v < 0 || v > 255) {
-        desktop_.messageBox(typed == FILL_CHARACTER ? FILL_LATIN1_MESSAGE : FILL_RANGE_MESSAGE,
+        desktop_.messageBox(typed == FILL_CHARACTER ? FILL_CHARACTER_MESSAGE : FILL_RANGE_MESSAGE,
                             MB_ICON_EXCLAMATION, "Error");
         // Only the box typed in is put back, from the value the other boxes still show.
         if (typed == FILL_DECIMAL) boxes[FILL_DECIMAL].text = Decimal(HexValue(boxes[FILL_HEX].text));

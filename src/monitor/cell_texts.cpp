@@ -2,14 +2,13 @@
 
 #include "forms/text_rules.h"
 #include "monitor/panel_layout.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
 std::string BitCellText(long long byte, bool ascii) {
     if (!ascii) return Decimal(byte & 1);
-    const auto code = static_cast<unsigned char>(byte & 0xFF);
-    if (code < 0x80) return std::string(1, static_cast<char>(code));
-    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    return Cp1252ByteToUtf8(static_cast<unsigned char>(byte & 0xFF));
 }
 
 std::string ByteCellText(long long byte, bool hex) { return hex ? Hex2(byte) : Decimal(byte); }

@@ -10,7 +10,8 @@ namespace visor {
 constexpr int LAST_BYTE_REGION_BASE = 560;
 inline bool InWordRegion(int base) { return base > LAST_BYTE_REGION_BASE; }
 
-// Column "bit": bit 0 of the byte, or the byte as a character (UTF-8 of its Latin-1 code).
+// Column "bit": bit 0 of the byte, or the byte as a character (UTF-8 of its code page 1252 character,
+// shared/cp1252_text.h).
 std::string BitCellText(long long byte, bool ascii);
 // Column "byte": decimal, or 2-digit hex.
 std::string ByteCellText(long long byte, bool hex);

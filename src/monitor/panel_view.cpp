@@ -5,7 +5,7 @@
 
 #include "forms/text_rules.h"
 #include "monitor/cell_texts.h"
-#include "shared/latin1_text.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
@@ -110,7 +110,7 @@ void PanelView::FillEquColumn(int panel) {
         const int address = base + r - 1;
         // The table keeps the bytes of the files the names came from.
         grid.at(r, 4) =
-            (address >= 0 && address < EQU_NAME_COUNT) ? Latin1ToUtf8(equNames_[address]) : std::string();
+            (address >= 0 && address < EQU_NAME_COUNT) ? Cp1252ToUtf8(equNames_[address]) : std::string();
     }
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "monitor/cell_texts.h"
-#include "shared/latin1_text.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
@@ -31,7 +31,7 @@ std::array<std::string, 16> PanelNames(const EquNames& names, int base) {
     if (base >= WORD_REGION_BASE) return shown;
     for (int k = 0; k < 16; ++k) {
         const int address = base + k;
-        if (address >= 0 && address < EQU_NAME_COUNT) shown[k] = Latin1ToUtf8(names[address]);
+        if (address >= 0 && address < EQU_NAME_COUNT) shown[k] = Cp1252ToUtf8(names[address]);
     }
     return shown;
 }

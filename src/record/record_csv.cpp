@@ -5,7 +5,7 @@
 
 #include "forms/text_rules.h"
 #include "monitor/cell_texts.h"
-#include "shared/latin1_text.h"
+#include "shared/cp1252_text.h"
 
 namespace visor {
 
@@ -129,7 +129,7 @@ std::string HeaderLine(const PanelSnapshot& panel, const EquNames& names) {
         // Names are kept by byte address; word numbers have none.
         const int address = panel.base + r - 1;
         if (!words && address < EQU_NAME_COUNT && !names[address].empty())
-            heading += " " + Latin1ToUtf8(names[address]);
+            heading += " " + Cp1252ToUtf8(names[address]);
         fields.push_back(heading + hex);
     }
     return RecordCsvLine(fields);

@@ -164,7 +164,7 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     Subscriber subscriber(broker.port());
     ASSERT_TRUE(subscriber.subscribed());
     startLine();
-    // Names with the characters a topic must not carry as they are; the table holds Latin-1.
+    // Names with the characters a topic must not carry as they are; the table holds code page 1252.
     app->files.equNames[32] = "NIVEL #1/2 \xD1";
     app->files.equNames[34] = "+";
     app->files.equNames[48] = "temp. horno";

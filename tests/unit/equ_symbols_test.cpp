@@ -320,29 +320,29 @@ TEST_F(EquTest, AFailedSaveSaysWhy) {
     EXPECT_EQ(lastMessage().rfind("Error Nº75. No se pudo escribir el archivo: ", 0), 0u) << lastMessage();
 }
 
-// "Ñandú" as the table keeps it: Latin-1 bytes.
-const std::string NANDU_LATIN1 = std::string("\xD1") + "and\xFA";
+// "Ñandú €" as the table keeps it: code page 1252 bytes.
+const std::string NANDU_CP1252 = std::string("\xD1") + "and\xFA \x80";
 
 TEST_F(EquTest, ClickingANameCellRenamesItsAddress) {
     moveTo(1, 48);
     names[51] = "OLD ";
     app.mainForm.view.FillEquColumn(1);
-    desktop.answers.push_back("Ñandú");
+    desktop.answers.push_back("Ñandú €");
     app.mainForm.GridClicked(1, 4, 4);
     ASSERT_EQ(desktop.inputs.size(), 1u);
     EXPECT_EQ(desktop.inputs[0].prompt,
               "Este es el nombre de la variable Nº51. Escriba un nombre nuevo o Cancel para abortar");
     EXPECT_EQ(desktop.inputs[0].title, "Modificar");
     EXPECT_EQ(desktop.inputs[0].defaultAnswer, "OLD ");
-    EXPECT_EQ(names[51], NANDU_LATIN1);
-    EXPECT_EQ(cell(1, 4, 4), "Ñandú");
+    EXPECT_EQ(names[51], NANDU_CP1252);
+    EXPECT_EQ(cell(1, 4, 4), "Ñandú €");
     EXPECT_EQ(refreshedLists.back(), 1);
 
     // A cancel changes nothing and leaves the current cell in the address column.
     const std::size_t lists = refreshedLists.size();
     app.mainForm.GridClicked(1, 4, 4);
-    EXPECT_EQ(desktop.inputs.back().defaultAnswer, "Ñandú");
-    EXPECT_EQ(names[51], NANDU_LATIN1);
+    EXPECT_EQ(desktop.inputs.back().defaultAnswer, "Ñandú €");
+    EXPECT_EQ(names[51], NANDU_CP1252);
     EXPECT_EQ(app.mainForm.controls.panels[1].grDatos.col, 0);
     EXPECT_EQ(refreshedLists.size(), lists);
 }

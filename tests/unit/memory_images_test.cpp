@@ -612,7 +612,14 @@ TEST_F(MemoryImagesTest, FillBoxesFollowTheBoxTypedIn) {
         {FILL_HEX, "xyz", {"0", "xyz", ""}, false},
         {FILL_CHARACTER, "Zq", {"90", "5A", "Zq"}, false},
         {FILL_CHARACTER, "", {"65", "41", ""}, false},
-        {FILL_CHARACTER, "€", {"65", "41", "A"}, true},
+        {FILL_CHARACTER, "€", {"128", "80", "€"}, false},
+        {FILL_CHARACTER, "Ÿ", {"159", "9F", "Ÿ"}, false},
+        {FILL_CHARACTER, "Ā", {"65", "41", "A"}, true},
+        {FILL_CHARACTER, "😀", {"65", "41", "A"}, true},
+        {FILL_DECIMAL, "128", {"128", "80", "€"}, false},
+        {FILL_HEX, "96", {"150", "96", "–"}, false},
+        {FILL_HEX, "81", {"129", "81", ""}, false},  // undefined in the code page: no glyph
+        {FILL_HEX, "9d", {"157", "9d", ""}, false},
         {FILL_CHARACTER, "Ñ", {"209", "D1", "Ñ"}, false},
         {FILL_CHARACTER, "ÿ", {"255", "FF", "ÿ"}, false},
     };
@@ -624,10 +631,12 @@ TEST_F(MemoryImagesTest, FillBoxesFollowTheBoxTypedIn) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(controls().txtMemVal[k].text, row.after[k]) << k;
         ASSERT_EQ(desktop.messages.size(), row.message ? 1u : 0u);
         if (row.message) {
-            // A character beyond Latin-1 is refused for what it is, not for a range it cannot show.
+            // A character beyond the code page is refused for what it is, not for a range it
+            // cannot show.
             EXPECT_EQ(desktop.messages[0].text,
                       row.box == FILL_CHARACTER
-                          ? "Solo se pueden escribir caracteres Latin-1 (de código 0 a 255)"
+                          ? "Solo se pueden escribir caracteres de la página de códigos 1252 (Windows, "
+                            "Europa occidental)"
                           : "Los valores permitidos son entre 0 y 255");
             EXPECT_EQ(desktop.messages[0].title, "Error");
             EXPECT_EQ(desktop.messages[0].style, MB_ICON_EXCLAMATION);

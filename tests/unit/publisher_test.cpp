@@ -374,7 +374,7 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
     }
     app.settings.panelBase[1] = 48;
     app.mainForm.controls.panels[1].chkSigno.checked = true;
-    app.files.equNames[48] = "NIVEL \xD1";  // Latin-1 "Ñ"
+    app.files.equNames[48] = "NIVEL \xD1";  // code page 1252 "Ñ"
     app.files.equNames[63] = "ULT#";
     std::array<std::uint8_t, 16> memory{};
     for (int k = 0; k < 16; ++k) memory[k] = static_cast<std::uint8_t>(250 - k);

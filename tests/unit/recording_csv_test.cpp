@@ -78,7 +78,7 @@ EquNames NamesWith(std::initializer_list<std::pair<int, const char*>> names) {
 }
 
 TEST(RecordCsv, TheHeaderNamesEachValueColumnByItsAddressAndName) {
-    // Names are kept in Latin-1; the file is UTF-8.
+    // Names are kept in code page 1252; the file is UTF-8.
     const EquNames names = NamesWith({{32, "MOTOR"}, {34, "V\xC1LVULA"}, {35, "A;B"}, {580, "NUNCA"}});
     PanelSnapshot p;
     p.panel = 1;

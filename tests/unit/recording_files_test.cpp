@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(RecordingFiles, ASpreadsheetReadsEveryReadInOrder) {
-    names[32] = "TEMP\xC9RATURA";  // Latin-1, as the EQU table keeps it
+    names[32] = "TEMP\xC9RATURA";  // code page 1252, as the EQU table keeps it
     start();
     loop.runUntil(1500);
     read(0, 10);

@@ -144,15 +144,15 @@ protected:
     TrendExportInTheProgram() { app.Start(); }
 };
 
-TEST_F(TrendExportInTheProgram, NamesFromALatin1EquFileComeOutInUtf8) {
-    app.files.equNames[16 + 3] = "V\xC1LVULA \xD1";  // Latin-1, as an EQU file holds it
+TEST_F(TrendExportInTheProgram, NamesFromACodePage1252EquFileComeOutInUtf8) {
+    app.files.equNames[16 + 3] = "V\xC1LVULA \xD1 \x80";  // code page 1252, as an EQU file holds it
     app.graphs.graphSettings.BindPicked(0, 3);
     app.mainForm.addressing.SetAddressText(0, "16");
     const std::string path = directory + "/grafico.csv";
     desktop.fileAnswers.push_back(path);
     app.graphs.trend.Exportar();
     const std::string csv = FileText(path);
-    EXPECT_EQ(csv.substr(0, csv.find(',', csv.find(',') + 1)), "posicion,curva 1: 3 VÁLVULA Ñ");
+    EXPECT_EQ(csv.substr(0, csv.find(',', csv.find(',') + 1)), "posicion,curva 1: 3 VÁLVULA Ñ €");
 }
 
 }  // namespace
