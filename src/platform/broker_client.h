@@ -1,10 +1,11 @@
 // The connection to a message broker (MQTT) as the publishing needs it: connect with a last will,
-// publish a message, hear back when it was delivered, connected or lost. The implementation
+// publish messages, hear back when they were delivered, connected or lost. The implementation
 // (platform/mqtt) runs the network on its own, so nothing here ever waits on the network; it
 // reports its events on the program's own thread, between other events.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace visor {
 
@@ -31,6 +32,15 @@ enum class BrokerRefusal {
     Other,        // the broker refused for another reason (protocol, identifier)
 };
 
+// One message for the broker; `id` is the caller's, given back when the broker has it.
+struct BrokerMessage {
+    long long id = 0;
+    std::string topic;
+    std::string payload;
+    int qos = 1;
+    bool retain = true;
+};
+
 class BrokerEvents {
 public:
     virtual ~BrokerEvents() = default;
@@ -39,8 +49,9 @@ public:
     virtual void brokerConnectFailed(BrokerRefusal refusal, const std::string& why) = 0;
     // An established connection ended.
     virtual void brokerConnectionLost(const std::string& why) = 0;
-    // The broker has message `id` (QoS 1), or it has been sent (QoS 0).
-    virtual void brokerDelivered(long long id) = 0;
+    // The broker has these messages (QoS 1), or they have been sent (QoS 0), in the order the
+    // confirmations came; the ones that come together are told in one call.
+    virtual void brokerDelivered(const std::vector<long long>& ids) = 0;
 };
 
 class BrokerClient {
@@ -53,9 +64,9 @@ public:
     virtual void Connect(const BrokerConnection& connection) = 0;
     // Drops the connection without a goodbye (the broker then sends the last will); no events follow.
     virtual void Close() = 0;
-    // Hands a message to the connection; false when there is none to take it.
-    virtual bool Publish(long long id, const std::string& topic, const std::string& payload, int qos,
-                         bool retain) = 0;
+    // Hands these messages to the connection together, in order; false when there is none to
+    // take them (then none is taken).
+    virtual bool Publish(std::vector<BrokerMessage> messages) = 0;
 };
 
 }  // namespace visor

@@ -60,7 +60,7 @@ void Publisher::brokerConnected() {
     state_ = PublishState::Connected;
     retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
     // Id 0 is no message of the queue: its confirmation is not waited for.
-    client_.Publish(0, StatusTopic(options_.station), "online", options_.qos, true);
+    client_.Publish({{0, StatusTopic(options_.station), "online", options_.qos, true}});
     if (outageLogged_ || (everConnected_ && droppedInOutage_ > 0)) {
         std::string line = "conectado de nuevo con el broker " + shownBroker();
         if (droppedInOutage_ > 0)
@@ -111,12 +111,14 @@ void Publisher::retryLater() {
     retryDelayMs_ = std::min(retryDelayMs_ * 2, PUBLISH_LONGEST_RETRY_MS);
 }
 
-void Publisher::brokerDelivered(long long id) {
-    const auto it =
-        std::find_if(inFlight_.begin(), inFlight_.end(), [id](const Message& m) { return m.id == id; });
-    if (it == inFlight_.end()) return;
-    inFlight_.erase(it);
-    ++delivered_;
+void Publisher::brokerDelivered(const std::vector<long long>& ids) {
+    for (const long long id : ids) {
+        const auto it =
+            std::find_if(inFlight_.begin(), inFlight_.end(), [id](const Message& m) { return m.id == id; });
+        if (it == inFlight_.end()) continue;
+        inFlight_.erase(it);
+        ++delivered_;
+    }
     handOver();
     if (waiting() == 0 && overflowLogged_ && state_ == PublishState::Connected) {
         log("se descartaron " + std::to_string(droppedInOutage_) + " mensajes por la cola llena");
@@ -125,12 +127,20 @@ void Publisher::brokerDelivered(long long id) {
     }
 }
 
+// What fits in flight goes to the client in one batch: one wake-up of its network side.
 void Publisher::handOver() {
-    while (state_ == PublishState::Connected && !waiting_.empty() &&
-           inFlight_.size() < static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT)) {
-        Message& m = waiting_.front();
-        if (!client_.Publish(m.id, m.topic, m.payload, options_.qos, true)) return;  // the loss is on its way
-        inFlight_.push_back(std::move(m));
+    if (state_ != PublishState::Connected) return;
+    const std::size_t room = static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT) -
+                             std::min(inFlight_.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
+    const std::size_t count = std::min(room, waiting_.size());
+    if (count == 0) return;
+    std::vector<BrokerMessage> batch;
+    batch.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        batch.push_back({waiting_[i].id, waiting_[i].topic, waiting_[i].payload, options_.qos, true});
+    if (!client_.Publish(std::move(batch))) return;  // the loss is on its way
+    for (std::size_t i = 0; i < count; ++i) {
+        inFlight_.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
     }
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/comm_error_log.h"
 #include "platform/broker_client.h"
@@ -71,7 +72,7 @@ public:
     void brokerConnected() override;
     void brokerConnectFailed(BrokerRefusal refusal, const std::string& why) override;
     void brokerConnectionLost(const std::string& why) override;
-    void brokerDelivered(long long id) override;
+    void brokerDelivered(const std::vector<long long>& ids) override;
 
 private:
     struct Message {

@@ -53,9 +53,7 @@ public:
         inner_.Connect(c);
     }
     void Close() override { inner_.Close(); }
-    bool Publish(long long id, const std::string& t, const std::string& p, int qos, bool retain) override {
-        return inner_.Publish(id, t, p, qos, retain);
-    }
+    bool Publish(std::vector<BrokerMessage> messages) override { return inner_.Publish(std::move(messages)); }
     int attempts = 0;
 
 private:

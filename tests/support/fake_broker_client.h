@@ -27,11 +27,13 @@ struct FakeBrokerClient : BrokerClient {
         connected = false;
         ++closes;
     }
-    bool Publish(long long id, const std::string& topic, const std::string& payload, int qos,
-                 bool retain) override {
+    bool Publish(std::vector<BrokerMessage> messages) override {
         if (!connected) return false;
-        sent.push_back({id, topic, payload, qos, retain});
-        handed.push_back(id);
+        ++batches;
+        for (auto& m : messages) {
+            sent.push_back({m.id, m.topic, m.payload, m.qos, m.retain});
+            handed.push_back(m.id);
+        }
         return true;
     }
     // The broker's side.
@@ -47,12 +49,13 @@ struct FakeBrokerClient : BrokerClient {
         handed.clear();
         events->brokerConnectionLost("connection lost");
     }
-    // Confirms every message handed over so far (the confirmations may let more be handed over).
+    // Confirms every message handed over so far, in one batch as the broker's answers come
+    // (the confirmations may let more be handed over, confirmed in the next batch).
     void confirmAll() {
         while (!handed.empty()) {
-            const long long id = handed.front();
-            handed.erase(handed.begin());
-            events->brokerDelivered(id);
+            const std::vector<long long> ids = std::move(handed);
+            handed.clear();
+            events->brokerDelivered(ids);
         }
     }
     std::vector<std::string> payloadsOf(const std::string& topic) const {
@@ -68,6 +71,7 @@ struct FakeBrokerClient : BrokerClient {
     std::vector<long long> handed;
     bool connected = false;
     int closes = 0;
+    int batches = 0;  // calls of Publish that took messages
 };
 
 }  // namespace visor::test

@@ -225,14 +225,40 @@ TEST_F(PublisherTest, HandsOverAtMostTwentyUnconfirmedMessagesInOrder) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(panelFirstBytes()[i], std::to_string(i));
 }
 
+// Each hand-over wakes the client's network side: one reading is one hand-over, whatever its
+// names, and a batch of confirmations lets the next messages go in one more.
+TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
+    publisher.Start(options);
+    client.accept();
+    client.confirmAll();  // "online"
+    const int before = client.batches;
+    PanelReading named = reading(0, 5);
+    for (int k = 0; k < 16; ++k) named.names[k] = "N" + std::to_string(k);
+    publisher.PublishReading(named);
+    EXPECT_EQ(client.batches, before + 1);
+    EXPECT_EQ(client.handed.size(), 17u);
+    publisher.PublishReading(named);  // 3 more fit in flight, 14 wait
+    EXPECT_EQ(client.batches, before + 2);
+    EXPECT_EQ(client.handed.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
+    const std::vector<long long> confirmed = client.handed;
+    client.handed.clear();
+    client.events->brokerDelivered(confirmed);
+    EXPECT_EQ(client.batches, before + 3);
+    EXPECT_EQ(client.handed.size(), 14u);
+    EXPECT_EQ(publisher.delivered(), PUBLISH_IN_FLIGHT_LIMIT);
+    // A confirmation told twice, or of no message of the queue, counts nothing.
+    client.events->brokerDelivered({confirmed[0], 0});
+    EXPECT_EQ(publisher.delivered(), PUBLISH_IN_FLIGHT_LIMIT);
+    EXPECT_EQ(client.batches, before + 3);
+}
+
 TEST_F(PublisherTest, ALostConnectionResendsTheUnconfirmedFirstAndTheQueueInOrder) {
     publisher.Start(options);
     client.accept();
     client.sent.clear();
     for (int i = 0; i < 5; ++i) publisher.PublishReading(reading(0, i));
     client.handed.erase(client.handed.begin(), client.handed.begin() + 2);  // 2 and 3 confirmed
-    client.events->brokerDelivered(2);
-    client.events->brokerDelivered(3);
+    client.events->brokerDelivered({2, 3});
     client.lose();
     for (int i = 5; i < 8; ++i) publisher.PublishReading(reading(0, i));  // while away
     EXPECT_EQ(publisher.waiting(), 6u);
@@ -348,7 +374,7 @@ TEST_F(PublisherTest, AnEndingProgramWaitsABoundedTimeForTheBrokerToHaveEverythi
             for (int k = 0; k < 10 && !client.handed.empty(); ++k) {
                 const long long id = client.handed.front();
                 client.handed.erase(client.handed.begin());
-                client.events->brokerDelivered(id);
+                client.events->brokerDelivered({id});
             }
         });
     EXPECT_TRUE(publisher.FinishDelivering(1000));

@@ -1,9 +1,18 @@
 #include "platform/mqtt/mosquitto_client.h"
 
+#include <fcntl.h>
 #include <mosquitto.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace visor {
 
@@ -15,8 +24,8 @@ BrokerRefusal RefusalOf(int code) {
     return BrokerRefusal::Other;
 }
 
-std::string ErrorText(int rc) {
-    if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+std::string ErrorText(int rc, int error) {
+    if (rc == MOSQ_ERR_ERRNO) return std::strerror(error);
     return mosquitto_strerror(rc);
 }
 
@@ -25,139 +34,128 @@ void InitLibraryOnce() {
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-}  // namespace
+// Wakes the network thread from its poll: a pipe it watches beside the broker's socket.
+class Wakeup {
+public:
+    Wakeup() {
+        if (pipe(fds_) != 0) return;
+        for (int fd : fds_) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    ~Wakeup() {
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+    void signal() {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = write(fds_[1], &byte, 1);
+    }
+    void drain() {
+        char bytes[16];
+        while (read(fds_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+    int fd() const { return fds_[0]; }
 
-struct MosquittoClient::Session {
-    MosquittoClient* owner = nullptr;
-    unsigned generation = 0;
-    mosquitto* client = nullptr;
-    bool accepted = false;  // the broker accepted the connection
-    bool answered = false;  // the broker answered the request (accepted or refused)
+private:
+    int fds_[2] = {-1, -1};
 };
 
-MosquittoClient::MosquittoClient(Post post)
-    : post_(std::move(post)), self_(std::make_shared<MosquittoClient*>(this)) {
-    InitLibraryOnce();
-    thread_ = std::thread([this] { run(); });
-}
+// What the library's callbacks note, on the network thread, for the session's loop.
+struct SessionNotes {
+    bool accepted = false;  // the broker accepted the connection
+    bool answered = false;  // the broker answered the request (accepted or refused)
+    int refusal = 0;
+    std::vector<int> confirmed;  // the library's ids of the messages the broker has
+};
 
-MosquittoClient::~MosquittoClient() {
-    *self_ = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
+// The socket is looked at at least this often, for the keep-alive.
+constexpr int LOOP_TIMEOUT_MS = 1000;
+// A client that ends waits this long for a connection attempt in progress, then leaves it behind.
+constexpr auto THREAD_END_WAIT = std::chrono::seconds(2);
+
+}  // namespace
+
+struct MosquittoClient::Shared : std::enable_shared_from_this<Shared> {
+    explicit Shared(Post p) : post(std::move(p)) {}
+
+    // Under `mutex`: wakes the thread, once for whatever was asked since it last looked.
+    void signal() {
+        if (wakePending) return;
+        wakePending = true;
+        wake.signal();
     }
-    wake_.notify_all();
-    thread_.join();
-}
-
-void MosquittoClient::Connect(const BrokerConnection& connection) {
-    ids_.clear();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        request_ = std::make_pair(++generation_, connection);
-        current_ = nullptr;
+    // Under `mutex`, by the thread: it looks at what was asked.
+    void takeWake() {
+        if (!wakePending) return;
+        wakePending = false;
+        wake.drain();
     }
-    wake_.notify_all();
-}
-
-void MosquittoClient::Close() {
-    ids_.clear();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++generation_;
-        request_.reset();
-        closeRequested_ = true;
-        current_ = nullptr;
-    }
-    wake_.notify_all();
-}
-
-bool MosquittoClient::Publish(long long id, const std::string& topic, const std::string& payload, int qos,
-                              bool retain) {
-    int mid = 0;
-    {
-        // The session's thread frees its client only under this lock, after clearing current_.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!current_ || currentGeneration_ != generation_) return false;
-        const int rc = mosquitto_publish(current_, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                                         payload.data(), qos, retain);
-        if (rc != MOSQ_ERR_SUCCESS) return false;
-    }
-    // Its confirmation is posted from the network thread, so it is handled after this returns.
-    ids_[mid] = id;
-    return true;
-}
-
-void MosquittoClient::report(unsigned generation, std::function<void(MosquittoClient&)> event) {
-    std::weak_ptr<MosquittoClient*> self = self_;
-    post_([self, generation, event = std::move(event)] {
-        const auto alive = self.lock();
-        if (!alive || !*alive) return;
-        MosquittoClient& client = **alive;
-        if (client.generation_ != generation || !client.events_) return;
-        event(client);
-    });
-}
-
-void MosquittoClient::run() {
-    for (;;) {
-        Session session;
-        session.owner = this;
-        BrokerConnection connection;
+    // From the network thread: runs `event` on the program's thread, unless the client is gone
+    // or a newer Connect or Close came since, and only while someone listens.
+    void report(unsigned generation, std::function<void(MosquittoClient&)> event) {
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || request_ || closeRequested_; });
-            if (quit_) return;
-            closeRequested_ = false;
-            if (!request_) continue;
-            session.generation = request_->first;
-            connection = std::move(request_->second);
-            request_.reset();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (quit) return;
         }
-        runSession(session, connection);
+        std::weak_ptr<Shared> weak = shared_from_this();
+        post([weak, generation, event = std::move(event)] {
+            const auto shared = weak.lock();
+            if (!shared || !shared->owner) return;
+            MosquittoClient& client = *shared->owner;
+            if (client.generation_ != generation || !client.events_) return;
+            event(client);
+        });
     }
-}
 
-void MosquittoClient::runSession(Session& s, const BrokerConnection& c) {
-    const unsigned generation = s.generation;
-    auto failed = [this, generation](BrokerRefusal refusal, const std::string& why) {
-        report(generation, [refusal, why](MosquittoClient& client) {
+    // One connection, from the attempt to its end (network thread).
+    void runSession(unsigned generation, const BrokerConnection& connection);
+    // The network thread: one session per Connect, waiting on the wake-up between them.
+    static void runNetwork(const std::shared_ptr<Shared>& s);
+
+    const Post post;
+    MosquittoClient* owner = nullptr;  // program's thread only; null once the client is gone
+    Wakeup wake;
+    // Under mutex.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;  // the thread has returned
+    bool quit = false;
+    bool wakePending = false;
+    unsigned latestGeneration = 0;     // of the newest Connect or Close
+    unsigned connectedGeneration = 0;  // the connected session's, which takes messages; 0: none
+    std::optional<std::pair<unsigned, BrokerConnection>> request;
+    std::vector<BrokerMessage> outbox;  // handed over, for the thread to publish
+};
+
+void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnection& c) {
+    Shared& s = *this;
+    auto failed = [&s, generation](BrokerRefusal refusal, const std::string& why) {
+        s.report(generation, [refusal, why](MosquittoClient& client) {
             client.events_->brokerConnectFailed(refusal, why);
         });
     };
-    mosquitto* m = mosquitto_new(c.clientId.empty() ? nullptr : c.clientId.c_str(), true, &s);
+    SessionNotes notes;
+    mosquitto* m = mosquitto_new(c.clientId.empty() ? nullptr : c.clientId.c_str(), true, &notes);
     if (!m) {
-        failed(BrokerRefusal::None, ErrorText(MOSQ_ERR_ERRNO));
+        failed(BrokerRefusal::None, ErrorText(MOSQ_ERR_ERRNO, errno));
         return;
     }
-    s.client = m;
-    // This thread runs the library's loop; a publish from the program's thread only queues.
-    mosquitto_threaded_set(m, true);
+    // Only this thread uses the library's client: a publish writes to the socket at once.
     mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    // The callbacks run on this thread, inside mosquitto_loop: they note and post, nothing more.
+    // The callbacks run on this thread, inside the library's reads and writes: they only note.
     mosquitto_connect_callback_set(m, [](mosquitto*, void* object, int code) {
-        Session& session = *static_cast<Session*>(object);
-        session.answered = true;
-        if (code == 0) {
-            session.accepted = true;
-            return;
-        }
-        const BrokerRefusal refusal = RefusalOf(code);
-        const std::string why = mosquitto_connack_string(code);
-        session.owner->report(session.generation, [refusal, why](MosquittoClient& client) {
-            client.events_->brokerConnectFailed(refusal, why);
-        });
+        SessionNotes& n = *static_cast<SessionNotes*>(object);
+        n.answered = true;
+        n.accepted = code == 0;
+        n.refusal = code;
     });
     mosquitto_publish_callback_set(m, [](mosquitto*, void* object, int mid) {
-        Session& session = *static_cast<Session*>(object);
-        session.owner->report(session.generation, [mid](MosquittoClient& client) {
-            const auto it = client.ids_.find(mid);
-            if (it == client.ids_.end()) return;
-            const long long id = it->second;
-            client.ids_.erase(it);
-            client.events_->brokerDelivered(id);
-        });
+        static_cast<SessionNotes*>(object)->confirmed.push_back(mid);
     });
 
     int rc = MOSQ_ERR_SUCCESS;
@@ -179,47 +177,181 @@ void MosquittoClient::runSession(Session& s, const BrokerConnection& c) {
             return;
         }
     }
-    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect_async(m, c.host.c_str(), c.port, c.keepAliveSeconds);
+    // The library's contract: mosquitto_connect goes with a loop run by the caller (mosquitto_loop,
+    // or its parts around the caller's own poll, as here); mosquitto_connect_async goes with the
+    // library's own thread (mosquitto_loop_start), which nothing of ours could wake.
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect(m, c.host.c_str(), c.port, c.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why = ErrorText(rc);
+        const std::string why = ErrorText(rc, errno);
         mosquitto_destroy(m);
         failed(BrokerRefusal::None, why);
         return;
     }
 
+    std::map<int, long long> ids;  // the library's message id -> ours
+    // The confirmations noted so far, as one event.
+    auto tellDelivered = [&] {
+        std::vector<long long> delivered;
+        for (const int mid : notes.confirmed) {
+            const auto it = ids.find(mid);
+            if (it == ids.end()) continue;
+            delivered.push_back(it->second);
+            ids.erase(it);
+        }
+        notes.confirmed.clear();
+        if (delivered.empty()) return;
+        s.report(generation, [delivered = std::move(delivered)](MosquittoClient& client) {
+            client.events_->brokerDelivered(delivered);
+        });
+    };
+
     bool announced = false;
+    int error = 0;
+    std::vector<BrokerMessage> batch;
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (quit_ || closeRequested_ || request_) break;
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.takeWake();
+            if (s.quit || s.latestGeneration != generation) break;
+            batch.swap(s.outbox);
         }
-        // Wakes at least every 100 ms to look at the requests; a publish wakes it at once.
-        rc = mosquitto_loop(m, 100, 1);
-        if (s.accepted && !announced) {
+        for (const BrokerMessage& message : batch) {
+            int mid = 0;
+            rc = mosquitto_publish(m, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
+                                   message.payload.data(), message.qos, message.retain);
+            if (rc != MOSQ_ERR_SUCCESS) break;
+            ids[mid] = message.id;
+        }
+        batch.clear();
+        if (rc != MOSQ_ERR_SUCCESS) {
+            error = errno;
+            break;
+        }
+        tellDelivered();  // QoS 0: confirmed as written
+
+        pollfd fds[2] = {
+            {mosquitto_socket(m), static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0},
+            {s.wake.fd(), POLLIN, 0}};
+        const int ready = poll(fds, 2, LOOP_TIMEOUT_MS);
+        if (ready < 0 && errno != EINTR) {
+            rc = MOSQ_ERR_ERRNO;
+            error = errno;
+            break;
+        }
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) rc = mosquitto_loop_read(m, 1);
+        if (rc == MOSQ_ERR_SUCCESS && ready > 0 && (fds[0].revents & POLLOUT))
+            rc = mosquitto_loop_write(m, 1);
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(m);  // the keep-alive
+        if (rc != MOSQ_ERR_SUCCESS) {
+            error = errno;
+            break;
+        }
+        if (notes.answered && !notes.accepted) break;
+        if (notes.accepted && !announced) {
             announced = true;
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                current_ = m;
-                currentGeneration_ = generation;
+                std::lock_guard<std::mutex> lock(s.mutex);
+                if (s.latestGeneration == generation) s.connectedGeneration = generation;
             }
-            report(generation, [](MosquittoClient& client) { client.events_->brokerConnected(); });
+            s.report(generation, [](MosquittoClient& client) { client.events_->brokerConnected(); });
         }
-        if (rc != MOSQ_ERR_SUCCESS || (s.answered && !s.accepted)) break;
+        tellDelivered();
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (current_ == m) current_ = nullptr;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.connectedGeneration == generation) s.connectedGeneration = 0;
     }
-    if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why = ErrorText(rc);
-        if (s.accepted) {
-            report(generation, [why](MosquittoClient& client) { client.events_->brokerConnectionLost(why); });
-        } else if (!s.answered) {
+    tellDelivered();
+    if (notes.answered && !notes.accepted) {
+        const BrokerRefusal refusal = RefusalOf(notes.refusal);
+        failed(refusal, mosquitto_connack_string(notes.refusal));
+    } else if (rc != MOSQ_ERR_SUCCESS) {
+        const std::string why = ErrorText(rc, error);
+        if (notes.accepted) {
+            s.report(generation,
+                     [why](MosquittoClient& client) { client.events_->brokerConnectionLost(why); });
+        } else {
             failed(BrokerRefusal::None, why);
         }
     }
     // Without a goodbye: the broker then publishes the last will.
     mosquitto_destroy(m);
+}
+
+void MosquittoClient::Shared::runNetwork(const std::shared_ptr<Shared>& s) {
+    std::unique_lock<std::mutex> lock(s->mutex);
+    for (;;) {
+        s->takeWake();
+        if (s->quit) break;
+        if (s->request && s->request->first == s->latestGeneration) {
+            const unsigned generation = s->request->first;
+            const BrokerConnection connection = std::move(s->request->second);
+            s->request.reset();
+            lock.unlock();
+            s->runSession(generation, connection);
+            lock.lock();
+            continue;
+        }
+        lock.unlock();
+        pollfd wake{s->wake.fd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+        lock.lock();
+    }
+    s->finished = true;
+    s->ended.notify_all();
+}
+
+MosquittoClient::MosquittoClient(Post post) : shared_(std::make_shared<Shared>(std::move(post))) {
+    InitLibraryOnce();
+    shared_->owner = this;
+    thread_ = std::thread([shared = shared_] { Shared::runNetwork(shared); });
+}
+
+MosquittoClient::~MosquittoClient() {
+    shared_->owner = nullptr;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->quit = true;
+    shared_->signal();
+    // The system may take minutes to give up on a host that does not answer; the thread holds
+    // what it uses, so the program does not wait for it.
+    const bool ended = shared_->ended.wait_for(lock, THREAD_END_WAIT, [this] { return shared_->finished; });
+    lock.unlock();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+void MosquittoClient::Connect(const BrokerConnection& connection) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->request = std::make_pair(++generation_, connection);
+    shared_->latestGeneration = generation_;
+    shared_->connectedGeneration = 0;
+    shared_->outbox.clear();
+    shared_->signal();
+}
+
+void MosquittoClient::Close() {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->latestGeneration = ++generation_;
+    shared_->request.reset();
+    shared_->connectedGeneration = 0;
+    shared_->outbox.clear();
+    shared_->signal();
+}
+
+bool MosquittoClient::Publish(std::vector<BrokerMessage> messages) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (shared_->connectedGeneration == 0 || shared_->connectedGeneration != generation_) return false;
+    if (messages.empty()) return true;
+    if (shared_->outbox.empty())
+        shared_->outbox = std::move(messages);
+    else
+        shared_->outbox.insert(shared_->outbox.end(), std::make_move_iterator(messages.begin()),
+                               std::make_move_iterator(messages.end()));
+    // One wake-up for the whole batch; none while the thread has not yet taken the last one.
+    shared_->signal();
+    return true;
 }
 
 }  // namespace visor

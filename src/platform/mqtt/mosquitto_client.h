@@ -1,21 +1,19 @@
-// The broker client on libmosquitto, with a network thread of its own: that thread connects
-// (name lookup, TCP, TLS), runs the library's loop and hears the broker; the program's thread only
-// hands messages over, which never waits on the network. What the thread hears is posted to the
-// program's thread through `post` and reported there to BrokerEvents. Each Connect starts a fresh
-// library client, so one holds no message of an earlier connection.
+// The broker client on libmosquitto, with a network thread of its own. That thread connects with
+// mosquitto_connect (name lookup, TCP, TLS: it may wait there, the program's thread never does)
+// and then runs the library's loop itself, the way mosquitto_loop does, but waiting on the socket
+// and on a wake-up of our own together: the program's thread hands a batch of messages over
+// under a lock and wakes the thread once for all of them, and the thread publishes them on its
+// side. The broker's confirmations that one read of the socket brings are posted back as one
+// event. What the thread hears is posted to the program's thread through `post` and reported
+// there to BrokerEvents. Each Connect starts a fresh library client, so one holds no message of an
+// earlier connection.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 #include "platform/broker_client.h"
-
-struct mosquitto;
 
 namespace visor {
 
@@ -31,31 +29,16 @@ public:
     void setEvents(BrokerEvents* events) override { events_ = events; }
     void Connect(const BrokerConnection& connection) override;
     void Close() override;
-    bool Publish(long long id, const std::string& topic, const std::string& payload, int qos,
-                 bool retain) override;
+    bool Publish(std::vector<BrokerMessage> messages) override;
+
+    // What the network thread shares with the program's thread; it outlives the client while the
+    // thread still waits in a connection attempt (platform/mqtt/mosquitto_client.cpp).
+    struct Shared;
 
 private:
-    struct Session;  // one library client and what its thread knows of it
-    void run();
-    void runSession(Session& session, const BrokerConnection& connection);
-    // From the network thread: runs `event` on the program's thread, unless the client is gone or
-    // a newer Connect or Close came since, and only while someone listens.
-    void report(unsigned generation, std::function<void(MosquittoClient&)> event);
-
-    Post post_;
     BrokerEvents* events_ = nullptr;
-    std::shared_ptr<MosquittoClient*> self_;  // reports check it: the client may be gone
-    // Program's thread only.
-    unsigned generation_ = 0;       // of the newest Connect or Close
-    std::map<int, long long> ids_;  // the library's message id -> ours, this generation
-    // Shared with the network thread, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<std::pair<unsigned, BrokerConnection>> request_;
-    bool closeRequested_ = false;
-    bool quit_ = false;
-    mosquitto* current_ = nullptr;  // the connected session's client, for Publish
-    unsigned currentGeneration_ = 0;
+    unsigned generation_ = 0;  // of the newest Connect or Close; program's thread only
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
 
