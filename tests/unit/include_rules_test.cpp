@@ -1,7 +1,8 @@
-// The ties between the program's folders, read from the sources' #include lines: the base folders
-// depend on nothing else, the link reaches no panel and no window but three named records of
-// other subsystems, the core no toolkit, only the platform folders the system's own headers, and
-// no files include each other in a ring.
+// The rules of docs/architecture.md's "The layers and their ties", read from the sources'
+// #include lines: every folder on its layer, including only the folders below it; the toolkit and
+// the system's headers each in their own few folders; the application object and the sinks
+// included only where the program is put together; no ring of files. Each test is one rule of the
+// map; a rule the map states is here, and none that it does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,50 +55,159 @@ std::string FolderOf(const std::string& path) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+std::string Where(const std::string& file, const Include& inc) {
+    return file + ":" + std::to_string(inc.line) + " includes " +
+           (inc.quoted ? inc.target : "<" + inc.target + ">");
+}
+
+// The layers, from the bottom: each folder and the folders below it that it may include (its own
+// always). `main.cpp` is the folder "".
+const std::map<std::string, std::set<std::string>>& Layers() {
+    static const std::set<std::string> bricks = {"forms", "platform"};
+    static const std::set<std::string> subsystemsBelowMonitor = {"forms", "platform", "shared", "link"};
+    static const std::set<std::string> belowSinks = {"forms", "platform", "shared", "link", "monitor"};
+    static const std::map<std::string, std::set<std::string>> layers = {
+        // 0. The bricks, and the platform's implementations on its interfaces.
+        {"forms", {}},
+        {"platform", {}},
+        {"platform/posix", {"platform"}},
+        {"platform/windows", {"platform"}},
+        {"platform/mqtt", {"platform"}},
+        {"platform/qt", bricks},
+        // 1. What every subsystem shares.
+        {"shared", bricks},
+        // 2. The line.
+        {"link", {"forms", "platform", "shared"}},
+        // 3. The panels.
+        {"monitor", subsystemsBelowMonitor},
+        // 4. The subsystems on the panels.
+        {"files", belowSinks},
+        {"graphs", belowSinks},
+        // 5. The sinks beside the program.
+        {"record", belowSinks},
+        {"publish", {"forms", "platform", "shared", "link", "monitor", "app"}},
+        // 6. The application object, over every subsystem.
+        {"app", {"forms", "platform", "shared", "link", "monitor", "files", "graphs", "record"}},
+        // 7. The windows and the program's entry, over everything.
+        {"ui",
+         {"forms", "platform", "platform/qt", "platform/mqtt", "shared", "link", "monitor", "files", "graphs",
+          "record", "publish", "app"}},
+        {"", {"platform", "platform/qt", "platform/mqtt", "files", "publish", "app", "ui"}},
+    };
+    return layers;
+}
+
+// Who may include the application object (app/visor_app.h): the files that put the program
+// together, and nothing of a subsystem.
+const std::set<std::string>& ApplicationObjectIncluders() {
+    static const std::set<std::string> files = {
+        "app/visor_app.cpp",    "app/headless.h",       "main.cpp",
+        "ui/program_windows.h", "ui/windowed_main.cpp", "publish/panel_publishing.h"};
+    return files;
+}
+
+// The sinks beside the program and who may include them: the application object and the program's
+// entries that build them, and each sink's own window in ui/.
+const std::map<std::string, std::set<std::string>>& SinkIncluders() {
+    static const std::map<std::string, std::set<std::string>> sinks = {
+        {"record", {"app/visor_app.h", "app/headless.h", "app/headless.cpp", "ui/record_window.h"}},
+        {"publish", {"main.cpp", "ui/windowed_main.cpp", "ui/publish_window.h"}},
+    };
+    return sinks;
+}
+
 class IncludeRules : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+#if !defined(_WIN32)
+        sources = ReadSources();
+#endif
+    }
     void SetUp() override {
 #if defined(_WIN32)
         GTEST_SKIP() << "reads the source tree, which stays on the machine that cross-builds";
 #endif
-        sources = ReadSources();
         ASSERT_GT(sources.size(), 20u) << "sources not found under " << VISOR_SOURCE_DIR;
     }
 
-    // Each quoted include of a file in `folder` whose folder is not in `allowed`, nor the file
-    // itself in `allowedFiles`.
-    std::vector<std::string> ForeignIncludes(const std::string& folder, const std::set<std::string>& allowed,
-                                             const std::set<std::string>& allowedFiles = {}) const {
-        std::vector<std::string> found;
-        for (const auto& [file, includes] : sources) {
-            if (FolderOf(file) != folder) continue;
-            for (const Include& inc : includes)
-                if (inc.quoted && !allowed.count(FolderOf(inc.target)) && !allowedFiles.count(inc.target))
-                    found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
-        }
-        return found;
-    }
-
-    std::map<std::string, std::vector<Include>> sources;
+    static inline std::map<std::string, std::vector<Include>> sources;
 };
 
-// forms/ and platform/ include no subsystem; the Qt platform pieces may use the basics of the
-// control records (the desktop measures the screen in twips).
-TEST_F(IncludeRules, FormsAndThePlatformIncludeNoSubsystem) {
-    EXPECT_EQ(ForeignIncludes("forms", {"forms"}), std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("platform", {"platform"}), std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("platform/qt", {"platform", "platform/qt", "forms"}),
-              std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("platform/posix", {"platform", "platform/posix"}), std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("platform/windows", {"platform", "platform/windows"}),
-              std::vector<std::string>{});
+// Every folder has its place in the picture, and each include points to its own folder or to one
+// of the folders the picture puts below it.
+TEST_F(IncludeRules, EveryFolderIncludesOnlyTheLayersBelowIt) {
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        const auto layer = Layers().find(FolderOf(file));
+        if (layer == Layers().end()) {
+            found.push_back(file + " is in a folder the map does not place");
+            continue;
+        }
+        for (const Include& inc : includes) {
+            if (!inc.quoted) continue;
+            const std::string target = FolderOf(inc.target);
+            if (target != layer->first && !layer->second.count(target)) found.push_back(Where(file, inc));
+        }
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
 }
+
+// The picture itself has no ring: no folder may include a folder that may include it.
+TEST_F(IncludeRules, TheLayersPointDown) {
+    std::vector<std::string> rings;
+    for (const auto& [folder, below] : Layers())
+        for (const std::string& other : below)
+            if (Layers().count(other) && Layers().at(other).count(folder))
+                rings.push_back((folder.empty() ? "main.cpp" : folder) + " <-> " + other);
+    EXPECT_EQ(rings, std::vector<std::string>{});
+}
+
+// The toolkit is seen by the binding alone (ui/, platform/qt/, main.cpp), so the core builds and
+// is tested without it. Of the binding, main.cpp and platform/qt/ but the desktop's dialogs
+// (qt_desktop.*) use only QtCore and Qt Serial Port: the executable links no display library.
+TEST_F(IncludeRules, OnlyTheBindingUsesTheToolkit) {
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        const std::string folder = FolderOf(file);
+        if (folder == "ui" || folder == "platform/qt" || file == "main.cpp") continue;
+        for (const Include& inc : includes) {
+            const bool toolkit = !inc.quoted && !inc.target.empty() && inc.target[0] == 'Q';
+            const bool binding =
+                inc.quoted && (StartsWith(inc.target, "ui/") || StartsWith(inc.target, "platform/qt/"));
+            if (toolkit || binding) found.push_back(Where(file, inc));
+        }
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+#if defined(VISOR_QT_NO_DISPLAY_INCLUDES)
+TEST_F(IncludeRules, TheExecutablesOwnPartsNeedNoDisplayLibrary) {
+    std::vector<fs::path> folders;  // QtCore's and Qt Serial Port's include folders
+    std::stringstream list(VISOR_QT_NO_DISPLAY_INCLUDES);
+    for (std::string folder; std::getline(list, folder, '|');)
+        if (!folder.empty()) folders.emplace_back(folder);
+    std::vector<std::string> found;
+    for (const auto& [file, includes] : sources) {
+        const bool ownPart = file == "main.cpp" || (FolderOf(file) == "platform/qt" &&
+                                                    !StartsWith(file, "platform/qt/qt_desktop."));
+        if (!ownPart) continue;
+        for (const Include& inc : includes) {
+            if (inc.quoted || inc.target.empty() || inc.target[0] != 'Q') continue;
+            const bool core = std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+                return fs::exists(folder / inc.target);
+            });
+            if (!core) found.push_back(Where(file, inc));
+        }
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+#endif
 
 TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
     // POSIX and Windows headers; <sys/...> covers stat, types, wait and the rest.
-    const std::set<std::string> system = {"unistd.h", "fcntl.h",  "windows.h", "io.h",
-                                          "direct.h", "dirent.h", "termios.h", "pwd.h",
-                                          "grp.h",    "poll.h",   "winbase.h", "fileapi.h"};
+    const std::set<std::string> system = {"unistd.h",  "fcntl.h",   "windows.h", "io.h",     "direct.h",
+                                          "dirent.h",  "termios.h", "pwd.h",     "grp.h",    "poll.h",
+                                          "winbase.h", "fileapi.h", "dlfcn.h",   "signal.h", "pthread.h"};
     std::vector<std::string> found;
     for (const auto& [file, includes] : sources) {
         if (StartsWith(file, "platform/")) continue;
@@ -105,73 +216,31 @@ TEST_F(IncludeRules, OnlyThePlatformUsesTheSystemsHeaders) {
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return std::tolower(c); });
             if (!inc.quoted && (system.count(name) || StartsWith(name, "sys/")))
-                found.push_back(file + ":" + std::to_string(inc.line) + " includes <" + inc.target + ">");
+                found.push_back(Where(file, inc));
         }
     }
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-// The link announces what it received and serves the others' work through slot tasks, so it
-// includes no panel (monitor/), no trend graph and no window of theirs. Of other subsystems it
-// takes three things only: the settings record that visor.ini holds, the message window a failed
-// write shows, and the centring of its dialogs.
-TEST_F(IncludeRules, TheLinkIncludesOnlyTheSettingsTheMessageWindowAndTheCentringOfOthers) {
-    EXPECT_EQ(ForeignIncludes("link", {"link", "forms", "platform"},
-                              {"shared/app_settings.h", "shared/message_form.h", "shared/center_form.h"}),
-              std::vector<std::string>{});
-}
-
-TEST_F(IncludeRules, ThePublishingStandsBesideTheProgram) {
-    // It listens to what the program announces; the program's own folders never reach for it,
-    // only the windows and the program's entry that build it.
+TEST_F(IncludeRules, OnlyTheProgramsAssemblyIncludesTheApplicationObject) {
     std::vector<std::string> found;
-    for (const auto& [file, includes] : sources) {
-        const std::string folder = FolderOf(file);
-        if (folder.empty() || folder == "ui" || folder == "publish" || folder == "platform/mqtt") continue;
+    for (const auto& [file, includes] : sources)
         for (const Include& inc : includes)
-            if (inc.quoted &&
-                (StartsWith(inc.target, "publish/") || StartsWith(inc.target, "platform/mqtt/")))
-                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
-    }
-    EXPECT_EQ(found, std::vector<std::string>{});
-    EXPECT_EQ(ForeignIncludes("publish", {"publish", "platform", "forms", "shared", "link", "files",
-                                          "monitor", "graphs", "app"}),
-              std::vector<std::string>{});
-    // The broker client knows only the interface it implements.
-    EXPECT_EQ(ForeignIncludes("platform/mqtt", {"platform", "platform/mqtt"}), std::vector<std::string>{});
-}
-
-// The recording stands beside the program: it reads what the core announces, and only the
-// application object that wires the subsystems, the windows and main.cpp know of it.
-TEST_F(IncludeRules, TheRecordingStandsBesideTheRest) {
-    EXPECT_EQ(
-        ForeignIncludes("record", {"record", "forms", "platform", "shared", "files", "link", "monitor"}),
-        std::vector<std::string>{});
-    std::vector<std::string> found;
-    for (const auto& [file, includes] : sources) {
-        const std::string folder = FolderOf(file);
-        if (folder == "record" || folder == "app" || folder == "ui" || file == "main.cpp") continue;
-        for (const Include& inc : includes)
-            if (inc.quoted && StartsWith(inc.target, "record/"))
-                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
-    }
+            if (inc.quoted && inc.target == "app/visor_app.h" && file != "app/visor_app.h" &&
+                !ApplicationObjectIncluders().count(file))
+                found.push_back(Where(file, inc));
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-TEST_F(IncludeRules, OnlyTheBindingUsesTheToolkitOrTheWidgets) {
+TEST_F(IncludeRules, OnlyTheAssemblyAndTheirWindowsIncludeTheSinks) {
     std::vector<std::string> found;
-    for (const auto& [file, includes] : sources) {
-        const std::string folder = FolderOf(file);
-        const bool binding = folder == "ui" || folder == "platform/qt" || file == "main.cpp";
-        if (binding) continue;
+    for (const auto& [file, includes] : sources)
         for (const Include& inc : includes) {
-            const bool toolkit = !inc.quoted && !inc.target.empty() && inc.target[0] == 'Q';
-            const bool widgets =
-                inc.quoted && (StartsWith(inc.target, "ui/") || StartsWith(inc.target, "platform/qt/"));
-            if (toolkit || widgets)
-                found.push_back(file + ":" + std::to_string(inc.line) + " includes " + inc.target);
+            const auto sink = SinkIncluders().find(FolderOf(inc.target));
+            if (inc.quoted && sink != SinkIncluders().end() && FolderOf(file) != sink->first &&
+                !sink->second.count(file))
+                found.push_back(Where(file, inc));
         }
-    }
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
@@ -202,6 +271,7 @@ TEST_F(IncludeRules, NoFilesIncludeEachOtherInARing) {
     EXPECT_EQ(rings, std::vector<std::string>{});
 }
 
+// A quoted include is always a path from src/, so the rules above see every tie.
 TEST_F(IncludeRules, EveryQuotedIncludeNamesAFileOfTheTree) {
     std::vector<std::string> unknown;
     for (const auto& [file, includes] : sources)
