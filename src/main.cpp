@@ -90,13 +90,15 @@ int RunHeadless(int argc, char** argv) {
         environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
     visor::StartingPublishing publishing;
     std::string publishError;
-    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker,
-                                  QSysInfo::machineHostName().toStdString(), environmentPassword, publishing,
-                                  publishError)) {
+    const std::string defaultStation =
+        visor::DefaultStation(QSysInfo::machineHostName().toStdString(),
+                              visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort));
+    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, defaultStation,
+                                  environmentPassword, publishing, publishError)) {
         std::fprintf(stderr, "visor: %s\n", publishError.c_str());
         return 2;
     }
-    if (!publishing.warning.empty()) lines.Write(publishing.warning);
+    for (const std::string& warning : publishing.warnings) lines.Write(warning);
     visor::HeadlessRun run(app, lines);
     // From here on a signal ends the run cleanly, also one that comes during the preparation.
     visor::StopSignals stopSignals([&run] { run.Stop(); });

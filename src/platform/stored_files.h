@@ -41,8 +41,9 @@ struct StoredFileRead {
     int errorNumber = 0;
 };
 // Reads the whole regular file at `path`; anything else (a directory, a named pipe, a device) is
-// refused without being read or waited on.
-StoredFileRead ReadRegularFile(const std::string& path);
+// refused without being read or waited on, and so is a file of more than `largest` bytes (EFBIG),
+// before its content is read.
+StoredFileRead ReadRegularFile(const std::string& path, std::uint64_t largest = UINT64_MAX);
 
 inline std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     StoredFileRead read = ReadRegularFile(path);
@@ -54,6 +55,9 @@ inline std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string&
 bool FileExists(const std::string& path);
 // True when anything at all has the name `path`: a file, a folder, a link (even a dangling one).
 bool PathExists(const std::string& path);
+// True when users other than the file's owner may read the file at `path` (its group or everyone,
+// on POSIX); always false on Windows, whose access lists say more than one answer can.
+bool ReadableByOthers(const std::string& path);
 // True when this user may create files in the folder `directory`.
 bool DirectoryWritable(const std::string& directory);
 // Creates `directory` and its missing parents (on POSIX mode 0700 for new ones); false when it cannot.

@@ -4,6 +4,14 @@ namespace visor {
 
 bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string& error) {
     BrokerAddress parsed;
+    // A user and password belong in their options; the text is never repeated, as it may hold a
+    // password.
+    if (url.find('@') != std::string::npos) {
+        error =
+            "la dirección del broker no lleva usuario ni contraseña: use --broker-user y "
+            "--broker-password-file (o VISOR_BROKER_PASSWORD)";
+        return false;
+    }
     std::string rest;
     if (url.rfind("mqtt://", 0) == 0) {
         rest = url.substr(7);
@@ -52,7 +60,8 @@ bool ParseBrokerUrl(const std::string& url, BrokerAddress& address, std::string&
         return false;
     }
     for (const char c : parsed.host)
-        if (c == '/' || c == '@' || c == ' ' || c == '?' || c == '#') {
+        if (c == '/' || c == ' ' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x21 ||
+            static_cast<unsigned char>(c) == 0x7F) {
             error = "dirección del broker no válida: " + url;
             return false;
         }

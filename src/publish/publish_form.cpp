@@ -8,11 +8,11 @@ namespace visor {
 const char* const PUBLISH_WINDOW_TITLE = "Publicación MQTT";
 
 PublishForm::PublishForm(Publisher& publisher, Desktop& desktop, std::string settingsPath,
-                         std::string hostName, std::optional<std::string> environmentPassword)
+                         std::string defaultStation, std::optional<std::string> environmentPassword)
     : publisher_(publisher),
       desktop_(desktop),
       settingsPath_(std::move(settingsPath)),
-      hostName_(std::move(hostName)),
+      defaultStation_(std::move(defaultStation)),
       environmentPassword_(std::move(environmentPassword)) {}
 
 void PublishForm::setSettings(const PublishSettings& settings) {
@@ -41,7 +41,7 @@ void PublishForm::Aplicar() {
     s.qos = controls.chkQos1.checked ? 1 : 0;
     PublishOptions options;
     std::string error;
-    if (!s.broker.empty() && !MakePublishOptions(s, hostName_, environmentPassword_, options, error)) {
+    if (!s.broker.empty() && !MakePublishOptions(s, defaultStation_, environmentPassword_, options, error)) {
         desktop_.messageBox(error, MB_ICON_EXCLAMATION, PUBLISH_WINDOW_TITLE);
         return;
     }
@@ -78,9 +78,12 @@ void PublishForm::RefreshState() {
             break;
     }
     if (publisher_.state() != PublishState::Stopped)
-        state += " Entregados: " + Decimal(publisher_.delivered()) +
-                 ", en cola: " + Decimal(static_cast<long long>(publisher_.waiting())) +
-                 ", descartados: " + Decimal(publisher_.dropped()) + ".";
+        state +=
+            " Entregados: " + Decimal(publisher_.delivered()) +
+            ", en cola: " + Decimal(static_cast<long long>(publisher_.waiting())) +
+            ", descartados: " + Decimal(publisher_.dropped()) +
+            (publisher_.refused() > 0 ? ", rechazados: " + Decimal(publisher_.refused()) : std::string()) +
+            ".";
     controls.lbEstado.caption = state;
 }
 

@@ -38,8 +38,9 @@ struct PublishControls {
 
 class PublishForm {
 public:
-    // hostName: the station's name when none is given; environmentPassword: VISOR_BROKER_PASSWORD.
-    PublishForm(Publisher& publisher, Desktop& desktop, std::string settingsPath, std::string hostName,
+    // defaultStation: the station when none is given (DefaultStation); environmentPassword:
+    // VISOR_BROKER_PASSWORD.
+    PublishForm(Publisher& publisher, Desktop& desktop, std::string settingsPath, std::string defaultStation,
                 std::optional<std::string> environmentPassword);
 
     // The settings in force (the file's, with the command line's on top), into the controls.
@@ -59,7 +60,7 @@ private:
     Publisher& publisher_;
     Desktop& desktop_;
     std::string settingsPath_;
-    std::string hostName_;
+    std::string defaultStation_;
     std::optional<std::string> environmentPassword_;
     PublishSettings settings_;
 };

@@ -1,6 +1,7 @@
 #include "publish/publish_settings.h"
 
 #include "platform/stored_files.h"
+#include "publish/topics.h"
 
 namespace visor {
 
@@ -12,6 +13,14 @@ bool WholeNumber(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 }  // namespace
+
+std::string DefaultStation(const std::string& hostName, const std::string& device) {
+    std::string line = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+    for (char& c : line)
+        if (c == '/' || c == '\\') c = '-';
+    const std::string host = hostName.empty() ? "visor" : hostName;
+    return line.empty() ? host : host + "-" + line;
+}
 
 bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, PublishSettings& settings,
                         std::string& error) {
@@ -36,8 +45,23 @@ bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, Publish
                 return false;
             }
         } else if (name == "broker-queue") {
-            if (!WholeNumber(value, 1, 100000000, settings.queueLimit)) {
-                error = "--broker-queue debe ser un número de mensajes mayor que 0: " + value;
+            // N messages, or a span of readings: 90s, 10min, 2h.
+            const auto unit = value.find_first_not_of("0123456789");
+            const std::string suffix = unit == std::string::npos ? "" : value.substr(unit);
+            const int scale = suffix == "s" ? 1 : suffix == "min" ? 60 : suffix == "h" ? 3600 : 0;
+            int number = 0;
+            if (suffix.empty() && WholeNumber(value, 1, PUBLISH_LARGEST_QUEUE_LIMIT, settings.queueLimit)) {
+                settings.queueSeconds = 0;
+            } else if (scale > 0 &&
+                       WholeNumber(value.substr(0, unit), 1, PUBLISH_LONGEST_QUEUE_SECONDS, number) &&
+                       number * scale <= PUBLISH_LONGEST_QUEUE_SECONDS) {
+                settings.queueSeconds = number * scale;
+                settings.queueLimit = PUBLISH_LARGEST_QUEUE_LIMIT;
+            } else {
+                error =
+                    "--broker-queue debe ser un número de mensajes mayor que 0, o un tiempo de lecturas de "
+                    "hasta 24 h (90s, 10min, 2h): " +
+                    value;
                 return false;
             }
         }
@@ -46,21 +70,27 @@ bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, Publish
 }
 
 std::optional<std::string> ReadPasswordFile(const std::string& path) {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
+    // A password is one short line; anything larger is no password file.
+    StoredFileRead read = ReadRegularFile(path, 64 * 1024);
+    if (!read.ok) return std::nullopt;
+    std::string text(read.bytes.begin(), read.bytes.end());
     const auto end = text.find_first_of("\r\n");
     if (end != std::string::npos) text.erase(end);
     return text;
 }
 
-bool MakePublishOptions(const PublishSettings& settings, const std::string& hostName,
+bool MakePublishOptions(const PublishSettings& settings, const std::string& defaultStation,
                         const std::optional<std::string>& environmentPassword, PublishOptions& options,
                         std::string& error) {
     PublishOptions made;
     if (!ParseBrokerUrl(settings.broker, made.address, error)) return false;
-    made.station = settings.station.empty() ? hostName : settings.station;
+    made.station = settings.station.empty() ? defaultStation : settings.station;
     if (made.station.empty()) made.station = "visor";
+    if (!StationMakesTopics(made.station)) {
+        error = "el nombre de la estación es demasiado largo para los temas del broker (" +
+                std::to_string(made.station.size()) + " bytes)";
+        return false;
+    }
     made.user = settings.user;
     if (!settings.passwordFile.empty()) {
         const auto password = ReadPasswordFile(settings.passwordFile);
@@ -86,11 +116,21 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& host
             "--broker-key)";
         return false;
     }
+    const std::pair<const std::string*, const char*> files[] = {
+        {&settings.caFile, "las autoridades (--broker-ca)"},
+        {&settings.certFile, "el certificado de cliente (--broker-cert)"},
+        {&settings.keyFile, "la clave del certificado de cliente (--broker-key)"}};
+    for (const auto& [path, what] : files)
+        if (!path->empty() && !FileExists(*path)) {
+            error = std::string("no se puede leer el archivo de ") + what + ": " + *path;
+            return false;
+        }
     made.caFile = settings.caFile;
     made.certFile = settings.certFile;
     made.keyFile = settings.keyFile;
     made.qos = settings.qos;
     made.queueLimit = settings.queueLimit;
+    made.queueSeconds = settings.queueSeconds;
     options = made;
     return true;
 }

@@ -22,14 +22,25 @@ struct PublishSettings {
     std::string keyFile;
     int qos = 1;
     int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;
+    int queueSeconds = 0;  // > 0: the queue keeps the readings of this span (up to queueLimit messages)
 };
+
+// The longest span of readings the queue keeps: a day.
+constexpr int PUBLISH_LONGEST_QUEUE_SECONDS = 86400;
+
+// The station of a gateway that names none: the machine's name and its line's device
+// ("planta2-ttyUSB0", "planta2-COM1"), so that two gateways of one machine never share one.
+std::string DefaultStation(const std::string& hostName, const std::string& device);
 
 // Puts the command line's broker options (CommandLine::broker) into `settings`.
 bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, PublishSettings& settings,
                         std::string& error);
 // The first line of a password file, without its line end.
 std::optional<std::string> ReadPasswordFile(const std::string& path);
-bool MakePublishOptions(const PublishSettings& settings, const std::string& hostName,
+// The options to connect with; `defaultStation` when the settings name no station. False with the
+// cause in Spanish when they cannot be used: a wrong address, a file that cannot be read, a
+// station that cannot make a topic.
+bool MakePublishOptions(const PublishSettings& settings, const std::string& defaultStation,
                         const std::optional<std::string>& environmentPassword, PublishOptions& options,
                         std::string& error);
 

@@ -24,6 +24,7 @@ void Publisher::Start(const PublishOptions& options) {
     options_ = options;
     options_.qos = std::clamp(options_.qos, 0, 1);
     options_.queueLimit = std::max(options_.queueLimit, 1);
+    options_.queueSeconds = std::max(options_.queueSeconds, 0);
     retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
     credentialsRefused_ = false;
     connect();
@@ -145,17 +146,72 @@ void Publisher::handOver() {
     }
 }
 
-void Publisher::enqueue(std::string topic, std::string payload) {
-    while (waiting() >= static_cast<std::size_t>(options_.queueLimit) && !waiting_.empty()) {
-        waiting_.pop_front();
-        ++dropped_;
-        ++droppedInOutage_;
-        if (!overflowLogged_)
-            log("la cola de " + std::to_string(options_.queueLimit) +
-                " mensajes está llena; se descartan los más antiguos");
+bool Publisher::clientTakes(const Message& m) {
+    // What the MQTT client refuses to send; our topics are ASCII, so only their length can fail.
+    constexpr std::size_t LONGEST_PACKET = 268435455;
+    if (m.topic.size() <= MQTT_LONGEST_TOPIC && m.payload.size() + m.topic.size() + 4 <= LONGEST_PACKET)
+        return true;
+    ++refused_;
+    constexpr std::size_t SAID_TOPICS = 64;
+    if (refusedTopics_.size() < SAID_TOPICS && refusedTopics_.insert(m.topic).second) {
+        const std::string shown = m.topic.size() > 60 ? m.topic.substr(0, 60) + "..." : m.topic;
+        log("se descarta el mensaje de " + shown + ": el tema tiene " + std::to_string(m.topic.size()) +
+            " bytes y MQTT admite " + std::to_string(MQTT_LONGEST_TOPIC) + "; los demás siguen");
+    }
+    return false;
+}
+
+std::size_t Publisher::oldestWholeReading() const {
+    // The front reading may be partly handed over already: the next one is the oldest whole one.
+    std::size_t first = 0;
+    if (!inFlight_.empty())
+        while (first < waiting_.size() && waiting_[first].reading == inFlight_.back().reading) ++first;
+    return first;
+}
+
+void Publisher::dropReadingAt(std::size_t first) {
+    const long long reading = waiting_[first].reading;
+    std::size_t end = first;
+    while (end < waiting_.size() && waiting_[end].reading == reading) ++end;
+    const auto count = static_cast<long long>(end - first);
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(first),
+                   waiting_.begin() + static_cast<std::ptrdiff_t>(end));
+    dropped_ += count;
+    droppedInOutage_ += count;
+}
+
+void Publisher::enqueueReading(std::vector<Message> messages) {
+    const long long now = events_.nowMs();
+    const long long reading = nextReading_++;
+    std::vector<Message> taken;
+    for (Message& m : messages) {
+        if (!clientTakes(m)) continue;
+        m.id = nextId_++;
+        m.reading = reading;
+        m.queuedMs = now;
+        taken.push_back(std::move(m));
+    }
+    const long long before = dropped_;
+    // Readings older than the span go first, then the oldest until the new one fits.
+    if (options_.queueSeconds > 0) {
+        const long long oldest = now - static_cast<long long>(options_.queueSeconds) * 1000;
+        for (std::size_t i = oldestWholeReading(); i < waiting_.size() && waiting_[i].queuedMs < oldest;
+             i = oldestWholeReading())
+            dropReadingAt(i);
+    }
+    while (waiting() + taken.size() > static_cast<std::size_t>(options_.queueLimit)) {
+        const std::size_t i = oldestWholeReading();
+        if (i == waiting_.size()) break;  // only the reading being handed over is left: it goes on
+        dropReadingAt(i);
+    }
+    if (dropped_ > before && !overflowLogged_) {
+        std::string limit = std::to_string(options_.queueLimit) + " mensajes";
+        if (options_.queueSeconds > 0)
+            limit = std::to_string(options_.queueSeconds) + " s de lecturas o " + limit;
+        log("la cola está llena (" + limit + "); se descartan las lecturas más antiguas");
         overflowLogged_ = true;
     }
-    waiting_.push_back({nextId_++, std::move(topic), std::move(payload)});
+    for (Message& m : taken) waiting_.push_back(std::move(m));
 }
 
 bool Publisher::FinishDelivering(int timeoutMs) {
@@ -169,12 +225,14 @@ bool Publisher::FinishDelivering(int timeoutMs) {
 
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
-    enqueue(PanelTopic(options_.station, reading.panel), PanelJson(reading));
+    std::vector<Message> messages;
+    messages.push_back({0, 0, 0, PanelTopic(options_.station, reading.panel), PanelJson(reading)});
     for (int k = 0; k < 16; ++k) {
         if (reading.names[k].empty()) continue;
         const int value = reading.values[k] ? *reading.values[k] : reading.bytes[k];
-        enqueue(EquTopic(options_.station, reading.names[k]), std::to_string(value));
+        messages.push_back({0, 0, 0, EquTopic(options_.station, reading.names[k]), std::to_string(value)});
     }
+    enqueueReading(std::move(messages));
     handOver();
 }
 

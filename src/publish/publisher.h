@@ -1,16 +1,20 @@
 // The gateway's side of the broker: every valid panel read becomes a retained message per panel
 // and one per named address (publish/topics.h), queued in order and handed to the broker client
-// while it is connected. The queue is bounded: when it is full the oldest waiting messages are
-// dropped and counted. A lost or failed connection is tried again after 1 s, then 2, 4, ... up to
-// 60 s; each loss, each return and each overflow is one line of the error log, never one per
-// message. Messages handed over but not yet confirmed go back to the head of the queue when the
-// connection ends, so the queue drains in order (at least once: the broker may see one twice).
-// The broker's "online"/"offline" state of the gateway is its status topic, "offline" being the
+// while it is connected. The queue is bounded by a number of messages and, when asked, by a time
+// span of readings: when it is full, or a reading has waited longer than the span, the oldest
+// readings are dropped whole (a panel's message never goes without its names' or the other way
+// round) and counted. A message the client could not take (a topic longer than MQTT allows) is
+// dropped before it is queued, counted, and said once for its topic; the next ones go on. A lost or failed
+// connection is tried again after 1 s, then 2, 4, ... up to 60 s; each loss, each return and each overflow is
+// one line of the error log, never one per message. Messages handed over but not yet confirmed go back to the
+// head of the queue when the connection ends, so the queue drains in order (at least once: the broker may see
+// one twice). The broker's "online"/"offline" state of the gateway is its status topic, "offline" being the
 // last will. Nothing here waits on the network: the client reports back through BrokerEvents.
 #pragma once
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 namespace visor {
 
 constexpr int PUBLISH_DEFAULT_QUEUE_LIMIT = 10000;
+constexpr int PUBLISH_LARGEST_QUEUE_LIMIT = 100000000;
 constexpr int PUBLISH_FIRST_RETRY_MS = 1000;
 constexpr int PUBLISH_LONGEST_RETRY_MS = 60000;
 // Messages handed to the client and not yet confirmed, at most.
@@ -37,7 +42,8 @@ struct PublishOptions {
     std::string certFile;
     std::string keyFile;
     int qos = 1;
-    int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;
+    int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;  // messages
+    int queueSeconds = 0;                          // 0: readings wait however long the limit allows
 };
 
 enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };
@@ -63,6 +69,8 @@ public:
     const PublishOptions& options() const { return options_; }
     long long delivered() const { return delivered_; }
     long long dropped() const { return dropped_; }
+    // Messages the client could not take (never queued).
+    long long refused() const { return refused_; }
     std::size_t waiting() const { return waiting_.size() + inFlight_.size(); }
     // The delay before the next attempt after a failure, in ms.
     int retryDelayMs() const { return retryDelayMs_; }
@@ -77,11 +85,19 @@ public:
 private:
     struct Message {
         long long id = 0;
+        long long reading = 0;  // the messages of one reading share it
+        long long queuedMs = 0;
         std::string topic;
         std::string payload;
     };
     void connect();
-    void enqueue(std::string topic, std::string payload);
+    // Queues one reading's messages together, making room by dropping whole older readings.
+    void enqueueReading(std::vector<Message> messages);
+    bool clientTakes(const Message& message);
+    // Where the oldest reading that waits whole (none of it handed over) starts; waiting_.size()
+    // when there is none.
+    std::size_t oldestWholeReading() const;
+    void dropReadingAt(std::size_t first);
     void handOver();
     void retryLater();
     void log(const std::string& text) { errorLog_.LogCommError("MQTT: " + text); }
@@ -98,7 +114,10 @@ private:
     long long nextId_ = 1;
     long long delivered_ = 0;
     long long dropped_ = 0;
-    long long droppedInOutage_ = 0;  // since the last loss, told when the connection returns
+    long long refused_ = 0;
+    long long nextReading_ = 1;
+    std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
+    long long droppedInOutage_ = 0;        // since the last loss, told when the connection returns
     bool overflowLogged_ = false;
     bool outageLogged_ = false;  // a loss or failure was logged and its end not yet
     bool everConnected_ = false;

@@ -35,4 +35,14 @@ std::string EquTopic(const std::string& station, const std::string& utf8Name) {
 
 std::string StatusTopic(const std::string& station) { return StationRoot(station) + "status"; }
 
+bool StationMakesTopics(const std::string& station) {
+    // "visor-" + the level is the client identifier, shorter than every topic.
+    return PanelTopic(station, 2).size() <= MQTT_LONGEST_TOPIC &&
+           StatusTopic(station).size() <= MQTT_LONGEST_TOPIC;
+}
+
+bool NameMakesTopic(const std::string& station, const std::string& utf8Name) {
+    return !utf8Name.empty() && EquTopic(station, utf8Name).size() <= MQTT_LONGEST_TOPIC;
+}
+
 }  // namespace visor

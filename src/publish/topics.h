@@ -12,7 +12,13 @@
 
 namespace visor {
 
+// The longest topic MQTT carries, in bytes.
+constexpr std::size_t MQTT_LONGEST_TOPIC = 65535;
+
 std::string TopicLevel(std::string_view utf8Text);
+// True when the station's own topics and client identifier fit MQTT, and the name's topic does.
+bool StationMakesTopics(const std::string& station);
+bool NameMakesTopic(const std::string& station, const std::string& utf8Name);
 
 std::string PanelTopic(const std::string& station, int panel);  // panel 0..2 -> .../panel1..3
 std::string EquTopic(const std::string& station, const std::string& utf8Name);

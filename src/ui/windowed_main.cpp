@@ -67,15 +67,19 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     std::optional<std::string> environmentPassword;
     if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
         environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
-    const std::string hostName = QSysInfo::machineHostName().toStdString();
+    // Two gateways of one machine differ by their line.
+    const std::string defaultStation =
+        visor::DefaultStation(QSysInfo::machineHostName().toStdString(),
+                              visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort));
     visor::StartingPublishing publishing;
     std::string publishError;
-    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, hostName,
+    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, defaultStation,
                                   environmentPassword, publishing, publishError)) {
         std::fprintf(stderr, "visor: %s\n", publishError.c_str());
         return 2;
     }
-    if (!publishing.warning.empty()) std::fprintf(stderr, "visor: %s\n", publishing.warning.c_str());
+    for (const std::string& warning : publishing.warnings)
+        std::fprintf(stderr, "visor: %s\n", warning.c_str());
 
     // The windows the application shows by itself.
     visor::ProgramWindows windows(app, views);
@@ -88,7 +92,7 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::PanelPublishing panelPublishing(app, publisher, events);
     if (publishing.options) publisher.Start(*publishing.options);
     visor::PublishForm publishForm(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
-                                   hostName, environmentPassword);
+                                   defaultStation, environmentPassword);
     publishForm.setSettings(publishing.settings);
     // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
     visor::PublishWindow publishView(publishForm, views, &windows.main);

@@ -76,7 +76,21 @@ TEST_F(PublishSettingsTest, MissingMembersKeepTheirDefaultsAndWrongOnesAreRefuse
         {"{\"broker\":5}", false, "el valor de \"broker\" no es válido"},
         {"{\"qos\":\"1\"}", false, "el valor de \"qos\" no es válido"},
         {"{\"qos\":2}", false, "el valor de \"qos\" debe ser 0 o 1"},
-        {"{\"queueLimit\":0}", false, "el valor de \"queueLimit\" debe ser mayor que 0"},
+        {"{\"qos\":1.0}", false, "el valor de \"qos\" debe ser 0 o 1"},
+        // Numbers beyond any integer, and whole numbers that an int would wrap, are refused as they
+        // are written, never converted first.
+        {"{\"qos\":111E111}", false, "el valor de \"qos\" debe ser 0 o 1"},
+        {"{\"qos\":-1}", false, "el valor de \"qos\" debe ser 0 o 1"},
+        {"{\"qos\":18446744073709551617}", false, "el valor de \"qos\" debe ser 0 o 1"},
+        {"{\"queueLimit\":0}", false,
+         "el valor de \"queueLimit\" debe ser un número entero de 1 a 100000000"},
+        {"{\"queueLimit\":4294967297}", false,
+         "el valor de \"queueLimit\" debe ser un número entero de 1 a 100000000"},
+        {"{\"queueLimit\":-4294967295}", false,
+         "el valor de \"queueLimit\" debe ser un número entero de 1 a 100000000"},
+        {"{\"queueLimit\":true}", false, "el valor de \"queueLimit\" no es válido"},
+        {"{\"queueSeconds\":86401}", false,
+         "el valor de \"queueSeconds\" debe ser un número entero de segundos de 0 a 86400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,6 +118,7 @@ TEST_F(PublishSettingsTest, TheCommandLineGoesOverTheFileAndThePasswordComesFrom
     const std::string file =
         write("visor-mqtt.json", "{\"broker\":\"mqtt://from-file\",\"station\":\"L1\",\"qos\":0}");
     const std::string passwordFile = write("pw", "s3creta\r\nsecond line\n");
+    std::filesystem::permissions(passwordFile, std::filesystem::perms::owner_read);
     StartingPublishing s;
     std::string error;
     ASSERT_TRUE(PublishingAtStart(
@@ -111,7 +126,7 @@ TEST_F(PublishSettingsTest, TheCommandLineGoesOverTheFileAndThePasswordComesFrom
         {{"broker", "mqtt://from-line:1884"}, {"broker-user", "gw"}, {"broker-password-file", passwordFile}},
         "host", std::string("from-environment"), s, error))
         << error;
-    EXPECT_TRUE(s.warning.empty());
+    EXPECT_TRUE(s.warnings.empty());
     ASSERT_TRUE(s.options);
     EXPECT_EQ(s.options->address.host, "from-line");
     EXPECT_EQ(s.options->address.port, 1884);
@@ -131,6 +146,10 @@ TEST_F(PublishSettingsTest, TheCommandLineGoesOverTheFileAndThePasswordComesFrom
     EXPECT_FALSE(none.options);
 }
 
+#define QUEUE_ERROR                                                                                      \
+    "--broker-queue debe ser un número de mensajes mayor que 0, o un tiempo de lecturas de hasta 24 h " \
+    "(90s, 10min, 2h): "
+
 TEST_F(PublishSettingsTest, WrongChoicesAreRefusedWithTheirCause) {
     const struct {
         std::map<std::string, std::string> given;
@@ -145,8 +164,31 @@ TEST_F(PublishSettingsTest, WrongChoicesAreRefusedWithTheirCause) {
          "el certificado de cliente necesita su clave, y la clave su certificado (--broker-cert y "
          "--broker-key)"},
         {{{"broker", "mqtt://b"}, {"broker-qos", "2"}}, "--broker-qos debe ser 0 o 1: 2"},
-        {{{"broker", "mqtt://b"}, {"broker-queue", "0"}},
-         "--broker-queue debe ser un número de mensajes mayor que 0: 0"},
+        {{{"broker", "mqtt://b"}, {"broker-queue", "0"}}, QUEUE_ERROR "0"},
+        {{{"broker", "mqtt://b"}, {"broker-queue", "25h"}}, QUEUE_ERROR "25h"},
+        {{{"broker", "mqtt://b"}, {"broker-queue", "10m"}}, QUEUE_ERROR "10m"},
+        {{{"broker", "mqtt://b"}, {"broker-queue", "s"}}, QUEUE_ERROR "s"},
+        // Options of a publishing that has no broker would do nothing in silence.
+        {{{"broker-user", "u"}}, "--broker-user necesita --broker (o un broker en visor-mqtt.json)"},
+        {{{"station", "L1"}}, "--station necesita --broker (o un broker en visor-mqtt.json)"},
+        // A URL with a user and password: refused, and the password is never repeated.
+        {{{"broker", "mqtt://gw:s3creta@b:1883"}},
+         "la dirección del broker no lleva usuario ni contraseña: use --broker-user y --broker-password-file "
+         "(o "
+         "VISOR_BROKER_PASSWORD)"},
+        {{{"broker", "tcp://gw:s3creta@b"}},
+         "la dirección del broker no lleva usuario ni contraseña: use --broker-user y --broker-password-file "
+         "(o "
+         "VISOR_BROKER_PASSWORD)"},
+        // Files named for TLS are looked at before anything connects.
+        {{{"broker", "mqtts://b"}, {"broker-ca", "/nonexistent/ca.pem"}},
+         "no se puede leer el archivo de las autoridades (--broker-ca): /nonexistent/ca.pem"},
+        {{{"broker", "mqtts://b"},
+          {"broker-cert", "/nonexistent/c.pem"},
+          {"broker-key", "/nonexistent/k.pem"}},
+         "no se puede leer el archivo de el certificado de cliente (--broker-cert): /nonexistent/c.pem"},
+        {{{"broker", "mqtt://b"}, {"station", std::string(30000, '#')}},
+         "el nombre de la estación es demasiado largo para los temas del broker (30000 bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -154,6 +196,7 @@ TEST_F(PublishSettingsTest, WrongChoicesAreRefusedWithTheirCause) {
         std::string error;
         EXPECT_FALSE(PublishingAtStart(directory + "/none.json", c.given, "host", {}, s, error));
         EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.find("s3creta"), std::string::npos);
     }
     // A password needs a user.
     StartingPublishing s;
@@ -168,9 +211,87 @@ TEST_F(PublishSettingsTest, ADamagedFileIsSaidAndKeptAndTheDefaultsApply) {
     StartingPublishing s;
     std::string error;
     ASSERT_TRUE(PublishingAtStart(file, {}, "host", {}, s, error));
-    EXPECT_EQ(s.warning, file + ": no es un objeto JSON");
+    EXPECT_EQ(s.warnings, std::vector<std::string>{file + ": no es un objeto JSON"});
     EXPECT_FALSE(s.options);
     EXPECT_EQ(read(file), "{\"broker\":");
+}
+
+TEST_F(PublishSettingsTest, TheQueueIsAnumberOfMessagesOrASpanOfReadings) {
+    const struct {
+        const char* given;
+        int limit;
+        int seconds;
+    } cases[] = {
+        {"500", 500, 0},
+        {"90s", PUBLISH_LARGEST_QUEUE_LIMIT, 90},
+        {"10min", PUBLISH_LARGEST_QUEUE_LIMIT, 600},
+        {"24h", PUBLISH_LARGEST_QUEUE_LIMIT, 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        StartingPublishing s;
+        std::string error;
+        ASSERT_TRUE(PublishingAtStart(directory + "/none.json",
+                                      {{"broker", "mqtt://b"}, {"broker-queue", c.given}}, "host", {}, s,
+                                      error))
+            << error;
+        EXPECT_EQ(s.options->queueLimit, c.limit);
+        EXPECT_EQ(s.options->queueSeconds, c.seconds);
+    }
+    // The file keeps both.
+    PublishSettings back;
+    std::string error;
+    ASSERT_TRUE(DecodePublishSettings("{\"queueLimit\":7,\"queueSeconds\":600}", back, error)) << error;
+    EXPECT_EQ(back.queueLimit, 7);
+    EXPECT_EQ(back.queueSeconds, 600);
+    EXPECT_EQ(nlohmann::json::parse(EncodePublishSettings(back))["queueSeconds"], 600);
+}
+
+TEST_F(PublishSettingsTest, ASettingsFileFarTooLargeIsNotReadAndIsSaid) {
+    const std::string file =
+        write("visor-mqtt.json", "{\"broker\":\"mqtt://b\",\"x\":\"" + std::string(300 * 1024, 'x') + "\"}");
+    StartingPublishing s;
+    std::string error;
+    ASSERT_TRUE(PublishingAtStart(file, {}, "host", {}, s, error));
+    EXPECT_EQ(s.warnings,
+              std::vector<std::string>{file + ": el archivo es demasiado grande (más de 256 KB); no es "
+                                              "un archivo de la publicación"});
+    EXPECT_FALSE(s.options);
+}
+
+TEST_F(PublishSettingsTest, APasswordFileOthersCanReadIsWarnedOf) {
+    const std::string passwordFile = write("pw", "s3creta\n");
+    const std::map<std::string, std::string> given = {
+        {"broker", "mqtt://b"}, {"broker-user", "gw"}, {"broker-password-file", passwordFile}};
+    std::string error;
+    for (const auto mode : {std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                            std::filesystem::perms::owner_read | std::filesystem::perms::group_read,
+                            std::filesystem::perms::owner_read | std::filesystem::perms::others_read}) {
+        std::filesystem::permissions(passwordFile, mode);
+        StartingPublishing s;
+        ASSERT_TRUE(PublishingAtStart(directory + "/none.json", given, "host", {}, s, error)) << error;
+        EXPECT_EQ(s.options->password, "s3creta");
+        if (mode == (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write))
+            EXPECT_TRUE(s.warnings.empty());
+        else
+            EXPECT_EQ(s.warnings,
+                      std::vector<std::string>{"otros usuarios pueden leer el archivo de la contraseña "
+                                               "del broker " +
+                                               passwordFile + "; protéjalo con chmod 600"});
+    }
+}
+
+TEST_F(PublishSettingsTest, TheDefaultStationIsTheMachineAndItsLine) {
+    EXPECT_EQ(DefaultStation("planta2", "/dev/ttyUSB0"), "planta2-ttyUSB0");
+    EXPECT_EQ(DefaultStation("planta2", "/dev/pts/3"), "planta2-pts-3");
+    EXPECT_EQ(DefaultStation("planta2", "COM1"), "planta2-COM1");
+    EXPECT_EQ(DefaultStation("", "/dev/ttyS0"), "visor-ttyS0");
+    EXPECT_EQ(DefaultStation("planta2", ""), "planta2");
+    StartingPublishing s;
+    std::string error;
+    ASSERT_TRUE(PublishingAtStart(directory + "/none.json", {{"broker", "mqtt://b"}},
+                                  DefaultStation("planta2", "/dev/ttyUSB1"), {}, s, error));
+    EXPECT_EQ(s.options->station, "planta2-ttyUSB1");
 }
 
 class PublishWindowTest : public PublishSettingsTest {

@@ -60,6 +60,9 @@ TEST(PublishBrokerUrl, ReadsHostPortAndTls) {
         {"mqtt://broker:65536", false, "", 0, false},
         {"mqtt://broker:12x", false, "", 0, false},
         {"mqtt://user@broker", false, "", 0, false},
+        {"mqtt://user:pw@broker:1883", false, "", 0, false},
+        {"mqtt://bro ker", false, "", 0, false},
+        {"mqtt://bro\tker", false, "", 0, false},
         {"mqtt://broker/path", false, "", 0, false},
         {"mqtt://[::1", false, "", 0, false},
     };
@@ -321,7 +324,7 @@ TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     EXPECT_EQ(publisher.dropped(), 3);
     ASSERT_EQ(errorLog.controls.List1.size(), 2u);
     EXPECT_EQ(errorLog.controls.List1[1],
-              "MQTT: la cola de 5 mensajes está llena; se descartan los más antiguos");
+              "MQTT: la cola está llena (5 mensajes); se descartan las lecturas más antiguas");
     loop.runUntil(1000);
     client.accept();
     client.confirmAll();
@@ -330,6 +333,70 @@ TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     EXPECT_EQ(
         errorLog.controls.List1[2],
         "MQTT: conectado de nuevo con el broker broker:1883; se descartaron 3 mensajes por la cola llena");
+}
+
+TEST_F(PublisherTest, AFullQueueDropsWholeReadingsNeverAPanelWithoutItsNames) {
+    options.queueLimit = 7;
+    publisher.Start(options);
+    client.refuse();
+    auto named = [this](int first) {
+        PanelReading r = reading(0, first, "NIVEL");
+        r.names[1] = "CAUDAL";
+        return r;
+    };
+    for (int i = 0; i < 4; ++i) publisher.PublishReading(named(i));  // 3 messages each
+    EXPECT_EQ(publisher.waiting(), 6u);
+    EXPECT_EQ(publisher.dropped(), 6);
+    loop.runUntil(1000);
+    client.accept();
+    client.confirmAll();
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/CAUDAL"), (std::vector<std::string>{"0", "0"}));
+}
+
+TEST_F(PublisherTest, AQueueGivenAsATimeSpanKeepsTheReadingsOfThatSpan) {
+    options.queueLimit = PUBLISH_LARGEST_QUEUE_LIMIT;
+    options.queueSeconds = 10;
+    publisher.Start(options);
+    client.refuse();
+    for (int i = 0; i < 30; ++i) {
+        publisher.PublishReading(reading(0, i, "NIVEL"));
+        loop.runUntil(loop.nowMs() + 1000);
+        if (client.connections.size() > static_cast<std::size_t>(i + 1)) client.refuse();
+    }
+    // Queued at 0 s .. 29 s: the last one finds those from 19 s on within its 10 s, whole.
+    EXPECT_EQ(publisher.waiting(), 22u);
+    ASSERT_GE(errorLog.controls.List1.size(), 2u);
+    EXPECT_EQ(
+        errorLog.controls.List1[1],
+        "MQTT: la cola está llena (10 s de lecturas o 100000000 mensajes); se descartan las lecturas más "
+        "antiguas");
+    client.accept();
+    client.confirmAll();
+    EXPECT_EQ(panelFirstBytes().front(), "19");
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL").front(), "19");
+}
+
+TEST_F(PublisherTest, AMessageTheClientCannotTakeIsDroppedCountedSaidOnceAndTheRestGoOn) {
+    publisher.Start(options);
+    client.accept();
+    const std::string longName(70000, 'N');  // its topic passes the 65535 bytes MQTT allows
+    for (int i = 0; i < 3; ++i) {
+        PanelReading r = reading(0, i, "NIVEL");
+        r.names[1] = longName;
+        publisher.PublishReading(r);
+        client.confirmAll();
+    }
+    EXPECT_EQ(publisher.refused(), 3);
+    EXPECT_EQ(publisher.waiting(), 0u);
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL"), (std::vector<std::string>{"0", "1", "2"}));
+    for (const auto& sent : client.sent) EXPECT_LE(sent.topic.size(), MQTT_LONGEST_TOPIC);
+    ASSERT_EQ(errorLog.controls.List1.size(), 1u);
+    EXPECT_EQ(errorLog.controls.List1[0],
+              "MQTT: se descarta el mensaje de visor/L3/equ/" + std::string(47, 'N') +
+                  "...: el tema tiene 70013 bytes y MQTT admite 65535; los demás siguen");
 }
 
 TEST_F(PublisherTest, RefusedCredentialsGetOneMessageAndNoStormOfAttempts) {

@@ -308,7 +308,7 @@ bool FileReplacement::writeInPlace(const std::vector<std::uint8_t>& content, boo
     return WriteInPlace(s.writer, s.target, content, keepOldTail, s.info.st_size, oldContent, error);
 }
 
-StoredFileRead ReadRegularFile(const std::string& path) {
+StoredFileRead ReadRegularFile(const std::string& path, std::uint64_t largest) {
     StoredFileRead result;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -328,8 +328,17 @@ StoredFileRead ReadRegularFile(const std::string& path) {
         result.errorNumber = EINVAL;  // something else took its place meanwhile
         return result;
     }
+    if (static_cast<std::uint64_t>(info.st_size) > largest) {
+        result.errorNumber = EFBIG;
+        return result;
+    }
     if (!ReadAllFrom(fd.get(), result.bytes)) {
         result.errorNumber = errno;
+        result.bytes.clear();
+        return result;
+    }
+    if (result.bytes.size() > largest) {  // it grew while it was read
+        result.errorNumber = EFBIG;
         result.bytes.clear();
         return result;
     }
@@ -344,6 +353,11 @@ bool FileExists(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return fd.valid() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ReadableByOthers(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
 bool PathExists(const std::string& path) {

@@ -331,7 +331,7 @@ bool FileReplacement::writeInPlace(const std::vector<std::uint8_t>& content, boo
     return WriteInPlace(system_->target, content, keepOldTail, system_->size, oldContent, error);
 }
 
-StoredFileRead ReadRegularFile(const std::string& path) {
+StoredFileRead ReadRegularFile(const std::string& path, std::uint64_t largest) {
     StoredFileRead result;
     const std::wstring name = Wide(path);
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(name.c_str());
@@ -352,8 +352,18 @@ StoredFileRead ReadRegularFile(const std::string& path) {
         result.errorNumber = EINVAL;
         return result;
     }
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && static_cast<std::uint64_t>(size.QuadPart) > largest) {
+        result.errorNumber = EFBIG;
+        return result;
+    }
     if (!ReadAll(file.get(), result.bytes)) {
         result.errorNumber = LastErrno();
+        result.bytes.clear();
+        return result;
+    }
+    if (result.bytes.size() > largest) {  // it grew while it was read
+        result.errorNumber = EFBIG;
         result.bytes.clear();
         return result;
     }
@@ -369,6 +379,8 @@ bool FileExists(const std::string& path) {
     Handle file = OpenExisting(name, GENERIC_READ);
     return file.valid() && OnDisk(file);
 }
+
+bool ReadableByOthers(const std::string&) { return false; }
 
 bool PathExists(const std::string& path) {
     return !path.empty() && ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
