@@ -86,12 +86,14 @@ const std::map<std::string, std::set<std::string>>& Layers() {
         // 5. The sinks beside the program.
         {"record", belowSinks},
         {"publish", {"forms", "platform", "shared", "link", "monitor", "app"}},
+        // The recordings opened again: their format, the panels' addresses, the graph's scales.
+        {"history", {"forms", "platform", "shared", "monitor", "graphs", "record"}},
         // 6. The application object, over every subsystem.
         {"app", {"forms", "platform", "shared", "link", "monitor", "files", "graphs", "record"}},
         // 7. The windows and the program's entry, over everything.
         {"ui",
          {"forms", "platform", "platform/qt", "platform/mqtt", "shared", "link", "monitor", "files", "graphs",
-          "record", "publish", "app"}},
+          "record", "publish", "history", "app"}},
         {"", {"platform", "platform/qt", "platform/mqtt", "files", "publish", "app", "ui"}},
     };
     return layers;
@@ -110,7 +112,10 @@ const std::set<std::string>& ApplicationObjectIncluders() {
 // entries that build them, and each sink's own window in ui/.
 const std::map<std::string, std::set<std::string>>& SinkIncluders() {
     static const std::map<std::string, std::set<std::string>> sinks = {
-        {"record", {"app/visor_app.h", "app/headless.h", "app/headless.cpp", "ui/record_window.h"}},
+        {"record",
+         {"app/visor_app.h", "app/headless.h", "app/headless.cpp", "ui/record_window.h",
+          "history/recording_reader.cpp"}},
+        {"history", {"ui/windowed_main.cpp", "ui/history_window.h"}},
         {"publish", {"main.cpp", "ui/windowed_main.cpp", "ui/publish_window.h"}},
     };
     return sinks;
