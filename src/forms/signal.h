@@ -6,13 +6,18 @@
 // several times per exchange: a call walks a vector and allocates nothing. A function connected
 // during a call is called from the next call on; a function disconnected during a call (itself or
 // another) is not called again, not even later in the same call. The signal may end before its
-// connections; they then do nothing. A function must not destroy the signal that calls it.
+// connections; they then do nothing. A function may destroy the signal that calls it (its owner
+// closes): the call holds the list of functions until it returns, and calls none after that one.
+// A debug build checks that a signal is called on the thread that made it: news from another
+// thread reaches the interface thread as an event, never as a direct call.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,6 +76,8 @@ public:
     Signal() : slots_(std::make_shared<List>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
+    // A call that is running stops after the function that ended the signal returns.
+    ~Signal() { slots_->disconnectAll(); }
 
     // Connects `slot`; it stays connected while the returned Connection lives.
     [[nodiscard]] Connection connect(Slot slot) { return Connection(slots_, slots_->add(std::move(slot))); }
@@ -78,8 +85,10 @@ public:
     // Calls every connected function with `args`.
     // A function that throws ends the call there; the exception goes to the caller.
     void operator()(Args... args) const {
-        const Calling calling(*slots_);
-        List& list = *slots_;
+        assert(std::this_thread::get_id() == madeOn_ && "a signal is called on the thread that made it");
+        // Held for the call: a function may destroy the signal, and with it this member.
+        const Calling calling(slots_);
+        List& list = *calling.list;
         // Entries are not moved while a call runs (removal waits for its end, growth moves only
         // the pointers), and the count taken here leaves out those connected meanwhile.
         const std::size_t n = list.entries.size();
@@ -117,6 +126,12 @@ private:
                     return;
                 }
         }
+        void disconnectAll() {
+            for (auto& entry : entries) entry->connected = false;
+            live = 0;
+            removed = true;
+            if (depth == 0) compact();
+        }
         void compact() {
             std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return !e->connected; });
             removed = false;
@@ -131,16 +146,19 @@ private:
 
     // Counts a call while it runs, also when a function throws, and tidies up after the last.
     struct Calling {
-        explicit Calling(List& l) : list(l) { ++list.depth; }
+        explicit Calling(std::shared_ptr<List> l) : list(std::move(l)) { ++list->depth; }
         ~Calling() {
-            if (--list.depth == 0 && list.removed) list.compact();
+            if (--list->depth == 0 && list->removed) list->compact();
         }
         Calling(const Calling&) = delete;
         Calling& operator=(const Calling&) = delete;
-        List& list;
+        const std::shared_ptr<List> list;
     };
 
     std::shared_ptr<List> slots_;
+#if !defined(NDEBUG)
+    std::thread::id madeOn_ = std::this_thread::get_id();
+#endif
 };
 
 }  // namespace visor

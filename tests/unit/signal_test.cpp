@@ -1,5 +1,6 @@
-// The typed signal: order of calls, connections that end with their owner, and changes of the
-// connections made by the functions themselves while the signal calls them.
+// The typed signal: order of calls, connections that end with their owner, changes of the
+// connections made by the functions themselves while the signal calls them, a signal destroyed by
+// one of its functions, and the debug check of the thread that calls it.
 #include "forms/signal.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace visor {
@@ -200,6 +202,57 @@ TEST(SignalTest, AFunctionThatThrowsEndsTheCallAndLeavesTheSignalWorking) {
     signal(false);
     EXPECT_EQ(calls, "ac");
 }
+
+// The owner of a signal may end during one of its announcements: a window closed by a function
+// the close signal called, a subscriber that owns the announcer. The call in progress must not
+// touch the ended signal, and calls no function after the one that ended it.
+TEST(SignalTest, AFunctionMayDestroyTheSignalThatCallsIt) {
+    auto signal = std::make_unique<Signal<int>>();
+    std::string calls;
+    Connection before = signal->connect([&](int n) { calls += 'a' + std::to_string(n); });
+    Connection ending = signal->connect([&](int n) {
+        calls += 'b' + std::to_string(n);
+        signal.reset();
+        calls += "-";  // still running, its captures alive
+    });
+    Connection after = signal->connect([&](int n) { calls += 'c' + std::to_string(n); });
+    (*signal)(1);
+    EXPECT_EQ(calls, "a1b1-");
+    EXPECT_FALSE(before.connected());
+    EXPECT_FALSE(ending.connected());
+    EXPECT_FALSE(after.connected());
+    ending.disconnect();  // nothing left to end
+}
+
+// The same inside a call inside a call: the outer call stops too.
+TEST(SignalTest, AFunctionMayDestroyTheSignalDuringANestedCall) {
+    auto signal = std::make_unique<Signal<int>>();
+    std::string calls;
+    Connection a = signal->connect([&](int depth) {
+        calls += 'a' + std::to_string(depth);
+        if (depth == 0)
+            (*signal)(1);
+        else
+            signal.reset();
+    });
+    Connection b = signal->connect([&](int depth) { calls += 'b' + std::to_string(depth); });
+    (*signal)(0);
+    EXPECT_EQ(calls, "a0a1");
+}
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+// News from another thread must reach the interface thread as an event: a debug build stops at
+// a signal called directly from the thread of the broker client or of a file's sync.
+TEST(SignalDeathTest, ADebugBuildStopsAtACallFromAnotherThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Signal<> signal;
+    int calls = 0;
+    Connection c = signal.connect([&] { ++calls; });
+    signal();  // the thread that made it
+    EXPECT_EQ(calls, 1);
+    EXPECT_DEATH(std::thread([&] { signal(); }).join(), "called on the thread that made it");
+}
+#endif
 
 }  // namespace
 }  // namespace visor
