@@ -16,9 +16,15 @@
 //   visor_bench --memory [N]    a long run of N exchanges (20000) at 9600 bit/s and the 50 ms pause
 //                               with the graph, the displays and the traffic monitor open: the
 //                               resident memory at its start and at its end
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QMenuBar>
@@ -30,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,9 +46,13 @@
 
 #include "app/visor_app.h"
 #include "forwarding_port.h"
+#include "link/frame_link.h"
+#include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "publish/panel_publishing.h"
+#include "publish/publisher.h"
 #include "ui/picture_box.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
@@ -55,11 +66,21 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-double CpuMs() {
+// The process's own CPU (every thread's) and its sleeps: each wake-up is a switch to it.
+struct Usage {
+    double userMs = 0, systemMs = 0;
+    long switches = 0;
+    double cpuMs() const { return userMs + systemMs; }
+};
+
+Usage UsageNow() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3,
+            u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3, u.ru_nvcsw + u.ru_nivcsw};
 }
+
+double CpuMs() { return UsageNow().cpuMs(); }
 
 // Boxes go to standard error: a modal box would stop the run.
 class QuietDesktop : public visor::Desktop {
@@ -95,13 +116,18 @@ public:
 // plcsim on a pseudo-terminal for as long as the object lives.
 class Simulator {
 public:
-    explicit Simulator(const std::vector<std::string>& options) {
-        int out[2];
-        if (pipe(out) != 0) return;
+    // With `keepLog`, its standard error (the log of --verbose) is kept for log().
+    explicit Simulator(const std::vector<std::string>& options, bool keepLog = false) {
+        int out[2], err[2] = {-1, -1};
+        if (pipe(out) != 0 || (keepLog && pipe(err) != 0)) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
+            if (keepLog) {
+                dup2(err[1], STDERR_FILENO);
+                close(err[0]);
+            }
             std::vector<char*> argv{const_cast<char*>(PLCSIM_PATH)};
             for (const auto& o : options) argv.push_back(const_cast<char*>(o.c_str()));
             argv.push_back(nullptr);
@@ -109,11 +135,16 @@ public:
             _exit(127);
         }
         close(out[1]);
+        if (keepLog) {
+            close(err[1]);
+            log_ = err[0];
+        }
         char c;
         while (read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
         close(out[0]);
     }
     ~Simulator() {
+        if (log_ >= 0) close(log_);
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
@@ -121,16 +152,21 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
     const std::string& path() const { return path_; }
+    int log() const { return log_; }
 
 private:
     pid_t pid_ = -1;
+    int log_ = -1;
     std::string path_;
 };
 
-// The program's pieces over the real platform, started as the program starts.
+// The program's pieces over the real platform, started as the program starts; without windows as
+// `visor --headless` runs.
 struct Program {
-    explicit Program(const std::string& directory)
-        : port(qtPort), app(port, events, desktop, directory), windows((app.Start(), app), views) {
+    explicit Program(const std::string& directory, bool withWindows = true)
+        : port(qtPort), app(port, events, desktop, directory) {
+        app.Start();
+        if (withWindows) windows.emplace(app, views);
         views.refreshAll();
     }
     visor::ViewRefresh views;
@@ -139,7 +175,7 @@ struct Program {
     RecordingPort port;
     QuietDesktop desktop;
     visor::VisorApp app;
-    visor::ProgramWindows windows;
+    std::optional<visor::ProgramWindows> windows;
 };
 
 std::string FreshDirectory(const char* name) {
@@ -158,7 +194,7 @@ int RunStartup(int argc, char** argv, Clock::time_point start) {
     visor::InstallSpanishTranslations(qt);
     const std::string dir = FreshDirectory("visor-bench-start");
     Program program(dir);
-    QWidget& main = program.windows.main;
+    QWidget& main = program.windows->main;
     while (!(main.isVisible() && main.windowHandle() && main.windowHandle()->isExposed()) &&
            MsSince(start) < 5000)
         QCoreApplication::processEvents();
@@ -215,11 +251,14 @@ struct FailureCount {
 struct Polling {
     int exchanges = 0, failed = 0;
     double meanMs = 0, worstMs = 0, cpuPerExchangeMs = 0, cpuShare = 0;
+    double userPerExchangeMs = 0, systemPerExchangeMs = 0, switchesPerExchange = 0;
 };
 
 // The acquisition loop polling the three panels of station 1 at `baud` for `exchanges`
-// exchanges: the period between consecutive requests and the CPU spent meanwhile.
-Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
+// exchanges after `settle` that settle the line (and whatever else starts with it): the period
+// between consecutive requests and the CPU spent meanwhile. `counting` is called as the count starts.
+Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges, int settle = 3,
+             const std::function<void()>& counting = {}) {
     Simulator sim({"--plc", "1@" + std::to_string(baud), "--line", std::to_string(baud) + ",e,8,2"});
     setenv("VISOR_COM1", sim.path().c_str(), 1);
     visor::LinkSettings& line = p.app.link.frames.settings;
@@ -234,14 +273,17 @@ Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
     FailureCount failures(p.app.link.acquisition);
 
     // The first round settles the line; the count starts with the request after it.
-    constexpr int SETTLE = 3;
+    const std::size_t SETTLE = static_cast<std::size_t>(settle);
     std::vector<Clock::time_point> at;
-    double cpuStart = 0, cpuEnd = 0;
+    Usage start, end;
     p.port.onWrite = [&] {
         at.push_back(Clock::now());
-        if (at.size() == SETTLE + 1) cpuStart = CpuMs();
-        if (static_cast<int>(at.size()) == SETTLE + 1 + exchanges) {
-            cpuEnd = CpuMs();
+        if (at.size() == SETTLE + 1) {
+            if (counting) counting();
+            start = UsageNow();
+        }
+        if (at.size() == SETTLE + 1 + static_cast<std::size_t>(exchanges)) {
+            end = UsageNow();
             p.app.link.acquisition.RequestStop();
         }
     };
@@ -260,8 +302,11 @@ Polling Poll(Program& p, int baud, int delayExtraMs, int exchanges) {
         r.worstMs = std::max(r.worstMs, ms);
     }
     r.meanMs = sum / exchanges;
-    r.cpuPerExchangeMs = (cpuEnd - cpuStart) / exchanges;
-    r.cpuShare = (cpuEnd - cpuStart) / sum;
+    r.cpuPerExchangeMs = (end.cpuMs() - start.cpuMs()) / exchanges;
+    r.cpuShare = (end.cpuMs() - start.cpuMs()) / sum;
+    r.userPerExchangeMs = (end.userMs - start.userMs) / exchanges;
+    r.systemPerExchangeMs = (end.systemMs - start.systemMs) / exchanges;
+    r.switchesPerExchange = static_cast<double>(end.switches - start.switches) / exchanges;
     return r;
 }
 
@@ -379,12 +424,533 @@ int RunMemory(Program& p, int exchanges) {
     return 0;
 }
 
+// --- Side by side ---------------------------------------------------------------------------------
+// A feature against its plain twin: two processes, each polling its own plcsim, started together
+// and measured over the same exchanges, so that what the machine does meanwhile weighs on both.
+
+// One twin: the program with what its row names, 9600 bit/s with the 50 ms pause, three panels.
+struct TwinOptions {
+    bool windowed = false, graph = false, record = false, names = false;
+    int publishPort = 0, exchanges = 200, settle = 10;
+};
+
+void PrintResult(const Polling& r) {
+    std::printf("RESULT %d %d %.4f %.4f %.5f %.5f %.5f %.3f\n", r.exchanges, r.failed, r.meanMs, r.worstMs,
+                r.cpuPerExchangeMs, r.userPerExchangeMs, r.systemPerExchangeMs, r.switchesPerExchange);
+    std::fflush(stdout);
+}
+
+int RunTwin(const TwinOptions& o, int argc, char** argv) {
+    visor::ChooseEventDispatcher();
+    std::unique_ptr<QCoreApplication> qt;
+    if (o.windowed) {
+        qt = std::make_unique<QApplication>(argc, argv);
+        visor::RegisterProgramFonts();
+        visor::InstallSpanishTranslations(*qt);
+    } else {
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const std::string dir = FreshDirectory("visor-twin");
+    Program p(dir, o.windowed);
+    if (o.windowed) {
+        QWidget& main = p.windows->main;
+        const auto shown = Clock::now();
+        while (!(main.windowHandle() && main.windowHandle()->isExposed()) && MsSince(shown) < 5000)
+            QCoreApplication::processEvents();
+    }
+    if (o.graph) OpenGraphAndDisplays(p);
+    if (o.names)
+        for (int a = 0; a < 3 * 16; ++a) p.app.files.equNames[a] = "DIR_" + std::to_string(a);
+    std::optional<visor::MosquittoClient> client;
+    std::optional<visor::Publisher> publisher;
+    std::optional<visor::PanelPublishing> publishing;
+    if (o.publishPort) {
+        client.emplace([](std::function<void()> report) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+        });
+        publisher.emplace(*client, p.events, p.app.link.errorLog);
+        publishing.emplace(p.app, *publisher, p.events);
+        visor::PublishOptions options;
+        options.address = {"127.0.0.1", o.publishPort, false};
+        options.station = "twin-" + std::to_string(getpid());
+        publisher->Start(options);
+        const auto asked = Clock::now();
+        while (publisher->state() != visor::PublishState::Connected && MsSince(asked) < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (o.record) {
+        std::string error;
+        std::filesystem::create_directories(dir + "/registros");
+        if (!p.app.record.recording.Start(dir + "/registros", 100LL << 20, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    const Polling r = Poll(p, 9600, -150, o.exchanges, o.settle, [] {
+        std::printf("START\n");
+        std::fflush(stdout);
+    });
+    PrintResult(r);
+    if (o.record) p.app.record.recording.Stop();
+    std::filesystem::remove_all(dir);
+    std::_Exit(0);
+}
+
+// A child process; `environment` adds to the parent's.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // its standard output
+};
+
+Child Spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
+            bool quiet = false) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+        }
+        for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const auto& c : command) argv.push_back(const_cast<char*>(c.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    return {pid, out[0]};
+}
+
+// utime + stime of a process, in ms.
+double ProcessCpuMs(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char text[1024] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    const char* after = std::strrchr(text, ')');
+    if (!after) return 0;
+    unsigned long utime = 0, stime = 0;
+    // After the name: state, then fields 4..13, then utime (14) and stime (15).
+    if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return 0;
+    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+double LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    double load = 0;
+    if (f) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+struct TwinResult {
+    bool ok = false;
+    Polling r;
+    double displayMsPerExchange = 0;  // the display server's CPU over this twin's exchanges
+};
+
+// Runs the commands together and reads their results; `display`'s CPU is charged to the twin at
+// `displayTwin`, from its START to its RESULT.
+std::vector<TwinResult> RunTogether(const std::vector<std::vector<std::string>>& commands,
+                                    const std::vector<std::vector<std::string>>& environments, pid_t display,
+                                    int displayTwin) {
+    std::vector<Child> children;
+    for (std::size_t i = 0; i < commands.size(); ++i) children.push_back(Spawn(commands[i], environments[i]));
+    std::vector<TwinResult> results(commands.size());
+    std::vector<std::string> pending(commands.size());
+    std::vector<bool> open(commands.size(), true);
+    double displayStart = 0;
+    const auto started = Clock::now();
+    while (std::count(open.begin(), open.end(), true) > 0 && MsSince(started) < 300000) {
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (open[i]) {
+                fds.push_back({children[i].out, POLLIN, 0});
+                which.push_back(i);
+            }
+        if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (!fds[k].revents) continue;
+            const std::size_t i = which[k];
+            char buffer[512];
+            const ssize_t n = read(children[i].out, buffer, sizeof buffer);
+            if (n <= 0) {
+                open[i] = false;
+                continue;
+            }
+            pending[i].append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; (end = pending[i].find('\n')) != std::string::npos;) {
+                const std::string line = pending[i].substr(0, end);
+                pending[i].erase(0, end + 1);
+                if (line == "START" && static_cast<int>(i) == displayTwin && display > 0)
+                    displayStart = ProcessCpuMs(display);
+                Polling& r = results[i].r;
+                if (std::sscanf(line.c_str(), "RESULT %d %d %lf %lf %lf %lf %lf %lf", &r.exchanges, &r.failed,
+                                &r.meanMs, &r.worstMs, &r.cpuPerExchangeMs, &r.userPerExchangeMs,
+                                &r.systemPerExchangeMs, &r.switchesPerExchange) == 8) {
+                    results[i].ok = r.exchanges > 0;
+                    r.cpuShare = r.cpuPerExchangeMs / r.meanMs;
+                    if (static_cast<int>(i) == displayTwin && display > 0)
+                        results[i].displayMsPerExchange =
+                            (ProcessCpuMs(display) - displayStart) / r.exchanges;
+                }
+            }
+        }
+    }
+    for (auto& c : children) {
+        close(c.out);
+        if (c.pid > 0) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+        }
+    }
+    return results;
+}
+
+// A background server for the rows that need one, ended with the object.
+class Server {
+public:
+    Server() = default;
+    Server(const std::vector<std::string>& command) : child_(Spawn(command, {}, true)) {}
+    ~Server() {
+        if (child_.pid <= 0) return;
+        close(child_.out);
+        kill(child_.pid, SIGTERM);
+        waitpid(child_.pid, nullptr, 0);
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    pid_t pid() const { return child_.pid; }
+
+private:
+    Child child_;
+};
+
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+bool WaitForPort(int port, int ms) {
+    const auto start = Clock::now();
+    while (MsSince(start) < ms) {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool connected = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (connected) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// The median and the range of some figures.
+struct Spread {
+    double median = NAN, low = NAN, high = NAN;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return std::isnan(x); }), v.end());
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// The request of the floor's loop: a read of block 0 of controller 1, as the program sends it.
+std::string FloorRequestHex() {
+    visor::FrameBuffer frame;
+    frame.frameFormat = 1;
+    frame.plcId = 1;
+    frame.command = visor::CMD_READ_BLOCK;
+    std::string hex;
+    char digits[3];
+    for (const std::uint8_t b : visor::FrameLink::BuildFrame(frame)) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
+    }
+    return hex;
+}
+
+// Waits up to `ms` for a line on `fd` that holds `mark`.
+bool WaitForLine(int fd, const char* mark, int ms) {
+    std::string text;
+    const auto start = Clock::now();
+    while (MsSince(start) < ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.find(mark) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void EndChild(const Child& c) {
+    if (c.out >= 0) close(c.out);
+    if (c.pid <= 0) return;
+    kill(c.pid, SIGKILL);  // no settings written
+    waitpid(c.pid, nullptr, 0);
+}
+
+// From exec to the first request on the line: `visor --headless` with port 2 on plcsim, from the
+// settings file the demo starts with.
+double HeadlessStartMs(const std::string& dir) {
+    Simulator sim({"--verbose"}, true);
+    const std::string ini = dir + "/start.ini";
+    const Child writer = Spawn({DEMO_SETTINGS_PATH, ini});
+    close(writer.out);
+    waitpid(writer.pid, nullptr, 0);
+    WaitForLine(sim.log(), "bits/s", 1000);  // the controllers it simulates
+    const auto start = Clock::now();
+    const Child visor = Spawn({VISOR_PATH, "--headless", "--settings", ini, "--com2", sim.path()}, {}, true);
+    const bool asked = WaitForLine(sim.log(), " ms: ", 5000);
+    const double ms = MsSince(start);
+    EndChild(visor);
+    return asked ? ms : NAN;
+}
+
+// From exec to the main window mapped on the display: `visor` as it starts with nothing.
+double WindowedStartMs(const std::string& display) {
+    xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(x)) return NAN;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+    const std::string dir = FreshDirectory("visor-bench-map");
+    const auto start = Clock::now();
+    const Child visor =
+        Spawn({VISOR_PATH}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "HOME=" + dir}, true);
+    double ms = NAN;
+    while (std::isnan(ms) && MsSince(start) < 10000) {
+        pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
+        poll(&p, 1, 10);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x)) {
+            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && std::isnan(ms)) ms = MsSince(start);
+            std::free(e);
+        }
+    }
+    EndChild(visor);
+    xcb_disconnect(x);
+    std::filesystem::remove_all(dir);
+    return ms;
+}
+
+// A display of its own for the windowed twins: Xvfb on the first free number from 90.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        for (int n = 90; n < 190; ++n) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            name_ = ":" + std::to_string(n);
+            server_.emplace(std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1920x1200x24",
+                                                     "-nolisten", "tcp", "-noreset"});
+            const auto start = Clock::now();
+            while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && MsSince(start) < 5000)
+                usleep(20000);
+            return;
+        }
+    }
+    const std::string& name() const { return name_; }
+    pid_t pid() const { return server_ ? server_->pid() : -1; }
+
+private:
+    std::string name_;
+    std::optional<Server> server_;
+};
+
+// A mosquitto on 127.0.0.1 for the publishing rows.
+class LocalBroker {
+public:
+    explicit LocalBroker(const std::string& dir) : port_(FreePort()) {
+        const std::string conf = dir + "/mosquitto.conf";
+        std::FILE* f = std::fopen(conf.c_str(), "w");
+        if (f) {
+            std::fprintf(f, "listener %d 127.0.0.1\nallow_anonymous true\npersistence false\n", port_);
+            std::fclose(f);
+        }
+        server_.emplace(std::vector<std::string>{"mosquitto", "-c", conf});
+        if (!WaitForPort(port_, 5000)) port_ = 0;
+    }
+    int port() const { return port_; }
+    pid_t pid() const { return server_ ? server_->pid() : -1; }
+
+private:
+    int port_;
+    std::optional<Server> server_;
+};
+
+// --table [RUNS [EXCHANGES]]: the README's table, every row its two twins side by side.
+int RunTable(int runs, int exchanges) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string dir = FreshDirectory("visor-bench-table");
+    VirtualDisplay display;
+    LocalBroker broker(dir);
+    const std::string n = std::to_string(exchanges);
+    auto twin = [&](std::vector<std::string> features) {
+        std::vector<std::string> c{self, "--twin", "--exchanges", n};
+        c.insert(c.end(), features.begin(), features.end());
+        return c;
+    };
+    const std::vector<std::string> plainEnv;
+    const std::string runtime = dir + "/runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const std::vector<std::string> windowEnv{"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb",
+                                             "XDG_RUNTIME_DIR=" + runtime};
+    const std::string port = std::to_string(broker.port());
+    enum class Compare { Ratio, Points, Period };
+    struct Row {
+        const char* name;
+        std::vector<std::string> feature;
+        bool windowed;
+        Compare compare;
+        const char* goal;
+    };
+    const std::vector<Row> rows{
+        {"3 panels, windows on Xvfb / none", {"--windowed"}, true, Compare::Ratio, "<= 1.5"},
+        {"graph 8 curves + 3 displays / none", {"--windowed", "--graph"}, true, Compare::Ratio, "<= 2.0"},
+        {"publishing, no names - none", {"--publish", port}, false, Compare::Points, ""},
+        {"publishing, 16 names a panel - none",
+         {"--publish", port, "--names"},
+         false,
+         Compare::Points,
+         "<= +0.1"},
+        {"recording - none", {"--record"}, false, Compare::Points, "<= +0.1"},
+        {"period / limit: visor, floor", {}, false, Compare::Period, "<= 1.006"},
+    };
+    // The display server's CPU goes beside the windowed rows, the broker's beside the publishing.
+    auto watchedBy = [&](const Row& row) {
+        if (row.windowed) return display.pid();
+        return !row.feature.empty() && row.feature[0] == "--publish" ? broker.pid() : -1;
+    };
+    const double limit = ExchangeLineMs(9600, 11) + visor::BASE_PAUSE_MS - 150;
+    std::printf("Side by side: each row's feature and its plain twin (the program without windows) start\n");
+    std::printf(
+        "together, each on a plcsim of its own, 9600 bit/s, 50 ms pause, three panels, %d exchanges;\n",
+        exchanges);
+    std::printf("%d runs: the median and (min-max). %% core is user + system time of every thread of the\n",
+                runs);
+    std::printf("process over the exchanges' time; wake-ups are its context switches an exchange.\n\n");
+    std::printf("%-37s %-22s %-8s %-17s %-17s %-13s %5s\n", "row", "figure (min-max)", "goal",
+                "% core: it / twin", "wake-ups/exchange", "display/broker", "load");
+    for (const Row& row : rows) {
+        std::vector<double> key, a, b, wa, wb, side, load;
+        for (int run = 0; run < runs; ++run) {
+            std::vector<std::vector<std::string>> commands;
+            std::optional<Simulator> floorSim;
+            if (row.compare == Compare::Period) {
+                floorSim.emplace(std::vector<std::string>{"--plc", "1@9600", "--line", "9600,e,8,2"});
+                commands = {twin({}),
+                            {"python3", BENCH_SOURCE_DIR "/serial_floor.py", floorSim->path(), "9600", "50",
+                             "10", n, FloorRequestHex()}};
+            } else {
+                commands = {twin(row.feature), twin({})};
+            }
+            const pid_t watched = watchedBy(row);
+            const auto results = RunTogether(commands, {row.windowed ? windowEnv : plainEnv, plainEnv},
+                                             watched, watched > 0 ? 0 : -1);
+            load.push_back(LoadAverage());
+            if (!results[0].ok || !results[1].ok) {
+                std::fprintf(stderr, "%s: a twin gave no result\n", row.name);
+                continue;
+            }
+            const Polling& it = results[0].r;
+            const Polling& plain = results[1].r;
+            if (row.compare == Compare::Ratio) key.push_back(it.cpuPerExchangeMs / plain.cpuPerExchangeMs);
+            if (row.compare == Compare::Points) key.push_back(100 * (it.cpuShare - plain.cpuShare));
+            if (row.compare == Compare::Period) {
+                key.push_back(it.meanMs / limit);
+                side.push_back(plain.meanMs / limit);
+            } else {
+                side.push_back(100 * results[0].displayMsPerExchange / it.meanMs);
+            }
+            a.push_back(100 * it.cpuShare);
+            b.push_back(100 * plain.cpuShare);
+            wa.push_back(it.switchesPerExchange);
+            wb.push_back(plain.switchesPerExchange);
+        }
+        const Spread k = SpreadOf(key), sa = SpreadOf(a), sb = SpreadOf(b), s = SpreadOf(side);
+        char figure[64];
+        std::snprintf(figure, sizeof figure,
+                      row.compare == Compare::Points ? "%+.3f (%+.2f..%+.2f)" : "%.4f (%.3f-%.3f)", k.median,
+                      k.low, k.high);
+        char cores[32], wakes[32], other[32] = "";
+        std::snprintf(cores, sizeof cores, "%.3f / %.3f", sa.median, sb.median);
+        std::snprintf(wakes, sizeof wakes, "%.1f / %.1f", SpreadOf(wa).median, SpreadOf(wb).median);
+        if (row.compare == Compare::Period)
+            std::snprintf(other, sizeof other, "floor %.4f", s.median);
+        else if (watchedBy(row) > 0)
+            std::snprintf(other, sizeof other, "%.3f %% core", s.median);
+        std::printf("%-37s %-22s %-8s %-17s %-17s %-13s %5.1f\n", row.name, figure, row.goal, cores, wakes,
+                    other, SpreadOf(load).median);
+        std::fflush(stdout);
+    }
+
+    std::printf("\nstart-up, median of 5 (min-max)\n");
+    std::vector<double> headless, windowed;
+    for (int i = 0; i < 5; ++i) {
+        headless.push_back(HeadlessStartMs(dir));
+        windowed.push_back(WindowedStartMs(display.name()));
+    }
+    const Spread h = SpreadOf(headless), w = SpreadOf(windowed);
+    std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the first request, --headless", h.median, h.low,
+                h.high);
+    std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the main window mapped, Xvfb", w.median, w.low,
+                w.high);
+    std::filesystem::remove_all(dir);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--twin") {
+        TwinOptions o;
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            const bool more = i + 1 < argc;
+            if (a == "--windowed") o.windowed = true;
+            if (a == "--graph") o.graph = true;
+            if (a == "--record") o.record = true;
+            if (a == "--names") o.names = true;
+            if (a == "--publish" && more) o.publishPort = std::atoi(argv[++i]);
+            if (a == "--exchanges" && more) o.exchanges = std::max(1, std::atoi(argv[++i]));
+        }
+        return RunTwin(o, argc, argv);
+    }
+    if (option == "--table")
+        return RunTable(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
+                        argc > 3 ? std::max(10, std::atoi(argv[3])) : 200);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool quick = option == "--quick";
     const bool profile = option == "--profile";
     const int profileExchanges = profile && argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
@@ -524,7 +1090,7 @@ int main(int argc, char** argv) {
             newBytes();
             app.mainForm.view.RefreshSource(0);
             p.views.refreshAll();
-            p.windows.main.repaint();
+            p.windows->main.repaint();
         }));
 
     OpenGraphAndDisplays(p);
@@ -539,7 +1105,7 @@ int main(int argc, char** argv) {
     graph.sampleIndex = visor::LAST_POSITION;
     // Each run ends with the strokes finished in the pictures.
     auto finished = [&p] {
-        for (auto* picture : p.windows.graph.findChildren<visor::PictureBox*>()) picture->image();
+        for (auto* picture : p.windows->graph.findChildren<visor::PictureBox*>()) picture->image();
     };
     row("RedrawCurves, 8 curves x 1001 points", Measure(repetitions, [&] {
             trend.RedrawCurves();
