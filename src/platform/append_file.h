@@ -1,7 +1,8 @@
 // Files that grow by appending, for a recording that must survive a crash: every append reaches
 // the system at once (a killed program loses nothing it appended), sync() hands it to the disk,
 // and a failed append takes back what it wrote of itself, so the file ends with whole appends.
-// One implementation per system: platform/posix and platform/windows.
+// One implementation per system: platform/posix and platform/windows, over the sync thread they
+// share (platform/background_sync.h).
 #pragma once
 
 #include <memory>
@@ -32,8 +33,11 @@ public:
 class AppendFiles {
 public:
     virtual ~AppendFiles() = default;
-    // Opens `path` for appending, creating it when missing; nullptr with `errorNumber` set when it
-    // cannot be opened (also when it is not a regular file).
+    // Opens `path` for appending, creating it when missing (exclusively: a name taken meanwhile
+    // opens what took it, under the rules that follow); nullptr with `errorNumber` set when it
+    // cannot be opened. What is at the name is never followed nor waited on: a symbolic link
+    // (ELOOP), a named pipe or a device (EINVAL), a folder (EISDIR) and a file with other hard
+    // links (EMLINK) are refused.
     virtual std::unique_ptr<AppendFile> open(const std::string& path, int& errorNumber) = 0;
     // True when `path` is a folder.
     virtual bool isFolder(const std::string& path) = 0;

@@ -26,6 +26,7 @@ constexpr Cause CAUSES[] = {
     {EROFS, "Sistema de archivos de solo lectura"},
     {EFBIG, "Archivo demasiado grande"},
     {ELOOP, "Demasiados niveles de enlaces simbólicos"},
+    {EMLINK, "Demasiados enlaces"},
     {EIO, "Error de entrada/salida"},
     {EEXIST, "El archivo ya existe"},
     {ENOSYS, "No disponible en este sistema"},

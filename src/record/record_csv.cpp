@@ -98,10 +98,10 @@ std::string IsoTimestamp(const LocalTime& t) {
 
 std::string DayStamp(const LocalTime& t) { return Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2); }
 
-std::string RecordFileName(const LocalTime& t, int panel, bool withMilliseconds) {
+std::string RecordFileName(const LocalTime& t, int panel, int attempt) {
     return "visor-" + DayStamp(t) + "-" + Padded(t.hour, 2) + Padded(t.minute, 2) + Padded(t.second, 2) +
-           (withMilliseconds ? "." + Padded(t.millisecond, 3) : std::string()) + "-panel" +
-           Decimal(panel + 1) + ".csv";
+           (attempt > 0 ? "." + Padded(t.millisecond, 3) : std::string()) +
+           (attempt > 1 ? "." + Decimal(attempt) : std::string()) + "-panel" + Decimal(panel + 1) + ".csv";
 }
 
 int SystemUtcOffsetMinutes(long long utcMs) {

@@ -41,9 +41,10 @@ LocalTime ToLocalTime(long long utcMs, int offsetMinutes);
 std::string IsoTimestamp(const LocalTime& t);
 // "20261224", the day a file belongs to.
 std::string DayStamp(const LocalTime& t);
-// "visor-20261224-151500-panel1.csv"; with milliseconds "visor-20261224-151500.123-panel1.csv",
-// which sorts right after the name without them. `panel` is 0..2.
-std::string RecordFileName(const LocalTime& t, int panel, bool withMilliseconds);
+// "visor-20261224-151500-panel1.csv" at attempt 0; at attempt 1 with the milliseconds,
+// "visor-20261224-151500.123-panel1.csv", and from attempt 2 on with the attempt after them,
+// "visor-20261224-151500.123.2-panel1.csv": each sorts right after the one before. `panel` is 0..2.
+std::string RecordFileName(const LocalTime& t, int panel, int attempt);
 // The offset from UTC of the system's local time at `utcMs`, in minutes.
 int SystemUtcOffsetMinutes(long long utcMs);
 

@@ -17,6 +17,13 @@ bool DiskFull(int errorNumber) {
     return errorNumber == ENOSPC || errorNumber == EFBIG;
 }
 
+// Something that is not a file to continue took the name (a link, a pipe, a folder, a file with
+// other names): it is left alone and the next name taken.
+bool NameTaken(int errorNumber) {
+    return errorNumber == ELOOP || errorNumber == EINVAL || errorNumber == EISDIR || errorNumber == EMLINK ||
+           errorNumber == EEXIST;
+}
+
 }  // namespace
 
 Recording::Recording(const AppSettings& settings, const PanelData& panelData,
@@ -119,10 +126,11 @@ void Recording::writeLine(int p, bool good) {
 }
 
 bool Recording::openFile(PanelFile& f, int p, const LocalTime& t) {
-    // The name of the moment, or the same with its milliseconds when a file that cannot be
-    // continued has it: one whose last line is torn (left as it is) or that is already full.
-    for (const bool withMs : {false, true}) {
-        const std::string name = RecordFileName(t, p, withMs);
+    // The name of the moment, or the next one (with its milliseconds, then a number) when what
+    // has it cannot be continued: a file whose last line is torn (left as it is) or that is
+    // already full, or something that is not a file of ours (a link, a pipe) planted there.
+    for (int attempt = 0; attempt < RECORD_NAME_ATTEMPTS; ++attempt) {
+        const std::string name = RecordFileName(t, p, attempt);
         const std::string path = status_.folder + "/" + name;
         if (files_.exists(path) && !EndsWithWholeLine(files_.tail(path, RECORD_TAIL_CHECKED))) continue;
         int error = 0;
@@ -130,6 +138,8 @@ bool Recording::openFile(PanelFile& f, int p, const LocalTime& t) {
         if (!file) {
             if (!files_.isFolder(status_.folder)) {
                 fail("La carpeta " + status_.folder + " ya no está: la grabación se detuvo.");
+            } else if (NameTaken(error)) {
+                continue;
             } else {
                 fail("No se puede crear " + path + ": " + SystemErrorText(error) +
                      ". La grabación se detuvo.");

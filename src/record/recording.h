@@ -24,6 +24,8 @@ namespace visor {
 constexpr int RECORD_SYNC_PERIOD_MS = 1000;
 // A file's end read to tell whether its last line is whole.
 constexpr std::size_t RECORD_TAIL_CHECKED = 4096;
+// Names tried for a new file before the recording gives up (record_csv.h, RecordFileName).
+constexpr int RECORD_NAME_ATTEMPTS = 10;
 
 struct RecordingStatus {
     bool running = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,62 @@ TEST_F(RecordingFiles, AFileWithATornLastLineIsLeftAsItIs) {
     EXPECT_EQ(continued.substr(0, whole.size()), whole);
     EXPECT_EQ(continued.find("\xEF\xBB\xBF", 1), std::string::npos);  // one mark, at the start
     EXPECT_EQ(recording.status().rows, 2);
+}
+
+TEST_F(RecordingFiles, WhatIsPlantedAtTheNextNameIsNeverFollowed) {
+    // Another user of the folder put something at the name the next file takes: its target is
+    // never written nor created, nothing waits on a pipe, and the recording takes the next name.
+    const std::string outside = MakeTempDirectory("visor-victim-");
+    const std::string victim = outside + "/victim.txt";
+    const struct {
+        const char* name;
+        void (*plant)(const std::string& at, const std::string& victim);
+        bool victimExists;
+    } cases[] = {
+        {"a link to a file", [](const std::string& at, const std::string& v) { fs::create_symlink(v, at); },
+         true},
+        {"a link to nothing yet",
+         [](const std::string& at, const std::string& v) { fs::create_symlink(v, at); }, false},
+        {"a named pipe",
+         [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }, true},
+        {"another name of a file",
+         [](const std::string& at, const std::string& v) { fs::create_hard_link(v, at); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::remove(victim);
+        if (c.victimExists) WriteText(victim, "keep me");
+        const std::string planted = folder + "/visor-20261222-130000-panel1.csv";
+        c.plant(planted, victim);
+        start();
+        read(0, 5);
+        recording.Stop();
+        EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+        EXPECT_EQ(fs::exists(victim), c.victimExists);
+        EXPECT_EQ(c.victimExists ? ReadText(victim) : "", c.victimExists ? "keep me" : "");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(planted)));
+        const CsvRead next = csv("visor-20261222-130000.000-panel1.csv");
+        ASSERT_TRUE(next.ok) << next.error;
+        ASSERT_EQ(next.rows.size(), 2u);
+        EXPECT_EQ(next.rows[1][5], "5");
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(RecordingFiles, NamesTakenOneAfterAnotherAreEachPassedOver) {
+    start();
+    const std::string base = folder + "/visor-20261222-130000";
+    fs::create_symlink("/dev/null", base + "-panel1.csv");
+    fs::create_symlink("/dev/null", base + ".000-panel1.csv");
+    fs::create_directory(base + ".000.2-panel1.csv");
+    read(0, 5);
+    recording.Stop();
+    EXPECT_TRUE(failures.empty());
+    const CsvRead next = csv("visor-20261222-130000.000.3-panel1.csv");
+    ASSERT_TRUE(next.ok) << next.error;
+    EXPECT_EQ(next.rows.size(), 2u);
 }
 
 TEST_F(RecordingFiles, AFolderThatGoesAwayStopsTheRecordingWithOneMessage) {

@@ -1,19 +1,18 @@
 // Appending files on POSIX: one write() per append straight into the system's cache (no buffer of
 // our own that a kill would lose), ftruncate() to take back a partial write, and the file's device
 // and inode compared with what its name leads to, to notice a removed folder. The disk is asked
-// for its copy (fdatasync) by a thread of the file's own, so that a slow card or stick never holds
-// the program's thread; the file waits for it before it closes.
+// for its copy (fdatasync) by the file's BackgroundSync; the file waits for it before it closes.
+// A name is never followed: O_NOFOLLOW refuses a symbolic link, a new file is created with
+// O_EXCL, and a named pipe, a device or a file with other hard links is refused.
 #include "platform/append_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+
+#include "platform/background_sync.h"
 
 namespace visor {
 
@@ -22,14 +21,12 @@ namespace {
 class PosixAppendFile : public AppendFile {
 public:
     PosixAppendFile(int fd, std::string path, long long size)
-        : fd_(fd), path_(std::move(path)), size_(size), syncer_([this] { syncLoop(); }) {}
+        : fd_(fd),
+          path_(std::move(path)),
+          size_(size),
+          syncer_(std::make_unique<BackgroundSync>([this] { return flush(); })) {}
     ~PosixAppendFile() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            closing_ = true;
-        }
-        wake_.notify_one();
-        syncer_.join();  // after the sync asked for last
+        syncer_.reset();  // after the sync asked for last
         ::close(fd_);
     }
     PosixAppendFile(const PosixAppendFile&) = delete;
@@ -54,15 +51,11 @@ public:
     }
 
     bool sync() override {
-        if (const int failed = syncError_.load()) {
+        if (const int failed = syncer_->error()) {
             error_ = failed;
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            syncWanted_ = true;
-        }
-        wake_.notify_one();
+        syncer_->request();
         return true;
     }
 
@@ -78,48 +71,40 @@ public:
     int errorNumber() const override { return error_; }
 
 private:
-    void syncLoop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return syncWanted_ || closing_; });
-            if (!syncWanted_) return;
-            syncWanted_ = false;
-            lock.unlock();
-            // The data and the size, without the times nobody reads back after a crash.
+    // On the sync thread.
+    int flush() {
+        // The data and the size, without the times nobody reads back after a crash.
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
-            const int result = ::fdatasync(fd_);
+        const int result = ::fdatasync(fd_);
 #else
-            const int result = ::fsync(fd_);
+        const int result = ::fsync(fd_);
 #endif
-            if (result != 0) syncError_.store(errno);
-            lock.lock();
-        }
+        return result != 0 ? errno : 0;
     }
 
     int fd_;
     std::string path_;
     long long size_;
     int error_ = 0;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool syncWanted_ = false;
-    bool closing_ = false;
-    std::atomic<int> syncError_{0};
-    std::thread syncer_;  // last: it starts once the rest is there
+    std::unique_ptr<BackgroundSync> syncer_;  // last: its thread starts once the rest is there
 };
 
 class PosixAppendFiles : public AppendFiles {
 public:
     std::unique_ptr<AppendFile> open(const std::string& path, int& errorNumber) override {
-        // O_NONBLOCK: a named pipe in the file's place must not hold the program.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+        // O_NONBLOCK: a named pipe in the file's place must not hold the program. A new file is
+        // created exclusively; only when the name is taken is the file there opened, never
+        // through a symbolic link.
+        constexpr int FLAGS = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+        int fd = ::open(path.c_str(), FLAGS | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), FLAGS);
         if (fd < 0) {
-            errorNumber = errno;
+            errorNumber = errno == ENXIO ? EINVAL : errno;  // ENXIO: a pipe nobody reads
             return nullptr;
         }
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            errorNumber = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
+            errorNumber = S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? EMLINK : EINVAL;
             ::close(fd);
             return nullptr;
         }
@@ -140,7 +125,7 @@ public:
     }
 
     std::string tail(const std::string& path, std::size_t count) override {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (fd < 0) return {};
         std::string bytes;
         struct stat info {};

@@ -1,18 +1,17 @@
 // Appending files on Windows: one WriteFile per append at the file's end straight into the
 // system's cache, the file cut back to its size before when one fails half-way, and the file's
 // volume and index compared with what its name leads to, to notice a removed folder. The disk is
-// asked for its copy (FlushFileBuffers) by a thread of the file's own, so that a slow card or stick
-// never holds the program's thread; the file waits for it before it closes.
+// asked for its copy (FlushFileBuffers) by the file's BackgroundSync; the file waits for it before
+// it closes. A name is never followed: a reparse point (a symbolic link, a junction) is opened as
+// itself and refused, a new file is created with CREATE_NEW, and a device or a file with other
+// hard links is refused.
 #include "platform/append_file.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
+#include "platform/background_sync.h"
 #include "platform/windows/windows_names.h"
 
 namespace visor {
@@ -29,14 +28,13 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 class WindowsAppendFile : public AppendFile {
 public:
     WindowsAppendFile(HANDLE file, std::wstring path, long long size, const BY_HANDLE_FILE_INFORMATION& id)
-        : file_(file), path_(std::move(path)), size_(size), id_(id), syncer_([this] { syncLoop(); }) {}
+        : file_(file),
+          path_(std::move(path)),
+          size_(size),
+          id_(id),
+          syncer_(std::make_unique<BackgroundSync>([this] { return flush(); })) {}
     ~WindowsAppendFile() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            closing_ = true;
-        }
-        wake_.notify_one();
-        syncer_.join();  // after the sync asked for last
+        syncer_.reset();  // after the sync asked for last
         ::CloseHandle(file_);
     }
     WindowsAppendFile(const WindowsAppendFile&) = delete;
@@ -68,15 +66,11 @@ public:
     }
 
     bool sync() override {
-        if (const int failed = syncError_.load()) {
+        if (const int failed = syncer_->error()) {
             error_ = failed;
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            syncWanted_ = true;
-        }
-        wake_.notify_one();
+        syncer_->request();
         return true;
     }
 
@@ -95,29 +89,15 @@ public:
     int errorNumber() const override { return error_; }
 
 private:
-    void syncLoop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return syncWanted_ || closing_; });
-            if (!syncWanted_) return;
-            syncWanted_ = false;
-            lock.unlock();
-            if (!::FlushFileBuffers(file_)) syncError_.store(LastErrno());
-            lock.lock();
-        }
-    }
+    // On the sync thread.
+    int flush() { return ::FlushFileBuffers(file_) ? 0 : LastErrno(); }
 
     HANDLE file_;
     std::wstring path_;
     long long size_;
     BY_HANDLE_FILE_INFORMATION id_;
     int error_ = 0;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool syncWanted_ = false;
-    bool closing_ = false;
-    std::atomic<int> syncError_{0};
-    std::thread syncer_;  // last: it starts once the rest is there
+    std::unique_ptr<BackgroundSync> syncer_;  // last: its thread starts once the rest is there
 };
 
 class WindowsAppendFiles : public AppendFiles {
@@ -129,17 +109,31 @@ public:
             errorNumber = EISDIR;
             return nullptr;
         }
-        const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const auto openAs = [&](DWORD disposition) {
+            return ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        };
+        HANDLE file = openAs(CREATE_NEW);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS)
+            file = openAs(OPEN_EXISTING);
         if (file == INVALID_HANDLE_VALUE) {
             errorNumber = LastErrno();
             return nullptr;
         }
         LARGE_INTEGER size{};
         BY_HANDLE_FILE_INFORMATION id{};
+        errorNumber = 0;
         if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) ||
             !::GetFileInformationByHandle(file, &id)) {
             errorNumber = EINVAL;
+        } else if (id.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            errorNumber = ELOOP;
+        } else if (id.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            errorNumber = EISDIR;
+        } else if (id.nNumberOfLinks > 1) {
+            errorNumber = EMLINK;
+        }
+        if (errorNumber != 0) {
             ::CloseHandle(file);
             return nullptr;
         }
