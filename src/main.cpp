@@ -79,8 +79,11 @@ int RunHeadless(int argc, char** argv) {
     if (settingsPath.empty()) {
         const std::string configDirectory =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-        settingsPath = visor::SettingsFilePath(programDirectory,
-                                               configDirectory.empty() ? "" : configDirectory + "/visor");
+        const visor::SettingsLocation location = visor::LocateSettingsFile(
+            programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor");
+        settingsPath = location.path;
+        if (const std::string notice = visor::SettingsLocationNotice(location); !notice.empty())
+            lines.Write(notice);
     }
     visor::VisorApp app(port, events, desktop, programDirectory, settingsPath);
     // Publishing to a broker as the program with windows does: visor-mqtt.json beside the

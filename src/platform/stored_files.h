@@ -58,6 +58,8 @@ bool PathExists(const std::string& path);
 // True when users other than the file's owner may read the file at `path` (its group or everyone,
 // on POSIX); always false on Windows, whose access lists say more than one answer can.
 bool ReadableByOthers(const std::string& path);
+// True when `path` is a regular file this user may write (on Windows also not marked read-only).
+bool FileWritable(const std::string& path);
 // True when this user may create files in the folder `directory`.
 bool DirectoryWritable(const std::string& directory);
 // Creates `directory` and its missing parents (on POSIX mode 0700 for new ones); false when it cannot.

@@ -53,14 +53,16 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::QtSerialPort port;
     visor::QtDesktop desktop(views);
     // visor.ini in the user's configuration folder ($XDG_CONFIG_HOME/visor) for a program installed
-    // in a system folder; elsewhere beside the executable when it is there or the folder can be
-    // written (see files/settings_location.h).
+    // in a system folder, unless a writable one stands beside it; elsewhere beside the executable
+    // when it is there or the folder can be written (see files/settings_location.h).
     const std::string programDirectory = QCoreApplication::applicationDirPath().toStdString();
     const std::string configDirectory =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-    visor::VisorApp app(
-        port, events, desktop, programDirectory,
-        visor::SettingsFilePath(programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor"));
+    const visor::SettingsLocation location = visor::LocateSettingsFile(
+        programDirectory, configDirectory.empty() ? "" : configDirectory + "/visor");
+    if (const std::string notice = visor::SettingsLocationNotice(location); !notice.empty())
+        std::fprintf(stderr, "visor: %s\n", notice.c_str());
+    visor::VisorApp app(port, events, desktop, programDirectory, location.path);
 
     // Publishing to a broker (publish/): the choices of visor-mqtt.json beside visor.ini with the
     // command line's on top; it starts when they name a broker.

@@ -52,8 +52,7 @@ TEST(SettingsLocation, BesideTheProgramUnlessItsFolderIsReadOnly) {
 #endif
 }
 
-// Decided by the name alone, so it holds for root too, who could write /usr/bin, and a visor.ini
-// an older version left there is not read.
+// Decided by the name, and by a visor.ini there that can be written: none stands in /usr/bin.
 TEST(SettingsLocation, AnInstalledProgramKeepsItsSettingsInTheUsersFolder) {
     const std::string config = "/home/ana/.config/visor";
     struct Case {
@@ -85,6 +84,51 @@ TEST(SettingsLocation, AnInstalledProgramKeepsItsSettingsInTheUsersFolder) {
         }
     }
     EXPECT_EQ(SettingsFilePath("/usr/bin", ""), "/usr/bin/visor.ini") << "no user folder known: as before";
+}
+
+// A portable copy: a visor.ini put beside an installed program, that its user can write, is the
+// one used; one that cannot be written is passed by. When both files exist the start says which.
+TEST(SettingsLocation, AnInstalledProgramUsesAWritableVisorIniBesideIt) {
+    VISOR_SKIP_ON_WINDOWS();
+#if !defined(_WIN32)
+    RunUnprivileged([] {
+        const fs::path root = MakeTempDirectory("visor-location-");
+        const fs::path program = root / "opt" / "visor", config = root / "config" / "visor";
+        const std::string beside = (program / "visor.ini").string(), mine = (config / "visor.ini").string();
+        fs::create_directories(program);
+        fs::create_directories(config);
+        const struct {
+            const char* name;
+            bool besideFile, besideWritable, userFile, installed;
+            std::string used, passedBy;
+        } cases[] = {
+            {"installed, nothing beside", false, false, true, true, mine, ""},
+            {"installed, a portable copy", true, true, false, true, beside, ""},
+            {"installed, a portable copy and the user's", true, true, true, true, beside, mine},
+            {"installed, a read-only copy beside", true, false, true, true, mine, beside},
+            {"installed, a read-only copy and nothing else", true, false, false, true, mine, ""},
+            {"a build tree, both files", true, true, true, false, beside, mine},
+            {"a build tree, a read-only file beside", true, false, true, false, beside, mine},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            fs::remove(beside);
+            fs::remove(mine);
+            if (c.besideFile) std::ofstream(beside) << "x";
+            if (c.besideFile && !c.besideWritable) ::chmod(beside.c_str(), 0444);
+            if (c.userFile) std::ofstream(mine) << "x";
+            const SettingsLocation location =
+                LocateSettingsFile(program.string(), config.string(), c.installed);
+            EXPECT_EQ(location.path, c.used);
+            EXPECT_EQ(location.passedBy, c.passedBy);
+            EXPECT_EQ(SettingsLocationNotice(location),
+                      c.passedBy.empty()
+                          ? ""
+                          : "se usa la configuración " + c.used + " (la de " + c.passedBy + " no se lee)");
+        }
+        fs::remove_all(root);
+    });
+#endif
 }
 
 TEST(SettingsLocation, TheFirstSaveCreatesTheUsersFolder) {

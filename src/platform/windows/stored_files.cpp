@@ -386,6 +386,17 @@ bool PathExists(const std::string& path) {
     return !path.empty() && ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool FileWritable(const std::string& path) {
+    if (path.empty()) return false;
+    const std::wstring name = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return false;
+    Handle file = OpenExisting(name, GENERIC_WRITE);
+    return file.valid() && OnDisk(file);
+}
+
 bool DirectoryWritable(const std::string& directory) {
     // Windows ignores the read-only mark on folders and keeps the real answer in their
     // permissions: the one way to know is to create a file there, which goes when it is closed.
