@@ -31,7 +31,7 @@ constexpr int FILL_DECIMAL = 0;
 constexpr int FILL_HEX = 1;
 constexpr int FILL_CHARACTER = 2;
 
-struct MemoryControls {
+struct MemoryWindowControls {
     std::string caption = "Memoria";
     WindowState window{false, false, false, Rect{0, 0, 5580, 3390}};
     Frame frMem{"Opciones"};
@@ -53,8 +53,10 @@ struct MemoryControls {
     Label lbErrores;
     Button cmdCancelar{"&Cancelar"};
     Button cmdSalir{"Sa&lir"};
-    bool operator==(const MemoryControls&) const = default;
+    bool operator==(const MemoryWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using MemoryControls = MemoryWindowControls;
 
 // Shared by the window and the tasks; all clear at start, nothing of it is stored.
 struct MemoryRequests {
@@ -93,7 +95,7 @@ public:
     void RestoreMemory(ExchangeServices& exchange);
     void FillMemory(ExchangeServices& exchange);
 
-    MemoryControls controls;
+    MemoryWindowControls controls;
     MemoryRequests requests;
 
 private:

@@ -110,7 +110,7 @@ void TrendGraph::PictureMouseUp(int button, float x, float y) {
     // The edges with the digits the pointer can tell apart: the narrow boxes show what counts.
     const float xPixel = g.width * TWIPS_PER_PIXEL / GRAPH_AREA_WIDTH;
     const float yPixel = g.height * TWIPS_PER_PIXEL / GRAPH_SHOWN_HEIGHT;
-    GraphSettingsControls& s = settingsWindow_.controls;
+    GraphSettingsWindowControls& s = settingsWindow_.controls;
     s.txtX1.text = PickedValueText(std::min(x, dragX0_), xPixel);
     s.txtX2.text = PickedValueText(std::max(x, dragX0_), xPixel);
     s.txtY1.text = PickedValueText(std::max(y, dragY0_), yPixel);
@@ -135,7 +135,7 @@ void TrendGraph::ZoomBack() {
     if (n >= 0) {
         zoomDepth_ = n;
         const SavedView& v = zoomStack_[n];
-        GraphSettingsControls& s = settingsWindow_.controls;
+        GraphSettingsWindowControls& s = settingsWindow_.controls;
         s.txtY1.text = FloatText(v.top);
         s.txtY2.text = FloatText(v.top + v.height);
         s.txtX1.text = FloatText(v.left);

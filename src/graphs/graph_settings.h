@@ -26,7 +26,7 @@ struct BindingList {
 // The range and period boxes, in the order the graph's apply reads them.
 enum GraphSettingsBox { BOX_X1, BOX_X2, BOX_Y1, BOX_Y2, BOX_TIME };
 
-struct GraphSettingsControls {
+struct GraphSettingsWindowControls {
     std::string caption = "Seteos gráficos";
     WindowState window{true, false, false, Rect{2115, 1305, 3810, 5400}};
     TextBox txtY1{"1000"};
@@ -43,7 +43,7 @@ struct GraphSettingsControls {
     std::array<CheckBox, CURVE_COUNT> chkHexa{};
     std::array<Label, CURVE_COUNT> lbValor{};
 
-    GraphSettingsControls() {
+    GraphSettingsWindowControls() {
         for (Label& l : lbValor) l.caption = "?";
         for (BindingList& b : cbBind) b.text = "0";
     }
@@ -51,8 +51,10 @@ struct GraphSettingsControls {
         TextBox* boxes[] = {&txtX1, &txtX2, &txtY1, &txtY2, &txtTimeAdq};
         return *boxes[b];
     }
-    bool operator==(const GraphSettingsControls&) const = default;
+    bool operator==(const GraphSettingsWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using GraphSettingsControls = GraphSettingsWindowControls;
 
 // Colour number of curve c.
 constexpr int CurveColour(int c) { return 15 - c; }
@@ -89,7 +91,7 @@ public:
     // The value panel of curve c shows a recorded sample.
     void ShowValue(int c, int value);
 
-    GraphSettingsControls controls;
+    GraphSettingsWindowControls controls;
 
 private:
     GraphData& graph_;

@@ -38,7 +38,7 @@ void LargeDisplay::Show() {
         controls.window.toFront.Ask();  // the menu asks for a window already open
         return;
     }
-    controls = LargeDisplayControls{};
+    controls = LargeDisplayWindowControls{};
     controls.window = WindowState{true, true, false, rect_};
     controls.cbItem = NumberList(ITEM_COUNT);
     controls.cbPanel = NumberList(PANEL_CHOICES);

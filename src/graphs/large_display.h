@@ -20,7 +20,7 @@ constexpr int LARGE_DISPLAY_TICK_MS = 333;
 constexpr Rect LARGE_DISPLAY_RECTS[LARGE_DISPLAY_COUNT] = {
     {1755, 2235, 4650, 1905}, {120, 2955, 4650, 1905}, {120, 5265, 4650, 1905}};
 
-struct LargeDisplayControls {
+struct LargeDisplayWindowControls {
     WindowState window;
     Label lbD{"00000"};
     Label Label2{"Item"};
@@ -29,8 +29,10 @@ struct LargeDisplayControls {
     ComboBox cbPanel;
     CheckBox chkByte{"Byte"};
     CheckBox chkHex{"HEX"};
-    bool operator==(const LargeDisplayControls&) const = default;
+    bool operator==(const LargeDisplayWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using LargeDisplayControls = LargeDisplayWindowControls;
 
 // The text of the big label for item `item` (0..15) of data source `panel`: the byte alone, or
 // the word it starts (low byte first; item 15 has no high byte), in decimal or as upper-case
@@ -56,7 +58,7 @@ public:
     // Every 333 ms while the window exists.
     void LargeDisplayTick();
 
-    LargeDisplayControls controls;
+    LargeDisplayWindowControls controls;
 
 private:
     const PanelData& panelData_;

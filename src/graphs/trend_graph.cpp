@@ -187,7 +187,7 @@ void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
 // --- The applied view and the period -------------------------------------------------------
 
 void TrendGraph::StoreGraphSettings() {
-    GraphSettingsControls& s = settingsWindow_.controls;
+    GraphSettingsWindowControls& s = settingsWindow_.controls;
     graph_.viewX1 = boxValue(s.txtX1);
     graph_.viewX2 = boxValue(s.txtX2);
     graph_.viewY1 = boxValue(s.txtY1);
@@ -217,7 +217,7 @@ void TrendGraph::ApplyGraphSettings() {
         StoreGraphSettings();
         return;
     }
-    const GraphSettingsControls& s = settingsWindow_.controls;
+    const GraphSettingsWindowControls& s = settingsWindow_.controls;
     SetViewAndScales(boxValue(s.txtX1), boxValue(s.txtY1), boxValue(s.txtX2), boxValue(s.txtY2));
     StoreGraphSettings();
     RedrawCurves();
@@ -239,7 +239,7 @@ void TrendGraph::load() {
     zoomDepth_ = 0;
     if (graph_.viewX1 == graph_.viewX2 || graph_.viewY1 == graph_.viewY2)
         desktop_.messageBox(GRAPH_VIEW_MESSAGE, MB_ICON_EXCLAMATION, "División por 0");
-    GraphSettingsControls& s = settingsWindow_.controls;
+    GraphSettingsWindowControls& s = settingsWindow_.controls;
     s.txtX1.text = FloatText(graph_.viewX1);
     s.txtX2.text = FloatText(graph_.viewX2);
     s.txtY1.text = FloatText(graph_.viewY1);

@@ -27,7 +27,7 @@ ControllerSearch::ControllerSearch(FrameLink& link, PortControl& port, const App
 
 void ControllerSearch::Show() {
     if (!controls.window.exists) {
-        controls = AutoSearchControls{};
+        controls = AutoSearchWindowControls{};
         controls.window.exists = true;
         CenterForm(controls.window.rect, desktop_);
         searchId = 0;
@@ -65,7 +65,7 @@ void ControllerSearch::WindowClosed() { close(); }
 
 void ControllerSearch::close() {
     searchActive = false;
-    controls = AutoSearchControls{};  // the results go with the window
+    controls = AutoSearchWindowControls{};  // the results go with the window
     ++windowLife_;
 }
 

@@ -24,7 +24,7 @@ constexpr int SEARCH_SPEED_COUNT = 4;
 constexpr std::array<int, SEARCH_SPEED_COUNT> SEARCH_SPEEDS{1200, 2400, 4800, 9600};
 extern const char* const SEARCH_LIST_HEADER;  // "ID      Baudios"
 
-struct AutoSearchControls {
+struct AutoSearchWindowControls {
     std::string caption = "Autobúsqueda";
     WindowState window{false, false, false, Rect{0, 0, 3330, 2370}};
     Frame Frame3D1{"Baudios"};
@@ -36,8 +36,10 @@ struct AutoSearchControls {
     Button cmdReiniciar{"&Reiniciar"};
     Button cmdContinuar{"Bus&car"};
     Button cmdSalir{"&Salir"};
-    bool operator==(const AutoSearchControls&) const = default;
+    bool operator==(const AutoSearchWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using AutoSearchControls = AutoSearchWindowControls;
 
 // A line of the result list: the identifier, seven blanks, the speed.
 std::string SearchResultLine(int id, int speed);
@@ -63,7 +65,7 @@ public:
 
     bool searchActive = false;
     int searchId = 0;  // the identifier probed last; the next step probes searchId + 1
-    AutoSearchControls controls;
+    AutoSearchWindowControls controls;
 
 private:
     void close();

@@ -13,21 +13,23 @@ namespace visor {
 
 constexpr int COMM_LOG_MAX_LINES = 256;
 
-struct CommErrorLogControls {
+struct CommErrorLogWindowControls {
     std::string caption = "Error COMM";
     WindowState window{false, false, false, Rect{1095, 1395, 5580, 6195}};
     std::vector<std::string> List1;
     int selected = -1;  // index into List1, -1 = none
     Button cmdCancel{"&Cerrar"};
-    bool operator==(const CommErrorLogControls&) const = default;
+    bool operator==(const CommErrorLogWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using CommErrorLogControls = CommErrorLogWindowControls;
 
 class CommErrorLog {
 public:
     void LogCommError(const std::string& line);
     void Close();  // "&Cerrar" and the window's close command: the lines are discarded
 
-    CommErrorLogControls controls;
+    CommErrorLogWindowControls controls;
     // A line was just added.
     Signal<const std::string&> lineLogged;
 };

@@ -19,7 +19,7 @@ namespace visor {
 // The range of the two timing scroll bars, in milliseconds.
 constexpr ScrollBar TIMING_SCROLL_BAR{-150, 400, 10, 1, 0};
 
-struct ComPlcControls {
+struct ComPlcWindowControls {
     std::string caption = "Comunicación Serie";
     WindowState window{false, false, true, Rect{0, 0, 4515, 2970}};
     std::array<OptionButton, 6> opComm{OptionButton{"1"}, OptionButton{"2", true}, OptionButton{"3"},
@@ -36,8 +36,10 @@ struct ComPlcControls {
     Label lbTimeOut{"000"};
     ScrollBar adjTimeOut = TIMING_SCROLL_BAR;
     Button cmdAceptar{"&Aceptar"};
-    bool operator==(const ComPlcControls&) const = default;
+    bool operator==(const ComPlcWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using ComPlcControls = ComPlcWindowControls;
 
 // The About box shown on a double click of the credits label.
 extern const char* const ABOUT_TITLE;
@@ -76,7 +78,7 @@ public:
     void WindowClosed();  // the window's own close command: the port stays closed
     void Label1DoubleClick();
 
-    ComPlcControls controls;
+    ComPlcWindowControls controls;
     // The port chosen by number (the main window ticks its port menu item).
     Signal<int> portSelected;
 

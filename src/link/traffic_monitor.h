@@ -61,7 +61,7 @@ struct TrafficListRange {
     bool operator==(const TrafficListRange&) const = default;
 };
 
-struct TrafficMonitorControls {
+struct TrafficMonitorWindowControls {
     std::string caption = "Monitor de tráfico";
     // Wide enough for the longest line of a long frame in the list.
     WindowState window{false, false, false, Rect{300, 600, 18000, 6000}};
@@ -72,8 +72,10 @@ struct TrafficMonitorControls {
     Button cmdBorrar{"&Borrar"};
     Button cmdGuardar{"&Guardar..."};
     Button cmdCerrar{"&Cerrar"};
-    bool operator==(const TrafficMonitorControls&) const = default;
+    bool operator==(const TrafficMonitorWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using TrafficMonitorControls = TrafficMonitorWindowControls;
 
 // "Correcta", "Sin respuesta", ...
 const char* TrafficOutcomeText(TrafficOutcome outcome);
@@ -121,7 +123,7 @@ public:
     int discardCount() const { return discards_; }
     bool paused() const { return paused_; }
 
-    TrafficMonitorControls controls;
+    TrafficMonitorWindowControls controls;
 
 private:
     void exchangeFinished(const ExchangeRecord& exchange);

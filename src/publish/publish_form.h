@@ -16,7 +16,7 @@ namespace visor {
 
 extern const char* const PUBLISH_WINDOW_TITLE;  // "Publicación MQTT"
 
-struct PublishControls {
+struct PublishWindowControls {
     std::string caption = PUBLISH_WINDOW_TITLE;
     WindowState window{false, false, false, Rect{2400, 2400, 6600, 3900}};
     Label lbBroker{"Broker (mqtt:// o mqtts://):"};
@@ -33,8 +33,10 @@ struct PublishControls {
     Label lbEstado{"Sin publicar."};
     Button cmdAplicar{"&Aplicar"};
     Button cmdCerrar{"&Cerrar"};
-    bool operator==(const PublishControls&) const = default;
+    bool operator==(const PublishWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using PublishControls = PublishWindowControls;
 
 class PublishForm {
 public:
@@ -54,7 +56,7 @@ public:
     // The publisher's state into the state line; called on the window's refresh.
     void RefreshState();
 
-    PublishControls controls;
+    PublishWindowControls controls;
 
 private:
     Publisher& publisher_;

@@ -16,7 +16,7 @@ namespace visor {
 
 extern const char* const RECORD_WINDOW_TITLE;  // "Grabar registro"
 
-struct RecordControls {
+struct RecordWindowControls {
     std::string caption = RECORD_WINDOW_TITLE;
     WindowState window{false, false, false, Rect{2400, 2400, 6120, 2220}};
     Label lbCarpeta{"Carpeta:"};
@@ -28,8 +28,10 @@ struct RecordControls {
     Button cmdIniciar{"&Iniciar"};
     Button cmdDetener{"&Detener", false};
     Button cmdCerrar{"&Cerrar"};
-    bool operator==(const RecordControls&) const = default;
+    bool operator==(const RecordWindowControls&) const = default;
 };
+// The name before the records were all named after their windows; for branches still on it.
+using RecordControls = RecordWindowControls;
 
 // The sign in the main window's menu bar, where it hides nothing.
 struct RecordSign {
@@ -61,7 +63,7 @@ public:
     // The recording stopped by itself.
     void Failed(const std::string& message);
 
-    RecordControls controls;
+    RecordWindowControls controls;
     RecordSign sign;
 
 private:

@@ -14,7 +14,7 @@ namespace visor {
 AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, search.controls, search.controls.window, parent, {QStringLiteral("frmAutoSearch")}),
       search_(search) {
-    const AutoSearchControls& c = search_.controls;
+    const AutoSearchWindowControls& c = search_.controls;
 
     frame3D1_ = Place(new EtchedFrame(this), "Frame3D1", 60, 0, 975, 1395);
     for (int k = 0; k < SEARCH_SPEED_COUNT; ++k) {
@@ -44,7 +44,7 @@ AutoSearchWindow::AutoSearchWindow(ControllerSearch& search, ViewRefresh& views,
 }
 
 void AutoSearchWindow::refreshWidgets() {
-    const AutoSearchControls& c = search_.controls;
+    const AutoSearchWindowControls& c = search_.controls;
     Apply(frame3D1_, c.Frame3D1);
     for (int k = 0; k < SEARCH_SPEED_COUNT; ++k) Apply(chkBaudios_[k], c.chkBaudios[k]);
     if (Apply(lstRta_, c.lstRta, -1)) lstRta_->scrollToBottom();

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace visor {
 
-class AutoSearchWindow : public WindowBase<QWidget, AutoSearchControls> {
+class AutoSearchWindow : public WindowBase<QWidget, AutoSearchWindowControls> {
     Q_OBJECT
 public:
     AutoSearchWindow(ControllerSearch& search, ViewRefresh& views, QWidget* parent = nullptr);

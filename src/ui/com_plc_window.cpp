@@ -43,7 +43,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     : WindowBase(views, port.controls, port.controls.window, parent,
                  {.name = QStringLiteral("ComPLC"), .fontPixels = 10}),
       port_(port) {
-    const ComPlcControls& c = port_.controls;
+    const ComPlcWindowControls& c = port_.controls;
 
     // One option group: element i of `name` inside `frame`, its click going to `clicked`(i).
     auto options = [this]<std::size_t N>(Options<N>& buttons, const std::array<OptionButton, N>& model,
@@ -116,7 +116,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
 }
 
 void ComPlcWindow::refreshWidgets() {
-    const ComPlcControls& c = port_.controls;
+    const ComPlcWindowControls& c = port_.controls;
     Apply(opComm_, c.opComm);
     Apply(opBaudios_, c.opBaudios);
     Apply(opPalabra_, c.opPalabra);

@@ -18,7 +18,7 @@ class QScrollBar;
 
 namespace visor {
 
-class ComPlcWindow : public WindowBase<QWidget, ComPlcControls> {
+class ComPlcWindow : public WindowBase<QWidget, ComPlcWindowControls> {
     Q_OBJECT
 public:
     ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* parent = nullptr);

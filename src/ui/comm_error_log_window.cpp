@@ -22,7 +22,7 @@ CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QW
 }
 
 void CommErrorLogWindow::refreshWidgets() {
-    const CommErrorLogControls& c = log_.controls;
+    const CommErrorLogWindowControls& c = log_.controls;
     const int before = list1_->currentRow();
     // Lines only come at the end and leave at the front; rebuilding 256 short lines is cheap.
     const bool linesChanged = Apply(list1_, c.List1, c.selected);

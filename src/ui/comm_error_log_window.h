@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace visor {
 
-class CommErrorLogWindow : public WindowBase<QWidget, CommErrorLogControls> {
+class CommErrorLogWindow : public WindowBase<QWidget, CommErrorLogWindowControls> {
     Q_OBJECT
 public:
     CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QWidget* parent = nullptr);

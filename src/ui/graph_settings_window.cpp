@@ -78,7 +78,7 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
                  {.name = QStringLiteral("frmSetG"), .fontPixels = 10}),
       settings_(settings),
       trend_(trend) {
-    const GraphSettingsControls& c = settings_.controls;
+    const GraphSettingsWindowControls& c = settings_.controls;
 
     auto* axes = new AxesPicture(this);
     axes->setObjectName(QStringLiteral("Shape1"));
@@ -149,7 +149,7 @@ GraphSettingsWindow::GraphSettingsWindow(GraphSettings& settings, TrendGraph& tr
 }
 
 void GraphSettingsWindow::refreshWidgets() {
-    GraphSettingsControls& c = settings_.controls;
+    GraphSettingsWindowControls& c = settings_.controls;
     for (int b = BOX_X1; b <= BOX_TIME; ++b) Apply(boxes_[b], c.box(static_cast<GraphSettingsBox>(b)));
     Apply(cmdAceptarXY_, c.cmdAceptarXY);
     Apply(cmdCerrar_, c.cmdCerrar);

@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace visor {
 
-class GraphSettingsWindow : public WindowBase<QWidget, GraphSettingsControls> {
+class GraphSettingsWindow : public WindowBase<QWidget, GraphSettingsWindowControls> {
     Q_OBJECT
 public:
     GraphSettingsWindow(GraphSettings& settings, TrendGraph& trend, ViewRefresh& views,

@@ -47,8 +47,8 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
 
 // Mostly the value changes, three times a second: the lists are written only when theirs did.
 void LargeDisplayWindow::refreshWidgets() {
-    const LargeDisplayControls& c = display_.controls;
-    const LargeDisplayControls* before = shownBefore();
+    const LargeDisplayWindowControls& c = display_.controls;
+    const LargeDisplayWindowControls* before = shownBefore();
     Apply(lbD_, c.lbD);
     Apply(label2_, c.Label2);
     Apply(label3_, c.Label3);

@@ -23,7 +23,7 @@ class DigitsLabel;
 // The label of the value, lbD, placed and set up as the window has it.
 DigitsLabel* MakeValueLabel(QWidget* window);
 
-class LargeDisplayWindow : public WindowBase<QWidget, LargeDisplayControls> {
+class LargeDisplayWindow : public WindowBase<QWidget, LargeDisplayWindowControls> {
     Q_OBJECT
 public:
     // `name`: the window's name, "frmNG", "frmNG2" or "frmNG3".

@@ -40,7 +40,7 @@ void Apply(QProgressBar* w, const Gauge& s) {
 MemoryWindow::MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, memory.controls, memory.controls.window, parent, {QStringLiteral("frmMem")}),
       memory_(memory) {
-    const MemoryControls& c = memory_.controls;
+    const MemoryWindowControls& c = memory_.controls;
 
     frMem_ = Place(new EtchedFrame(this), "frMem", 120, 60, 5340, 1860);
     cmdSalvar_ = Place(new QPushButton(frMem_), "cmdSalvar", 180, 300, 1095, 375);
@@ -92,7 +92,7 @@ MemoryWindow::MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* pa
 }
 
 void MemoryWindow::refreshWidgets() {
-    const MemoryControls& c = memory_.controls;
+    const MemoryWindowControls& c = memory_.controls;
     Apply(frMem_, c.frMem);
     Apply(cmdSalvar_, c.cmdSalvar);
     Apply(cmdRecuperar_, c.cmdRecuperar);

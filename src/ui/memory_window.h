@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace visor {
 
-class MemoryWindow : public WindowBase<QWidget, MemoryControls> {
+class MemoryWindow : public WindowBase<QWidget, MemoryWindowControls> {
     Q_OBJECT
 public:
     MemoryWindow(MemoryImages& memory, ViewRefresh& views, QWidget* parent = nullptr);

@@ -33,16 +33,16 @@ PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* 
     cmdAplicar_ = Place(new QPushButton(this), QStringLiteral("cmdAplicar"), 120, 3300, 1200, 375);
     cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 5280, 3300, 1200, 375);
 
-    const auto edited = [this](QLineEdit* box, TextBox PublishControls::*field) {
+    const auto edited = [this](QLineEdit* box, TextBox PublishWindowControls::*field) {
         connectToCore(box, &QLineEdit::textEdited, [this, field](const QString& text) {
             (publish_.controls.*field).text = text.toStdString();
         });
     };
-    edited(txtBroker_, &PublishControls::txtBroker);
-    edited(txtEstacion_, &PublishControls::txtEstacion);
-    edited(txtUsuario_, &PublishControls::txtUsuario);
-    edited(txtClave_, &PublishControls::txtClave);
-    edited(txtCA_, &PublishControls::txtCA);
+    edited(txtBroker_, &PublishWindowControls::txtBroker);
+    edited(txtEstacion_, &PublishWindowControls::txtEstacion);
+    edited(txtUsuario_, &PublishWindowControls::txtUsuario);
+    edited(txtClave_, &PublishWindowControls::txtClave);
+    edited(txtCA_, &PublishWindowControls::txtCA);
     connectToCore(chkQos1_, &QCheckBox::clicked,
                   [this](bool checked) { publish_.controls.chkQos1.checked = checked; });
     connectToCore(cmdAplicar_, &QPushButton::clicked, [this] { publish_.Aplicar(); });
@@ -58,7 +58,7 @@ PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* 
 
 void PublishWindow::refreshWidgets() {
     publish_.RefreshState();
-    const PublishControls& c = publish_.controls;
+    const PublishWindowControls& c = publish_.controls;
     Apply(lbBroker_, c.lbBroker);
     Apply(txtBroker_, c.txtBroker);
     Apply(lbEstacion_, c.lbEstacion);

@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace visor {
 
-class PublishWindow : public WindowBase<QWidget, PublishControls> {
+class PublishWindow : public WindowBase<QWidget, PublishWindowControls> {
     Q_OBJECT
 public:
     PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* parent = nullptr);

@@ -39,7 +39,7 @@ RecordWindow::RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* pare
 }
 
 void RecordWindow::refreshWidgets() {
-    const RecordControls& c = record_.controls;
+    const RecordWindowControls& c = record_.controls;
     Apply(lbCarpeta_, c.lbCarpeta);
     Apply(txtCarpeta_, c.txtCarpeta);
     Apply(cmdElegir_, c.cmdElegir);

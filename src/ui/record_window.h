@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace visor {
 
-class RecordWindow : public WindowBase<QWidget, RecordControls> {
+class RecordWindow : public WindowBase<QWidget, RecordWindowControls> {
     Q_OBJECT
 public:
     RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* parent = nullptr);

@@ -100,7 +100,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh&
 }
 
 void TrafficMonitorWindow::refreshWidgets() {
-    const TrafficMonitorControls& c = traffic_.controls;
+    const TrafficMonitorWindowControls& c = traffic_.controls;
     lstTrafico_->sync(traffic_.lines(), c.lstTrafico);
     Apply(cmdPausa_, c.cmdPausa);
     Apply(cmdBorrar_, c.cmdBorrar);
@@ -119,7 +119,7 @@ void TrafficMonitorWindow::refreshWidgets() {
 void TrafficMonitorWindow::showPending() {
     displayTimer_.stop();
     lastShown_.start();
-    const TrafficMonitorControls& c = traffic_.controls;
+    const TrafficMonitorWindowControls& c = traffic_.controls;
     for (int o = 0; o < TRAFFIC_OUTCOME_COUNT; ++o) Apply(lbCuenta_[o], c.lbCuenta[o]);
     Apply(lbDescartados_, c.lbDescartados);
     lstTrafico_->showPending();

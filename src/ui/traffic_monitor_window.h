@@ -93,7 +93,7 @@ private:
     bool settingBars_ = false;  // the scroll bars follow the view, not the other way round
 };
 
-class TrafficMonitorWindow : public WindowBase<QWidget, TrafficMonitorControls> {
+class TrafficMonitorWindow : public WindowBase<QWidget, TrafficMonitorWindowControls> {
     Q_OBJECT
 public:
     TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh& views, QWidget* parent = nullptr);

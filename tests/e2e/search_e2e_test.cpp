@@ -129,7 +129,7 @@ TEST_F(SearchEndToEnd, FindsSevenAt4800AndStopsWithTheLineBackAt4800) {
 
     EXPECT_EQ(probeLines(),
               (std::vector<std::string>{"7 4800,e,8,2", "7 4800,e,8,2", "7 9600,e,8,2", "7 9600,e,8,2"}));
-    const AutoSearchControls& c = app->link.search.controls;
+    const AutoSearchWindowControls& c = app->link.search.controls;
     EXPECT_EQ(c.lstRta, (std::vector<std::string>{"ID      Baudios", "7       4800"}));
     EXPECT_EQ(c.cmdContinuar.caption, "&Continuar");
     EXPECT_FALSE(app->link.search.searchActive);
@@ -144,7 +144,7 @@ TEST_F(SearchEndToEnd, OtherSpeedsOnlyFindNothing) {
     receiveUntilAfterTheStep();
 
     EXPECT_EQ(probeLines().size(), 6u);
-    const AutoSearchControls& c = app->link.search.controls;
+    const AutoSearchWindowControls& c = app->link.search.controls;
     EXPECT_EQ(c.lstRta, std::vector<std::string>{"ID      Baudios"});
     EXPECT_EQ(c.cmdContinuar.caption, "&Detener");
     EXPECT_TRUE(app->link.search.searchActive);

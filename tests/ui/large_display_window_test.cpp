@@ -182,7 +182,7 @@ private slots:
         QTest::keyClick(items, Qt::Key_Down);
         QTest::keyClick(panels, Qt::Key_Down);
         QTest::keyClick(panels, Qt::Key_Down);
-        const LargeDisplayControls& c = h->app.graphs.displays[1].controls;
+        const LargeDisplayWindowControls& c = h->app.graphs.displays[1].controls;
         QCOMPARE(c.cbItem.listIndex, 1);
         QCOMPARE(c.cbPanel.listIndex, 2);
         h->runUntil(333);

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(AutoSearchTest, WindowComesUpCentredWithTheHeaderAndItsButtonsStartPauseAndRestart) {
     search().Show();
-    const AutoSearchControls& c = search().controls;
+    const AutoSearchWindowControls& c = search().controls;
     EXPECT_TRUE(c.window.visible);
     EXPECT_FALSE(c.window.modal);
     EXPECT_EQ(c.window.rect, (Rect{12735, 5700, 3330, 2370}));  // centred on the 1920 x 1080 screen
@@ -156,7 +156,7 @@ TEST_F(AutoSearchTest, FindListsEverySpeedOfItsStepStopsAndContinuesWithTheNextI
     EXPECT_EQ(
         probes(),
         Twice({{6, 1200}, {6, 2400}, {6, 4800}, {6, 9600}, {7, 1200}, {7, 2400}, {7, 4800}, {7, 9600}}));
-    const AutoSearchControls& c = search().controls;
+    const AutoSearchWindowControls& c = search().controls;
     EXPECT_EQ(c.lstRta, (std::vector<std::string>{HEADER, "7       4800", "7       9600"}));
     EXPECT_FALSE(search().searchActive);
     EXPECT_EQ(search().searchId, 7);
@@ -316,7 +316,7 @@ TEST_F(AutoSearchTest, ClosingTheWindowEndsTheSearchAndDropsItsResults) {
         app.AutoSearch();
         EXPECT_EQ(search().controls.lstRta, std::vector<std::string>{HEADER});
         EXPECT_EQ(search().controls, [this] {
-            AutoSearchControls fresh;
+            AutoSearchWindowControls fresh;
             fresh.window = search().controls.window;
             fresh.lstRta = {HEADER};
             return fresh;

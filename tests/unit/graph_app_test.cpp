@@ -17,7 +17,7 @@ protected:
         app.link.acquisition.RunAcquisition();
     }
     GraphData& graph() { return app.graphs.graph; }
-    GraphSettingsControls& settingsWindow() { return app.graphs.graphSettings.controls; }
+    GraphSettingsWindowControls& settingsWindow() { return app.graphs.graphSettings.controls; }
 };
 
 TEST_F(GraphInTheProgram, StartsWithItsFixedViewPeriodAndNumberedLists) {

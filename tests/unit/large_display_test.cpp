@@ -59,7 +59,7 @@ protected:
         data[panel][k + 1] = static_cast<std::int16_t>(value >> 8);
     }
     void expectFreshWindow() const {
-        const LargeDisplayControls& c = display.controls;
+        const LargeDisplayWindowControls& c = display.controls;
         EXPECT_TRUE(c.window.exists);
         EXPECT_TRUE(c.window.visible);
         EXPECT_FALSE(c.window.modal);

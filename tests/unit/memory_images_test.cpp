@@ -94,7 +94,7 @@ protected:
     }
 
     MemoryImages& memory() { return app.files.memory; }
-    MemoryControls& controls() { return app.files.memory.controls; }
+    MemoryWindowControls& controls() { return app.files.memory.controls; }
 
     // One pass of the loop: slots 6, 7 and 8 run what is requested to its end.
     void runTasks() { app.link.acquisition.RunSinglePass(); }
@@ -360,7 +360,7 @@ TEST_F(MemoryImagesTest, ProgressShowsTheTaskThePercentageAndTheErrorsAfterEachB
     };
     std::vector<Seen> seen;
     port.responder = [&](const Bytes& r) {
-        const MemoryControls& c = controls();
+        const MemoryWindowControls& c = controls();
         seen.push_back({c.lbProc.caption, c.lbProgreso.caption, c.lbErrores.caption, c.lbProgresoVisible,
                         c.Gauge1.maximum, c.Gauge1.value});
         return plc.answer(r);

@@ -209,7 +209,7 @@ TEST_F(PortControlTest, ActivationSelectsTheStoredValuesOrItsFallbacks) {
         s.dataBits = static_cast<std::int16_t>(c.dataBits);
         s.parity = c.parity;
         control.Activate();
-        const ComPlcControls& d = control.controls;
+        const ComPlcWindowControls& d = control.controls;
         EXPECT_EQ(SelectedIndex(d.opComm), c.com);
         EXPECT_EQ(SelectedIndex(d.opBaudios), c.baud);
         EXPECT_EQ(SelectedIndex(d.opStopBit), c.stop);
@@ -243,7 +243,7 @@ TEST_F(PortControlTest, ActivationShowsTheTimingValuesWithinTheScrollRange) {
 }
 
 TEST_F(PortControlTest, OptionHandlersStoreTheirValuesAndKeepOneOptionSelected) {
-    ComPlcControls& d = control.controls;
+    ComPlcWindowControls& d = control.controls;
     const LinkSettings& s = link.settings;
     for (int i = 0; i < 6; ++i) {
         control.OptionClicked_opComm(i);
