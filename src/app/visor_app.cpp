@@ -67,15 +67,16 @@ std::string PendingWritesQuestion(const std::vector<int>& panels) {
 }  // namespace
 
 void VisorApp::Shutdown() {
-    const std::vector<int> pending = link.acquisition.PendingWrites();
-    if (pending.empty()) EndNow();
-    const Answer answer =
-        desktop_.choiceBox(PendingWritesQuestion(pending), MB_ICON_QUESTION, "Salir", Answer::Yes);
-    if (answer == Answer::Cancel) return;
-    if (answer == Answer::No) EndNow();
-    if (link.acquisition.isIdle()) {
+    for (;;) {
+        const std::vector<int> pending = link.acquisition.PendingWrites();
+        if (pending.empty()) EndNow();
+        const Answer answer =
+            desktop_.choiceBox(PendingWritesQuestion(pending), MB_ICON_QUESTION, "Salir", Answer::Yes);
+        if (answer == Answer::Cancel) return;
+        if (answer == Answer::No) EndNow();
+        if (!link.acquisition.isIdle()) break;
+        // A write the controller did not confirm stays pending, and the question comes again.
         link.acquisition.WritePendingNow();
-        EndNow();
     }
     // Inside the loop's wait: it stops, and the writes go out once it has.
     endWhenIdle_ = true;
@@ -84,7 +85,37 @@ void VisorApp::Shutdown() {
 
 void VisorApp::endAfterWrites() {
     endTimer_->setInterval(0);
+    endWhenIdle_ = false;
     link.acquisition.WritePendingNow();
+    Shutdown();  // ends, or asks again for what was not confirmed
+}
+
+std::string VisorApp::UnsentWritesLine() const {
+    const std::vector<int> pending = link.acquisition.PendingWrites();
+    if (pending.empty()) return {};
+    std::string line = pending.size() == 1
+                           ? "visor: terminado sin enviar el envío pendiente del panel "
+                           : "visor: terminado sin enviar los envíos pendientes de los paneles ";
+    const char* const digits = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const int p = pending[i];
+        const HeldWrite write = link.acquisition.heldWrite(p);
+        if (i > 0) line += i + 1 == pending.size() ? " y " : ", ";
+        line += std::to_string(p + 1) + " (Id " + std::to_string(write.plcId) + ", dirección " +
+                std::to_string(write.block * 16) + ":";
+        for (const std::int16_t byte : write.data) {
+            line += ' ';
+            line += digits[(byte >> 4) & 0xF];
+            line += digits[byte & 0xF];
+        }
+        line += ')';
+    }
+    return line;
+}
+
+void VisorApp::EndOnSignal() {
+    const std::string unsent = UnsentWritesLine();
+    if (!unsent.empty()) std::fprintf(stderr, "%s\n", unsent.c_str());
     EndNow();
 }
 

@@ -68,6 +68,12 @@ public:
     // The end without a question (a signal from the system): LeaveEverythingInOrder, then the
     // process ends at once.
     [[noreturn]] void EndNow();
+    // The end a signal from the system asks for: EndNow, after one line on standard error that
+    // says which committed edits were not sent (UnsentWritesLine).
+    [[noreturn]] void EndOnSignal();
+    // "visor: terminado sin enviar ..." naming each pending panel, its controller, address and
+    // bytes; empty when nothing is pending.
+    std::string UnsentWritesLine() const;
     // What every end does, once: visor.ini saved, the recording closed, the port closed (its lock
     // file gone). Also for an end the program does not choose (the toolkit's exit when its
     // display goes away), which runs no destructor either.

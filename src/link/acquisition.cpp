@@ -135,7 +135,20 @@ bool Acquisition::ReadBlock() {
     });
 }
 
+HeldWrite Acquisition::panelAsShown(int p) const {
+    HeldWrite w;
+    w.plcId = settings_.panelStation[p];
+    w.frameFormat = settings_.panelFrameKind[p];
+    w.block = static_cast<std::int16_t>(settings_.panelBase[p] / 16);
+    for (int k = 0; k < 16; ++k) w.data[k] = static_cast<std::int16_t>(panelData_[p][k] & 0xFF);
+    return w;
+}
+
+HeldWrite Acquisition::heldWrite(int p) const { return held_[p] ? *held_[p] : panelAsShown(p); }
+
 void Acquisition::PanelCommitted(int p) {
+    // The spins stay free after the commit: the write goes where the edit was made.
+    held_[p] = panelAsShown(p);
     ++commits_[p];
     commitOrder_[p] = ++commitCount_;
     if (state_.running) return;  // the panel's next turn writes it
@@ -193,17 +206,26 @@ void Acquisition::WritePendingNow() {
     if (!isIdle()) return;
     setState(false, true);
     const AtScopeEnd done([this] { setState(false, false); });
-    for (int p : PendingWrites())
-        if (settings_.panelMode[p] == MODE_WRITE_PENDING) WritePanelBlock(p);
+    for (int p : PendingWrites()) {
+        if (settings_.panelMode[p] != MODE_WRITE_PENDING) continue;
+        const unsigned commit = commits_[p];
+        const HeldWrite write = heldWrite(p);
+        // Not confirmed: still pending, for the user to send again or to give up.
+        if (!WritePanelBlock(p) && settings_.panelMode[p] == MODE_IDLE && commits_[p] == commit) {
+            settings_.panelMode[p] = MODE_WRITE_PENDING;
+            held_[p] = write;
+        }
+    }
 }
 
-void Acquisition::WritePanelBlock(int p) {
+bool Acquisition::WritePanelBlock(int p) {
     const unsigned commit = commits_[p];
+    const HeldWrite write = heldWrite(p);
     FrameBuffer& f = link_.frame;
-    for (int k = 0; k < 16; ++k) f.data[k] = static_cast<std::int16_t>(panelData_[p][k] & 0xFF);
-    f.plcId = settings_.panelStation[p];
-    f.frameFormat = settings_.panelFrameKind[p];
-    f.block = static_cast<std::int16_t>(settings_.panelBase[p] / 16);
+    for (int k = 0; k < 16; ++k) f.data[k] = write.data[k];
+    f.plcId = write.plcId;
+    f.frameFormat = write.frameFormat;
+    f.block = write.block;
     f.command = CMD_WRITE_BLOCK;
     link_.SendFrame();
     const bool confirmed = link_.ReceiveFrame() && link_.frame.data[0] == WRITE_CONFIRMATION;
@@ -214,8 +236,11 @@ void Acquisition::WritePanelBlock(int p) {
     }
     // Back to monitoring only when no new commit came while this one was on the line: a new edit
     // stays in edit mode, a new commit stays pending and is sent as its bytes then are.
-    if (settings_.panelMode[p] == MODE_WRITE_PENDING && commits_[p] == commit)
+    if (settings_.panelMode[p] == MODE_WRITE_PENDING && commits_[p] == commit) {
         settings_.panelMode[p] = MODE_IDLE;
+        held_[p].reset();
+    }
+    return confirmed;
 }
 
 }  // namespace visor

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "forms/signal.h"
@@ -30,6 +32,15 @@ constexpr int SLOT_MEMORY_RESTORE = 7;
 constexpr int SLOT_MEMORY_FILL = 8;
 extern const char* const WRITE_FAILED_MESSAGE;  // "Error: El envío falló"
 
+// A committed panel edit as it goes to the controller: the bytes, the controller and the block
+// the panel showed at the moment of the commit, whatever the panel shows by the time it is sent.
+struct HeldWrite {
+    std::int16_t plcId = 0;
+    std::int16_t frameFormat = 0;
+    std::int16_t block = 0;
+    std::array<std::int16_t, 16> data{};
+};
+
 struct AcquisitionState {
     bool running = false;         // the loop runs ("Recibir" pressed)
     bool immediateWrite = false;  // a commit's write is on the line while the loop is idle
@@ -43,15 +54,19 @@ public:
     void RunAcquisition();  // "Recibir"
     void RequestStop();     // "Detener"
     void RunSinglePass();   // "Recibir una sola vez"
-    void WritePanelBlock(int p);
-    // An edit of panel p was committed (the panel is MODE_WRITE_PENDING): written at once when the
-    // loop is idle, right after the write on the line when one is, on the panel's next turn when
-    // the loop runs.
+    // Sends panel p's held write; true when the controller confirmed it.
+    bool WritePanelBlock(int p);
+    // An edit of panel p was committed (the panel is MODE_WRITE_PENDING): its write is held as the
+    // panel is now, and sent at once when the loop is idle, right after the write on the line when
+    // one is, on the panel's next turn when the loop runs.
     void PanelCommitted(int p) override;
 
     // The panels whose committed edit is not written yet, oldest commit first.
     std::vector<int> PendingWrites() const;
-    // Writes them now, oldest commit first, switched-off panels included; only while idle.
+    // What panel p's commit sends (for a pending panel).
+    HeldWrite heldWrite(int p) const;
+    // Writes them now, oldest commit first, switched-off panels included; only while idle. A write
+    // the controller does not confirm stays pending, so that the edit is not lost.
     void WritePendingNow();
 
     // Installs the task that serves `slot` (3..15); nullptr leaves the slot empty.
@@ -87,6 +102,7 @@ private:
     // Before panel p's pending write: the writes of the panels committed earlier.
     void writeEarlierCommits(int p);
     void setState(bool running, bool immediateWrite);
+    HeldWrite panelAsShown(int p) const;
 
     FrameLink& link_;
     AppSettings& settings_;
@@ -104,6 +120,8 @@ private:
     // so that of two panels on one block the later commit is the one the controller keeps.
     std::array<unsigned long long, PANEL_COUNT> commitOrder_{};
     unsigned long long commitCount_ = 0;
+    // The write of each committed panel, taken at its commit.
+    std::array<std::optional<HeldWrite>, PANEL_COUNT> held_{};
 };
 
 }  // namespace visor

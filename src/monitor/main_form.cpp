@@ -17,6 +17,7 @@ MainForm::MainForm(AppSettings& settings, PanelData& panelData, const EquNames& 
     connections_.push_back(
         acquisition_.blockExchanged.connect([this](int s, bool valid) { blockExchanged(s, valid); }));
     connections_.push_back(acquisition_.sourceReceived.connect([this](int s) { view.RefreshSource(s); }));
+    connections_.push_back(editing.modeChanged.connect([this](int) { showHeldWrites(); }));
     connections_.push_back(port_.portSelected.connect([this](int n) { portSelected(n); }));
 }
 
@@ -48,9 +49,18 @@ void MainForm::acquisitionStateChanged(const AcquisitionState& state) {
     if (loopEnded)
         for (auto& panel : controls.panels) panel.lbRx.colour = COLOUR_BACKGROUND;
     // A committed edit that the stopped loop did not write yet shows on its lamp until it is sent.
-    if (recibir)
-        for (int p = 0; p < PANEL_COUNT; ++p)
-            if (settings_.panelMode[p] == MODE_WRITE_PENDING) controls.panels[p].lbRx.colour = COLOUR_YELLOW;
+    showHeldWrites();
+}
+
+void MainForm::showHeldWrites() {
+    if (!acquisition_.isIdle()) return;
+    for (int p = 0; p < PANEL_COUNT; ++p) {
+        auto& lamp = controls.panels[p].lbRx.colour;
+        if (settings_.panelMode[p] == MODE_WRITE_PENDING)
+            lamp = COLOUR_YELLOW;
+        else if (lamp == COLOUR_YELLOW)
+            lamp = COLOUR_BACKGROUND;
+    }
 }
 
 // Only the panel exchanged last has its lamp lit.

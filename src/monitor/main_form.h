@@ -94,6 +94,9 @@ public:
 private:
     void acquisitionStateChanged(const AcquisitionState& state);
     void blockExchanged(int source, bool valid);
+    // While nothing is on the line, a panel's lamp is yellow exactly while it holds a committed
+    // write: lit by the commit, out once the write is sent or dropped.
+    void showHeldWrites();
     void portSelected(int n);
 
     AppSettings& settings_;

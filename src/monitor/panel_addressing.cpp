@@ -1,6 +1,8 @@
 // Which controller and which block a panel shows. Every change of the address text goes through
 // ApplyAddress, which keeps panelBase a multiple of 16 within 0..688 and redraws the address and
 // name columns; the value columns keep the old block until the panel is next read or edited.
+// They work also while the panel edits or holds a committed write: the commit takes the block and
+// controller the panel shows at that moment, and its write goes there (link/acquisition.h).
 #include "monitor/panel_addressing.h"
 
 #include <algorithm>
@@ -19,10 +21,6 @@ constexpr const char* TITLE_ADDRESS = "Nueva dirección";
 constexpr const char* PROMPT_ID = "Esriba el nuevo valor de Id del PLC: debe ser entre 1 y 255";
 constexpr const char* TITLE_ID = "Nuevo Id";
 constexpr const char* MSG_ID_RANGE = "El valor de Id debe ser entre 1 y 255";
-// The values being edited or waiting to be sent belong to the block and controller the panel
-// showed: moving the panel meanwhile would write them somewhere else.
-constexpr const char* MSG_TARGET_HELD =
-    "No se puede cambiar la dirección ni el Id mientras el panel se edita o tiene un envío pendiente";
 constexpr int MIN_STATION = 1;
 constexpr int MAX_STATION = 255;
 constexpr int MENU_LINK_COUNT = 4;
@@ -68,20 +66,12 @@ void PanelAddressing::SpinUp(int p) { stepAddress(p, 16); }
 void PanelAddressing::SpinX3Down(int p) { stepAddress(p, -48); }
 void PanelAddressing::SpinX3Up(int p) { stepAddress(p, 48); }
 
-bool PanelAddressing::targetHeld(int p) {
-    if (settings_.panelMode[p] == MODE_IDLE) return false;
-    desktop_.messageBox(MSG_TARGET_HELD, MB_ICON_EXCLAMATION, ERROR_TITLE);
-    return true;
-}
-
 void PanelAddressing::stepAddress(int p, int delta) {
-    if (targetHeld(p)) return;
     const long long b = DecimalValue(window_.panels[p].txtDireccion.text);
     SetAddressText(p, Decimal(std::clamp<long long>(b + delta, 0, MAX_PANEL_BASE)));
 }
 
 void PanelAddressing::NewAddressDialog(int p) {
-    if (targetHeld(p)) return;
     TextBox& box = window_.panels[p].txtDireccion;
     const std::string answer = desktop_.inputBox(PROMPT_ADDRESS, TITLE_ADDRESS, box.text);
     if (answer.empty()) return;
@@ -89,14 +79,12 @@ void PanelAddressing::NewAddressDialog(int p) {
 }
 
 void PanelAddressing::SpinIdDown(int p) {
-    if (targetHeld(p)) return;
     settings_.panelStation[p] =
         static_cast<std::int16_t>(std::max(settings_.panelStation[p] - 1, MIN_STATION));
     window_.panels[p].lbId.caption = Decimal(settings_.panelStation[p]);
 }
 
 void PanelAddressing::SpinIdUp(int p) {
-    if (targetHeld(p)) return;
     settings_.panelStation[p] =
         static_cast<std::int16_t>(std::min(settings_.panelStation[p] + 1, MAX_STATION));
     window_.panels[p].lbId.caption = Decimal(settings_.panelStation[p]);
@@ -107,7 +95,6 @@ void PanelAddressing::IdMouseDown(int p) { window_.panels[p].lbId.pressed = true
 void PanelAddressing::IdMouseUp(int p) {
     BevelPanel& id = window_.panels[p].lbId;
     id.pressed = false;
-    if (targetHeld(p)) return;
     const std::string answer = desktop_.inputBox(PROMPT_ID, TITLE_ID, Decimal(settings_.panelStation[p]));
     if (answer.empty()) return;
     const long long n = DecimalValue(answer);

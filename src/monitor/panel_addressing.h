@@ -44,9 +44,6 @@ public:
 private:
     // The spin buttons: the shown address moved by delta, kept within 0..688.
     void stepAddress(int p, int delta);
-    // True, after saying why, while panel p is being edited or has a write pending: its address
-    // and identifier stay those of the values it holds.
-    bool targetHeld(int p);
 
     AppSettings& settings_;
     MainWindowControls& window_;

@@ -59,6 +59,7 @@ void PanelEditing::ToggleEdit(int p) {
     window_.chkPanelEnabled[p].enabled = false;
     panel.cmdCancelarEnvio.visible = true;
     settings_.panelMode[p] = MODE_EDITING;
+    modeChanged(p);
 }
 
 void PanelEditing::CancelEdit(int p) { leaveEditMode(p, MODE_IDLE); }
@@ -71,6 +72,7 @@ void PanelEditing::leaveEditMode(int p, int mode) {
     panel.cmdCancelarEnvio.visible = false;
     settings_.panelMode[p] = static_cast<std::int16_t>(mode);
     panel.txtEditDato.visible = false;
+    modeChanged(p);
 }
 
 void PanelEditing::GridClick(int p) {

@@ -46,6 +46,8 @@ public:
 
     // A click on the name column of a panel outside edit mode (the names' editor follows it).
     Signal<int> nameCellClicked;
+    // Panel p entered or left edit mode (its panelMode changed).
+    Signal<int> modeChanged;
 
 private:
     // Back to "Enviar": the commit leaves the panel MODE_WRITE_PENDING, the cancel MODE_IDLE.

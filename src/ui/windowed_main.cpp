@@ -101,8 +101,9 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     app.showPublishing = [&publishForm] { publishForm.Show(); };
 
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
-    // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal).
-    visor::StopSignals stopSignals([&app] { app.EndNow(); }, visor::StopSignals::HangUp::Stops);
+    // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal). An edit committed and not
+    // sent yet is named on standard error.
+    visor::StopSignals stopSignals([&app] { app.EndOnSignal(); }, visor::StopSignals::HangUp::Stops);
     // The toolkit ends the process with exit() when the display goes away (the X connection
     // broke); what is registered here still runs then, while everything above is alive.
     static visor::VisorApp* endingApp = nullptr;

@@ -253,42 +253,44 @@ TEST_F(AcquisitionEndToEnd, CommitDuringThePanelsWriteIsWrittenOnItsNextTurn) {
 }
 
 // Panel 1 is committed while the loop runs, then its address and identifier spins are pressed
-// before its turn: they are refused, and its write lands in the block and controller the edit
-// was made in; nothing of another block or controller is overwritten.
+// before its turn: the panel moves at once, without a box, and its write lands in the block and
+// controller the edit was made in; nothing of the block or controller it moved to is overwritten.
 TEST_F(AcquisitionEndToEnd, APendingWriteStaysWithTheBlockItWasMadeIn) {
     start({"--plc", "1@4800", "--plc", "2@4800", "--plc", "7@4800"});
     const Bytes edit = Counting(0xE0);
     recorder.onWrite = [&](std::size_t count) {
         if (count == 1) {
             duringExchange(count,
-                           {[&] { editAndCommit(0, edit); }, [&] { app->mainForm.addressing.SpinUp(0); },
+                           {[&] { editAndCommit(0, edit); }, [&] { app->mainForm.addressing.SpinX3Up(0); },
                             [&] { app->mainForm.addressing.SpinIdUp(0); }});
         }
         const Bytes& f = recorder.sent.back();
-        // Panel 1's read after its write: what the controller holds; then "Detener".
-        if (f[0] == 1 && f[1] == CMD_READ_BLOCK && !FramesOf(recorder.sent, 1, CMD_WRITE_BLOCK).empty())
+        // Panel 1's read after its write, of where it moved to; then "Detener".
+        if (f[0] == 2 && f[1] == CMD_READ_BLOCK && f[2] == 4 &&
+            !FramesOf(recorder.sent, 1, CMD_WRITE_BLOCK).empty())
             app->link.acquisition.RequestStop();
     };
     after(8000, [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
     app->link.acquisition.RunAcquisition();
 
     EXPECT_EQ(stepsOnLine, (std::vector<bool>{true, true, true}));
-    ASSERT_EQ(desktop.messages.size(), 2u);
-    for (const auto& m : desktop.messages)
-        EXPECT_EQ(m.text,
-                  "No se puede cambiar la dirección ni el Id mientras el panel se edita o tiene un envío "
-                  "pendiente");
-    EXPECT_EQ(app->settings.panelBase[0], 16);
-    EXPECT_EQ(app->settings.panelStation[0], 1);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(app->settings.panelBase[0], 64);
+    EXPECT_EQ(app->settings.panelStation[0], 2);
     std::vector<Bytes> writes;
     for (const auto& f : recorder.sent)
         if (f[1] == CMD_WRITE_BLOCK) writes.push_back(f);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(Bytes(writes[0].begin(), writes[0].begin() + 3), (Bytes{1, CMD_WRITE_BLOCK, 1}));
     EXPECT_EQ(DataOf(writes[0]), edit);
-    const auto reads = FramesOf(recorder.replies, 1, CMD_READ_BLOCK);
-    ASSERT_FALSE(reads.empty());
-    EXPECT_EQ(DataOf(reads.back()), edit);
+    const auto confirmations = FramesOf(recorder.replies, 1, CMD_WRITE_BLOCK);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0][3], WRITE_CONFIRMATION);
+    std::vector<Bytes> moved;
+    for (const auto& f : FramesOf(recorder.replies, 2, CMD_READ_BLOCK))
+        if (f[2] == 4) moved.push_back(f);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NE(DataOf(moved.back()), edit);
 }
 
 // The loop is idle: panel 1's commit writes at once, and panel 3, edited and committed while that

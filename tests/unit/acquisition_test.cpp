@@ -1,6 +1,7 @@
 // The acquisition loop on the simulated clock: slot order, lamps, writes and their confirmation.
 #include "link/acquisition.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -293,6 +294,169 @@ TEST_F(AcquisitionTest, AWriteHeldByDetenerShowsAndGoesOutBeforeALaterCommit) {
     EXPECT_EQ(writes[1].bytes[3], 0x44);
     EXPECT_EQ(controller.blocks[1 * 256 + 0][0], 0x44);
     EXPECT_TRUE(app.link.acquisition.PendingWrites().empty());
+}
+
+// In edit mode the spins move the panel, and "OK" writes to the block and controller shown when it
+// is pressed; a commit waiting for its turn goes where it was made, whatever the spins do after.
+TEST_F(AcquisitionTest, AWriteGoesToTheBlockAndControllerShownAtTheCommit) {
+    MainForm& form = app.mainForm;
+    // Edit mode with the loop idle: "Enviar", an edit, the spins, "OK".
+    form.editing.ToggleEdit(0);
+    app.panelData[0][0] = 0x21;
+    form.addressing.SpinUp(0);
+    form.addressing.SpinX3Up(0);
+    form.addressing.SpinIdUp(0);
+    form.addressing.SpinIdUp(0);
+    form.editing.ToggleEdit(0);
+    auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes[0], 3);  // Id 1 + 2
+    EXPECT_EQ(writes[0].bytes[2], 4);  // 0 + 16 + 48: block 4
+    EXPECT_EQ(writes[0].bytes[3], 0x21);
+    EXPECT_EQ(controller.blocks[3 * 256 + 4][0], 0x21);
+
+    // Committed while the loop runs, before the panel's turn; the spins move on meanwhile.
+    port.sent.clear();
+    form.addressing.SetAddressText(1, "96");  // panel 2: Id 2, block 6
+    loop.schedule(10, [&] {
+        form.editing.ToggleEdit(1);
+        app.panelData[1][0] = 0x42;
+        form.editing.ToggleEdit(1);
+        for (int tick = 0; tick < 5; ++tick) {
+            form.addressing.SpinDown(1);
+            form.addressing.SpinIdUp(1);
+        }
+    });
+    runUntil(240 * 9);
+    writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes[0], 2);
+    EXPECT_EQ(writes[0].bytes[2], 6);
+    EXPECT_EQ(writes[0].bytes[3], 0x42);
+    EXPECT_EQ(controller.blocks[2 * 256 + 6][0], 0x42);
+    EXPECT_EQ(controller.blocks[7 * 256 + 1][0], 0);  // nothing where the spins went
+    // After the write the panel reads what it now shows.
+    const auto reads = sentWith(CMD_READ_BLOCK);
+    EXPECT_TRUE(std::any_of(reads.begin(), reads.end(),
+                            [](const SentFrame& f) { return f.bytes[0] == 7 && f.bytes[2] == 1; }));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(app.settings.panelMode[1], MODE_IDLE);
+}
+
+// The yellow lamp of a held write goes out whenever the write goes away: sent by a later commit,
+// dropped by "Cancelar", sent at the end.
+TEST_F(AcquisitionTest, TheWritePendingLampGoesOutWithTheWrite) {
+    MainForm& form = app.mainForm;
+    const auto lamp = [&](int p) { return form.controls.panels[p].lbRx.colour; };
+    const auto commitAndStop = [&](int p) {
+        loop.schedule(loop.nowMs() + 10, [&form, p] {
+            form.editing.ToggleEdit(p);
+            form.editing.ToggleEdit(p);
+        });
+        loop.schedule(loop.nowMs() + 20, [this] { app.link.acquisition.RequestStop(); });
+        app.link.acquisition.RunAcquisition();
+        ASSERT_EQ(app.settings.panelMode[p], MODE_WRITE_PENDING);
+        ASSERT_EQ(lamp(p), COLOUR_YELLOW);
+    };
+
+    commitAndStop(0);
+    form.editing.ToggleEdit(0);  // "Enviar": editing again, nothing held
+    EXPECT_EQ(lamp(0), COLOUR_BACKGROUND);
+    form.editing.CancelEdit(0);
+    EXPECT_EQ(lamp(0), COLOUR_BACKGROUND);
+    EXPECT_TRUE(app.link.acquisition.PendingWrites().empty());
+
+    commitAndStop(2);
+    form.editing.ToggleEdit(2);
+    form.editing.ToggleEdit(2);  // "OK" with the loop idle: sent at once
+    EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
+    EXPECT_EQ(lamp(2), COLOUR_BACKGROUND);
+
+    // At the end: one write confirmed, one not; the question comes back for the one left.
+    commitAndStop(0);
+    commitAndStop(1);
+    controller.silent[2] = true;
+    desktop.questionAnswers = {Answer::Yes, Answer::Cancel};
+    app.Shutdown();
+    EXPECT_EQ(lamp(0), COLOUR_BACKGROUND);
+    EXPECT_EQ(lamp(1), COLOUR_YELLOW);
+    EXPECT_EQ(app.link.acquisition.PendingWrites(), std::vector<int>{1});
+}
+
+// "Sí: enviar y salir" and the controller does not confirm: the program asks again and keeps the
+// edit, with its block and controller; once it is confirmed the program ends.
+TEST_F(AcquisitionTest, AWriteThatFailsAtTheEndIsAskedForAgain) {
+    MainForm& form = app.mainForm;
+    form.editing.ToggleEdit(1);
+    app.panelData[1][5] = 0x77;
+    loop.schedule(10, [&] {
+        form.editing.ToggleEdit(1);
+        form.addressing.SpinUp(1);  // moved after the commit
+        app.link.acquisition.RequestStop();
+    });
+    app.link.acquisition.RunAcquisition();
+    ASSERT_EQ(app.link.acquisition.PendingWrites(), std::vector<int>{1});
+
+    controller.confirmWrites = false;
+    desktop.questionAnswers = {Answer::Yes, Answer::Yes, Answer::Cancel};
+    app.Shutdown();  // returns: not ended
+    EXPECT_EQ(desktop.questions.size(), 3u);
+    EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 2u);
+    EXPECT_EQ(app.settings.panelMode[1], MODE_WRITE_PENDING);
+    EXPECT_EQ(form.controls.panels[1].lbRx.colour, COLOUR_YELLOW);
+
+    controller.confirmWrites = true;
+    desktop.questionAnswers = {Answer::Yes};
+    EXPECT_THROW(app.Shutdown(), Terminated);
+    const auto writes = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writes.size(), 3u);
+    for (const auto& w : writes) {
+        EXPECT_EQ(w.bytes[0], 2);
+        EXPECT_EQ(w.bytes[2], 1);  // panel 2's block when it was committed, not the spun one
+        EXPECT_EQ(w.bytes[3 + 5], 0x77);
+    }
+    EXPECT_EQ(controller.blocks[2 * 256 + 1][5], 0x77);
+}
+
+// The loop was running at "Sí": it stops, the write fails, and the question comes back.
+TEST_F(AcquisitionTest, AWriteThatFailsAfterTheLoopStoppedIsAskedForAgain) {
+    controller.confirmWrites = false;
+    loop.schedule(10, [this] {
+        app.mainForm.editing.ToggleEdit(0);
+        app.mainForm.editing.ToggleEdit(0);
+        desktop.questionAnswers = {Answer::Yes, Answer::Cancel};
+        app.Shutdown();
+    });
+    loop.schedule(5000, [this] { app.link.acquisition.RequestStop(); });  // never hang
+    app.link.acquisition.RunAcquisition();
+    loop.runUntil(loop.nowMs() + 3000);  // the write, its failure message, the question again
+    EXPECT_EQ(desktop.questions.size(), 2u);
+    EXPECT_EQ(sentWith(CMD_WRITE_BLOCK).size(), 1u);
+    EXPECT_EQ(app.link.acquisition.PendingWrites(), std::vector<int>{0});
+}
+
+// Ended by a signal with a committed edit not sent: one line on standard error names it.
+TEST_F(AcquisitionTest, ASignalWithAHeldWriteSaysWhatWasNotSent) {
+    EXPECT_EQ(app.UnsentWritesLine(), "");
+    for (int p : {0, 2}) {
+        loop.schedule(loop.nowMs() + 10, [this, p] {
+            app.mainForm.editing.ToggleEdit(p);
+            for (int k = 0; k < 16; ++k) app.panelData[p][k] = static_cast<std::int16_t>(p * 16 + k);
+            app.mainForm.editing.ToggleEdit(p);
+            app.link.acquisition.RequestStop();
+        });
+        app.link.acquisition.RunAcquisition();
+    }
+    app.mainForm.addressing.SpinUp(2);  // the line names where the write would have gone
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(app.EndOnSignal(), Terminated);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        said,
+        "visor: terminado sin enviar los envíos pendientes de los paneles 1 (Id 1, dirección 0: 00 01 02 "
+        "03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F) y 3 (Id 3, dirección 32: 20 21 22 23 24 25 26 27 28 29 "
+        "2A 2B 2C 2D 2E 2F)\n");
+    EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
 }
 
 // "Salir" with a committed edit not written yet: Cancelar goes back, No ends without it, Sí sends

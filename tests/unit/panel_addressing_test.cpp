@@ -70,52 +70,46 @@ TEST_F(PanelAddressingTest, AddressDialogAnswers) {
     }
 }
 
-// The values being edited, or committed and not sent yet, belong to the block and controller the
-// panel showed: the address and the identifier stay, and the user is told why.
-TEST_F(PanelAddressingTest, AddressAndIdStayWhileThePanelHoldsAnEdit) {
+// While the panel edits or holds a committed write the address and identifier work as in
+// monitoring, without a box (a held spin arrow repeats many times a second): the commit decides
+// where the values go (acquisition_test.cpp).
+TEST_F(PanelAddressingTest, AddressAndIdWorkWhileThePanelHoldsAnEdit) {
     struct Change {
         const char* name;
         std::function<void()> run;
+        int base, station;  // afterwards
     };
     const Change changes[] = {
-        {"address up", [this] { addressing.SpinUp(1); }},
-        {"address down", [this] { addressing.SpinDown(1); }},
-        {"address x3 up", [this] { addressing.SpinX3Up(1); }},
-        {"address x3 down", [this] { addressing.SpinX3Down(1); }},
-        {"address dialog", [this] { addressing.NewAddressDialog(1); }},
-        {"id up", [this] { addressing.SpinIdUp(1); }},
-        {"id down", [this] { addressing.SpinIdDown(1); }},
-        {"id dialog", [this] { addressing.IdMouseUp(1); }},
+        {"address up", [this] { addressing.SpinUp(1); }, 80, 5},
+        {"address down", [this] { addressing.SpinDown(1); }, 48, 5},
+        {"address x3 up", [this] { addressing.SpinX3Up(1); }, 112, 5},
+        {"address x3 down", [this] { addressing.SpinX3Down(1); }, 16, 5},
+        {"address dialog", [this] { addressing.NewAddressDialog(1); }, 192, 5},
+        {"id up", [this] { addressing.SpinIdUp(1); }, 64, 6},
+        {"id down", [this] { addressing.SpinIdDown(1); }, 64, 4},
+        {"id dialog", [this] { addressing.IdMouseUp(1); }, 64, 200},
     };
-    for (int mode : {MODE_EDITING, MODE_WRITE_PENDING}) {
+    for (int mode : {MODE_IDLE, MODE_EDITING, MODE_WRITE_PENDING}) {
         for (const Change& c : changes) {
-            SCOPED_TRACE(std::string(c.name) + (mode == MODE_EDITING ? ", editing" : ", write pending"));
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
             settings.panelMode[1] = MODE_IDLE;
             setBase(1, 64);
             settings.panelStation[1] = 5;
             settings.panelMode[1] = static_cast<std::int16_t>(mode);
             desktop.messages.clear();
-            desktop.inputs.clear();
             desktop.answers = {"200"};
             c.run();
-            EXPECT_EQ(settings.panelBase[1], 64);
-            EXPECT_EQ(panel(1).txtDireccion.text, "64");
-            EXPECT_EQ(settings.panelStation[1], 5);
-            EXPECT_TRUE(desktop.inputs.empty());
-            ASSERT_EQ(desktop.messages.size(), 1u);
-            EXPECT_EQ(desktop.messages[0].text,
-                      "No se puede cambiar la dirección ni el Id mientras el panel se edita o tiene un envío "
-                      "pendiente");
-            EXPECT_EQ(desktop.messages[0].title, "Error");
+            EXPECT_EQ(settings.panelBase[1], c.base);
+            EXPECT_EQ(panel(1).txtDireccion.text, std::to_string(c.base));
+            EXPECT_EQ(settings.panelStation[1], c.station);
+            EXPECT_TRUE(desktop.messages.empty());
+            EXPECT_EQ(settings.panelMode[1], mode);
         }
     }
-    // Monitoring again, the same changes apply.
-    settings.panelMode[1] = MODE_IDLE;
-    desktop.messages.clear();
-    addressing.SpinUp(1);
-    addressing.SpinIdUp(1);
-    EXPECT_EQ(settings.panelBase[1], 80);
-    EXPECT_EQ(settings.panelStation[1], 6);
+    settings.panelMode[1] = MODE_EDITING;
+    setBase(1, 0);
+    for (int tick = 0; tick < 50; ++tick) addressing.SpinUp(1);
+    EXPECT_EQ(settings.panelBase[1], 688);
     EXPECT_TRUE(desktop.messages.empty());
 }
 
