@@ -805,8 +805,9 @@ private:
     std::optional<Server> server_;
 };
 
-// --table [RUNS [EXCHANGES]]: the README's table, every row its two twins side by side.
-int RunTable(int runs, int exchanges) {
+// --table [RUNS [EXCHANGES [ROW]]]: the README's table, every row its two twins side by side (only
+// the rows whose name starts with ROW, when given, and no start-up then).
+int RunTable(int runs, int exchanges, const std::string& only) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string dir = FreshDirectory("visor-bench-table");
     VirtualDisplay display;
@@ -860,6 +861,7 @@ int RunTable(int runs, int exchanges) {
     std::printf("%-37s %-22s %-8s %-17s %-17s %-13s %5s\n", "row", "figure (min-max)", "goal",
                 "% core: it / twin", "wake-ups/exchange", "display/broker", "load");
     for (const Row& row : rows) {
+        if (std::string(row.name).rfind(only, 0) != 0) continue;
         std::vector<double> key, a, b, wa, wb, side, load;
         for (int run = 0; run < runs; ++run) {
             std::vector<std::vector<std::string>> commands;
@@ -912,6 +914,7 @@ int RunTable(int runs, int exchanges) {
         std::fflush(stdout);
     }
 
+    if (!only.empty()) std::_Exit(0);
     std::printf("\nstart-up, median of 5 (min-max)\n");
     std::vector<double> headless, windowed;
     for (int i = 0; i < 5; ++i) {
@@ -949,7 +952,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--table")
         return RunTable(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
-                        argc > 3 ? std::max(10, std::atoi(argv[3])) : 200);
+                        argc > 3 ? std::max(10, std::atoi(argv[3])) : 200, argc > 4 ? argv[4] : "");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool quick = option == "--quick";
     const bool profile = option == "--profile";

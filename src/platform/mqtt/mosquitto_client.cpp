@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <mosquitto.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -72,6 +76,26 @@ struct SessionNotes {
     int refusal = 0;
     std::vector<int> confirmed;  // the library's ids of the messages the broker has
 };
+
+// Holds the socket's segments back while a batch is written, so that the batch goes out as few
+// full segments, not one small one a message (each costs the kernel, both ends, a wake-up of the
+// broker); where the system has no such option the messages go out one by one.
+void HoldSegments([[maybe_unused]] mosquitto* m, [[maybe_unused]] bool hold) {
+#ifdef TCP_CORK
+    const int on = hold ? 1 : 0;
+    setsockopt(mosquitto_socket(m), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+#endif
+}
+
+// Wakes the poll on the socket once `bytes` are in (at least one); `set` is what was set last.
+void AwaitBytes(mosquitto* m, std::size_t bytes, int& set) {
+    const int wanted = static_cast<int>(std::max<std::size_t>(bytes, 1));
+    if (wanted == set) return;
+    set = wanted;
+    setsockopt(mosquitto_socket(m), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
+}
+constexpr std::size_t PUBACK_BYTES = 4;
+constexpr std::size_t MOST_AWAITED = 64;  // well within the socket's buffer
 
 // The socket is looked at at least this often, for the keep-alive.
 constexpr int LOOP_TIMEOUT_MS = 1000;
@@ -206,6 +230,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     };
 
     bool announced = false;
+    int awaited = 1;  // the socket's own low-water mark
     int error = 0;
     std::vector<BrokerMessage> batch;
     for (;;) {
@@ -215,6 +240,8 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             if (s.quit || s.latestGeneration != generation) break;
             batch.swap(s.outbox);
         }
+        const bool held = batch.size() > 1;
+        if (held) HoldSegments(m, true);
         for (const BrokerMessage& message : batch) {
             int mid = 0;
             rc = mosquitto_publish(m, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
@@ -222,6 +249,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             if (rc != MOSQ_ERR_SUCCESS) break;
             ids[mid] = message.id;
         }
+        if (held) HoldSegments(m, false);
         batch.clear();
         if (rc != MOSQ_ERR_SUCCESS) {
             error = errno;
@@ -229,6 +257,9 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         }
         tellDelivered();  // QoS 0: confirmed as written
 
+        // The broker confirms each message of a batch with 4 bytes, sent one by one: the thread
+        // wakes when all of them are in, not for each (the timeout still reads whatever came).
+        AwaitBytes(m, PUBACK_BYTES * std::min(ids.size(), MOST_AWAITED), awaited);
         pollfd fds[2] = {
             {mosquitto_socket(m), static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0},
             {s.wake.fd(), POLLIN, 0}};
@@ -238,7 +269,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             error = errno;
             break;
         }
-        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) rc = mosquitto_loop_read(m, 1);
+        if (ready == 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) rc = mosquitto_loop_read(m, 1);
         if (rc == MOSQ_ERR_SUCCESS && ready > 0 && (fds[0].revents & POLLOUT))
             rc = mosquitto_loop_write(m, 1);
         if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(m);  // the keep-alive
