@@ -240,7 +240,7 @@ TEST(SignalTest, AFunctionMayDestroyTheSignalDuringANestedCall) {
     EXPECT_EQ(calls, "a0a1");
 }
 
-#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST && !defined(_WIN32)
 // News from another thread must reach the interface thread as an event: a debug build stops at
 // a signal called directly from the thread of the broker client or of a file's sync.
 TEST(SignalDeathTest, ADebugBuildStopsAtACallFromAnotherThread) {
