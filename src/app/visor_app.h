@@ -96,6 +96,11 @@ public:
         if (showPublishing) showPublishing();
     }
     std::function<void()> showPublishing;
+    // The same for the recordings opened again (history/), built beside the application too.
+    void OpenHistory() override {
+        if (openHistory) openHistory();
+    }
+    std::function<void()> openHistory;
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.

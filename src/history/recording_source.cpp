@@ -1,5 +1,6 @@
 #include "history/recording_source.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -68,6 +69,14 @@ bool RecordingSource::ReadStep(std::size_t maxBytes) {
     offset_ += got;
     reader_.Feed(chunk);
     return !refused() && offset_ < end;
+}
+
+bool RecordingSource::recentlyWritten() const {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(std::filesystem::path(path_), error);
+    if (error) return false;
+    return std::filesystem::file_time_type::clock::now() - written <
+           std::chrono::seconds(HISTORY_LIVE_SECONDS);
 }
 
 std::vector<std::string> RecordingSource::Messages(bool endReached) const {

@@ -14,6 +14,7 @@ namespace visor {
 
 // Past this size a file is read only this far, so its values fit in memory.
 constexpr std::uint64_t HISTORY_MAX_FILE_BYTES = 2ULL << 30;
+constexpr int HISTORY_LIVE_SECONDS = 10;
 
 class RecordingSource {
 public:
@@ -35,6 +36,9 @@ public:
     // Everything the window should tell about this file now.
     std::vector<std::string> Messages(bool endReached) const;
     const RecordingReader& reader() const { return reader_; }
+    // Whether the file was written to in the last HISTORY_LIVE_SECONDS: a line still open at its
+    // end is then being written, not torn.
+    bool recentlyWritten() const;
 
 private:
     std::string path_;

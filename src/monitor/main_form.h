@@ -42,6 +42,7 @@ public:
     virtual void ShowTrafficMonitor() = 0;     // "Monitor de trá&fico"
     virtual void ShowRecording() = 0;          // "&Grabar registro..."
     virtual void ShowPublishing() = 0;         // "Publicación &MQTT..."
+    virtual void OpenHistory() = 0;            // "Abrir registro..."
 };
 
 class MainForm {
@@ -72,6 +73,7 @@ public:
     void MonitorDeTrafico() { menus_.ShowTrafficMonitor(); }
     void GrabarRegistro() { menus_.ShowRecording(); }
     void PublicacionMqtt() { menus_.ShowPublishing(); }
+    void AbrirRegistro() { menus_.OpenHistory(); }
     // "Activado" clicked or set by the loader.
     void SetPanelEnabled(int panel, bool checked);
     void SetDisplayOption(int panel, DisplayOption option, bool checked) {

@@ -66,6 +66,7 @@ struct MainMenus {
     MenuItem mnDispG{"Display grande 1"};
     MenuItem mnDispG2{"Display grande 2"};
     MenuItem mnDispG3{"Display grande 3"};
+    MenuItem mnAbrirRegistro{"Abrir registro..."};  // beside the program: recordings read back
     MenuItem mnPerifericos{"Periféricos"};
     MenuItem mnMirax{"MIRAX (Alfanumérico)"};
     MenuItem mnMemoria{"&Memoria"};

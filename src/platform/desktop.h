@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace visor {
 
@@ -47,6 +48,12 @@ public:
     // Modal file dialogs; the full path chosen, nothing when the user cancels.
     virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+    // The open dialog that picks one or more existing files; none on a cancel. One file by
+    // default, for a platform whose dialog picks only one.
+    virtual std::vector<std::string> openFilesDialog(const FileDialogRequest& request) {
+        std::optional<std::string> one = openFileDialog(request);
+        return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+    }
     // A modal dialog that picks an existing folder, starting in `directory`; nothing on a cancel.
     // None by default: a platform without one leaves the folder to be typed.
     virtual std::optional<std::string> folderDialog(const std::string& /*title*/,

@@ -161,6 +161,9 @@ void MainWindow::buildMenus() {
     addItem(graficos, m.mnDispG, QStringLiteral("mnDispG"), [this] { mainForm_.DisplayGrande(0); });
     addItem(graficos, m.mnDispG2, QStringLiteral("mnDispG2"), [this] { mainForm_.DisplayGrande(1); });
     addItem(graficos, m.mnDispG3, QStringLiteral("mnDispG3"), [this] { mainForm_.DisplayGrande(2); });
+    addSeparator(graficos, "zz10");
+    addItem(graficos, m.mnAbrirRegistro, QStringLiteral("mnAbrirRegistro"),
+            [this] { mainForm_.AbrirRegistro(); });
 
     QMenu* perifericos = addMenu(m.mnPerifericos, "mnPerifericos");
     addItem(perifericos, m.mnMirax, QStringLiteral("mnMirax"), [this] { mainForm_.Mirax(); });

@@ -15,6 +15,7 @@
 #include "app/visor_app.h"
 #include "files/settings_location.h"
 #include "forms/at_scope_end.h"
+#include "history/history_form.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_event_loop.h"
@@ -24,6 +25,7 @@
 #include "publish/panel_publishing.h"
 #include "publish/publish_form.h"
 #include "publish/publish_settings_file.h"
+#include "ui/history_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
 #include "ui/program_windows.h"
@@ -99,6 +101,16 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
     visor::PublishWindow publishView(publishForm, views, &windows.main);
     app.showPublishing = [&publishForm] { publishForm.Show(); };
+
+    // Recordings opened again (history/), its choices in visor-history.ini beside visor.ini.
+    const std::string settingsFolder =
+        app.settingsPath().substr(0, app.settingsPath().find_last_of("/\\") + 1);
+    visor::HistoryForm history(events, desktop, settingsFolder + visor::HISTORY_SETTINGS_FILE_NAME);
+    visor::HistoryWindow historyView(history, views, &windows.main);
+    app.openHistory = [&app, &history] {
+        history.setRecordingFolder(app.record.form.loadSettings().folder);
+        history.AbrirRegistro();
+    };
 
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
     // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal). An edit committed and not

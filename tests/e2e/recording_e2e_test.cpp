@@ -21,6 +21,8 @@
 #include "csv_reader.h"
 #include "fake_desktop.h"
 #include "forwarding_port.h"
+#include "history/history_form.h"
+#include "history/recording_reader.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -265,6 +267,83 @@ TEST_F(RecordingEndToEnd, ADeviceThatGoesAwayLeavesItsGapAndTheRecordingGoesOn) 
         EXPECT_EQ(good, sent);
     }
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// The recording opened back in the history window, as an operator would the next morning: each
+// curve holds exactly what the controller sent, at the times the file gives, and the reads that
+// failed while the device was away are the curve's gap.
+TEST_F(RecordingEndToEnd, ARecordingOpenedBackHoldsWhatTheControllerSentAtItsTimes) {
+    bool pulled = false, returned = false;
+    std::size_t writesAtReturn = 0;
+    log.onWrite = [&](std::size_t count) {
+        if (count == 4 && !pulled) {
+            pulled = true;
+            later.after(20, [&] {
+                pullOut();
+                later.after(800, [&] {
+                    plugIn();
+                    returned = true;
+                    writesAtReturn = log.exchanges.size();
+                });
+            });
+        }
+        if (returned && count >= writesAtReturn + 6) app->link.acquisition.RequestStop();
+    };
+    const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });
+    app->link.acquisition.RunAcquisition();
+    ASSERT_TRUE(returned);
+    app->record.form.Detener();
+
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().string());
+    HistoryForm history(events, desktop, directory + "/visor-history.ini");
+    history.Open(files);
+    while (history.reading()) history.Tick();
+    EXPECT_TRUE(history.messages().empty()) << history.messages().front();
+    const HistoryStore& store = history.store();
+
+    const auto answers = served();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE("panel " + std::to_string(p + 1));
+        // The times and kinds of read as the file writes them, read with Python's csv; the good
+        // reads hold what the controller answered, in order (a read that found no port to write
+        // to sent nothing and is a failed row too).
+        std::vector<std::int64_t> times;
+        std::vector<bool> failed;
+        for (const auto& row : rowsOf(p)) {
+            std::int64_t ms = 0;
+            int offset = 0;
+            ASSERT_TRUE(ParseIsoTime(row[0], ms, offset)) << row[0];
+            times.push_back(ms);
+            failed.push_back(row[4] == "fallida");
+        }
+        std::vector<Bytes> good;
+        for (const auto& answer : answers.at(p))
+            if (answer) good.push_back(*answer);
+        bool gap = false;
+        for (int k = 0; k < 16; ++k) {
+            int channel = -1;
+            for (std::size_t c = 0; c < store.channels().size(); ++c)
+                if (store.channels()[c].key == ChannelKey{p + 1, 1, false, 16 * p + k})
+                    channel = static_cast<int>(c);
+            ASSERT_GE(channel, 0) << k;
+            const auto places = store.places(channel);
+            ASSERT_EQ(places.size(), 1u);
+            const HistorySegment& s = store.segments()[places[0].segment];
+            ASSERT_EQ(s.rows(), times.size());
+            std::vector<int> values;
+            std::vector<int> sent;
+            for (std::size_t i = 0; i < s.rows(); ++i) {
+                EXPECT_EQ(s.times[i], times[i]) << i;
+                EXPECT_EQ(s.failed(i), failed[i]) << i;
+                if (!s.failed(i)) values.push_back(s.value(places[0].column, i));
+                gap = gap || s.failed(i);
+            }
+            for (const Bytes& b : good) sent.push_back(b[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(values, sent) << k;
+        }
+        EXPECT_TRUE(gap);
+    }
 }
 
 }  // namespace

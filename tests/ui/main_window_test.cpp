@@ -222,7 +222,9 @@ private slots:
               {"zz6", "-"},
               {"mnDispG", "Display grande 1"},
               {"mnDispG2", "Display grande 2"},
-              {"mnDispG3", "Display grande 3"}}},
+              {"mnDispG3", "Display grande 3"},
+              {"zz10", "-"},
+              {"mnAbrirRegistro", "Abrir registro..."}}},
             {{"mnPerifericos", "Periféricos"},
              {{"mnMirax", "MIRAX (Alfanumérico)"}, {"mnMemoria", "&Memoria"}}},
         };

@@ -114,7 +114,7 @@ const std::map<std::string, std::set<std::string>>& SinkIncluders() {
     static const std::map<std::string, std::set<std::string>> sinks = {
         {"record",
          {"app/visor_app.h", "app/headless.h", "app/headless.cpp", "ui/record_window.h",
-          "history/recording_reader.cpp"}},
+          "history/recording_reader.cpp", "history/history_form.cpp"}},
         {"history", {"ui/windowed_main.cpp", "ui/history_window.h"}},
         {"publish", {"main.cpp", "ui/windowed_main.cpp", "ui/publish_window.h"}},
     };

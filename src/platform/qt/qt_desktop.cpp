@@ -146,13 +146,25 @@ std::optional<std::string> QtDesktop::saveFileDialog(const FileDialogRequest& re
     return fileDialog(request, true);
 }
 
+std::vector<std::string> QtDesktop::openFilesDialog(const FileDialogRequest& request) {
+    return fileDialogPaths(request, false, true);
+}
+
 std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& request, bool save) {
+    std::vector<std::string> paths = fileDialogPaths(request, save, false);
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+}
+
+std::vector<std::string> QtDesktop::fileDialogPaths(const FileDialogRequest& request, bool save, bool many) {
     views_.refreshAll();
     ProgramFileDialog dialog(QApplication::activeWindow(), Q(request.title),
                              FileDialogStartFolder(request.directory), QtNameFilters(request.filter));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(save   ? QFileDialog::AnyFile
+                       : many ? QFileDialog::ExistingFiles
+                              : QFileDialog::ExistingFile);
     // The program asks its own question before replacing a file.
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
 #if defined(__linux__)
@@ -173,8 +185,10 @@ std::optional<std::string> QtDesktop::fileDialog(const FileDialogRequest& reques
     }
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     views_.refreshAll();
-    if (!accepted) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    std::vector<std::string> paths;
+    if (accepted)
+        for (const QString& file : dialog.selectedFiles()) paths.push_back(file.toStdString());
+    return paths;
 }
 
 std::optional<std::string> QtDesktop::folderDialog(const std::string& title, const std::string& directory) {

@@ -29,12 +29,14 @@ public:
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> folderDialog(const std::string& title, const std::string& directory) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+    std::vector<std::string> openFilesDialog(const FileDialogRequest& request) override;
     ScreenSize screenSize() const override;
     void setBusyCursor(bool busy) override;
     [[noreturn]] void terminate() override;
 
 private:
     std::optional<std::string> fileDialog(const FileDialogRequest& request, bool save);
+    std::vector<std::string> fileDialogPaths(const FileDialogRequest& request, bool save, bool many);
 
     ViewRefresh& views_;
     bool busy_ = false;
