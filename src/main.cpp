@@ -103,7 +103,8 @@ int RunHeadless(int argc, char** argv) {
     }
     for (const std::string& warning : publishing.warnings) lines.Write(warning);
     visor::HeadlessRun run(app, lines);
-    // From here on a signal ends the run cleanly, also one that comes during the preparation.
+    // From here on a signal ends the run cleanly, also one that comes during the preparation:
+    // SIGTERM, SIGINT, and SIGHUP when the terminal or session that started it goes away.
     visor::StopSignals stopSignals([&run] { run.Stop(); });
     const std::string error = run.Prepare({line.recordDirectory, line.equFile});
     if (!error.empty()) {

@@ -25,6 +25,7 @@
 #include "publish/panel_publishing.h"
 #include "publish/publish_form.h"
 #include "publish/publish_settings_file.h"
+#include "ui/display_at_start.h"
 #include "ui/history_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
@@ -35,7 +36,9 @@
 extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::ChooseEventDispatcher();
     visor::UseSpanishDatesFromStart();
+    visor::DisplayAtStart displayAtStart;  // no display: said in Spanish, not aborted in English
     QApplication qtApp(argc, argv);
+    displayAtStart.Started();
     // The toolkit has taken its own options out of argv.
     const visor::CommandLine line = visor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help || !line.error.empty()) {
@@ -115,7 +118,7 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
     // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal). An edit committed and not
     // sent yet is named on standard error.
-    visor::StopSignals stopSignals([&app] { app.EndOnSignal(); }, visor::StopSignals::HangUp::Stops);
+    visor::StopSignals stopSignals([&app] { app.EndOnSignal(); });
     // The toolkit ends the process with exit() when the display goes away (the X connection
     // broke); what is registered here still runs then, while everything above is alive.
     static visor::VisorApp* endingApp = nullptr;

@@ -1,11 +1,12 @@
 // The program itself, `visor --headless`, as a service runs it: with no display to talk to and no
 // platform named, against the simulated controller on a pseudo-terminal; it must read from the
-// start, record every read, load no display library, and end on SIGTERM (and SIGINT) with status
+// start, record every read, load no display library, and end on SIGTERM (and SIGINT, SIGHUP) with status
 // 0. Also what it refuses, and that the executable does not name the display libraries at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,9 +162,9 @@ protected:
     std::string recordings;
 };
 
-TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnSigtermAndSigint) {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnASignal) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         // --corrupt 1 makes the simulated controller say at its end how many replies it sent.
         Plcsim sim({"--corrupt", "1"});
         ASSERT_FALSE(sim.path().empty());

@@ -1,6 +1,7 @@
 // The program with windows ends as "Salir" ends it when the system ends it instead: on SIGTERM,
 // SIGHUP or SIGINT, and when its X display goes away. Each time visor.ini is written and the
 // port is closed, so its lock file does not outlive the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,9 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts `program` with `args` and the test's environment, changed by `set` and without `unset`.
+// Starts `program` with `args` and the test's environment, changed by `set` and without `unset`;
+// its standard output and error go to `output` when one is named.
 pid_t Spawn(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& set,
-            const std::vector<std::string>& unset) {
+            const std::vector<std::string>& unset, const std::string& output = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -45,9 +47,16 @@ pid_t Spawn(const std::string& program, std::vector<std::string> args, const std
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed != 0 ? -1 : pid;
 }
 
 // The exit status of `pid` within `timeout`, or -1 (and the process killed) when it did not end.
@@ -150,6 +159,33 @@ TEST_F(WindowedEnd, ADisplayThatGoesAwayEndsAsSalir) {
     EXPECT_FALSE(LockFileExists(sim.path()));
     EXPECT_NE(InodeOf(ini()), before);
     EXPECT_EQ(std::filesystem::file_size(ini()), 565u);
+}
+
+// Started without a display, the program with windows says so in Spanish and names the run
+// without windows, instead of the toolkit's abort in English (status 134, a core dump).
+TEST_F(WindowedEnd, WithoutADisplayItSaysSoAndNamesTheRunWithoutWindows) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> set;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no DISPLAY", {}, "(DISPLAY no está definida)"},
+        {"a display that cannot be opened", {"DISPLAY=:no-such-display"}, "(DISPLAY=:no-such-display)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = directory + "/output";
+        const pid_t visor =
+            Spawn(program, {}, c.set, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"},
+                  output);
+        ASSERT_GT(visor, 0);
+        EXPECT_EQ(WaitForExit(visor, 20s), 1);
+        std::ifstream in(output);
+        const std::string said((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(said, "visor: las ventanas necesitan una pantalla y no se pudo abrir ninguna " + c.said +
+                            ".\nvisor --headless lee el controlador sin pantalla ni ventanas.\n");
+    }
 }
 
 }  // namespace

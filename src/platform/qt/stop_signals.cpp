@@ -6,7 +6,7 @@
 
 namespace visor {
 // Windows has no SIGTERM to wait for: the console's Ctrl+C ends the program as it always does.
-StopSignals::StopSignals(std::function<void()> onStop, HangUp) : onStop_(std::move(onStop)) {}
+StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {}
 StopSignals::~StopSignals() = default;
 }  // namespace visor
 
@@ -37,8 +37,7 @@ void OnSignal(int number) {
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void()> onStop, HangUp hangUp)
-    : onStop_(std::move(onStop)), hangUp_(hangUp == HangUp::Stops) {
+StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
     if (::pipe(stopPipe) != 0) {
         std::fprintf(stderr, "visor: no se pueden esperar las señales: %s\n", std::strerror(errno));
         return;
@@ -60,7 +59,7 @@ StopSignals::StopSignals(std::function<void()> onStop, HangUp hangUp)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-    if (hangUp_) ::sigaction(SIGHUP, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 StopSignals::~StopSignals() {
@@ -70,7 +69,7 @@ StopSignals::~StopSignals() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-    if (hangUp_) ::sigaction(SIGHUP, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
     delete notifier_;
     notifier_ = nullptr;
     for (int& fd : stopPipe) {

@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT (and SIGHUP, for a program whose terminal or session may go) as events of
+// SIGTERM, SIGINT and SIGHUP (a shutdown, Ctrl+C, the terminal or session gone) as events of
 // the Qt event loop: the signal handler only writes a byte to a pipe, and a socket notifier on its
 // other end calls `onStop` from the loop, where the program may do anything. So the signal reaches
 // the program also while it waits inside an exchange.
@@ -15,8 +15,7 @@ class StopSignals : public QObject {
 public:
     // Installs the handlers; installed() is false (after a line on standard error) when the pipe
     // could not be made.
-    enum class HangUp { Ignored, Stops };
-    explicit StopSignals(std::function<void()> onStop, HangUp hangUp = HangUp::Ignored);
+    explicit StopSignals(std::function<void()> onStop);
     ~StopSignals() override;
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -25,7 +24,6 @@ public:
 
 private:
     std::function<void()> onStop_;
-    bool hangUp_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
 
