@@ -96,9 +96,8 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
     if (!folder.empty()) {
         // The file size limit the windows last recorded with, from the recording's own settings.
         RecordSettings record;
-        const StoredFileRead saved = ReadRegularFile(app_.record.form.settingsPath());
-        if (saved.ok) record = DecodeRecordSettings(std::string(saved.bytes.begin(), saved.bytes.end()));
         std::string error;
+        if (!LoadRecordSettings(app_.record.form.settingsPath(), record, error)) return error;
         if (!app_.record.recording.Start(folder, record.maxFileMegabytes * 1024LL * 1024LL, error))
             return error;
         lines_.Write("grabando en " + folder + " (archivos de hasta " +

@@ -21,15 +21,18 @@ std::string Rows(long long rows) { return Decimal(rows) + (rows == 1 ? " fila" :
 RecordForm::RecordForm(Recording& recording, Desktop& desktop) : recording_(recording), desktop_(desktop) {}
 
 RecordSettings RecordForm::loadSettings() const {
-    if (settingsPath_.empty()) return {};
-    const auto bytes = ReadWholeFile(settingsPath_);
-    if (!bytes) return {};
-    return DecodeRecordSettings(std::string(bytes->begin(), bytes->end()));
+    RecordSettings s;
+    std::string error;
+    if (!settingsPath_.empty()) LoadRecordSettings(settingsPath_, s, error);
+    return s;
 }
 
 void RecordForm::Show() {
     if (!recording_.status().running && !controls.window.visible) {
-        const RecordSettings s = loadSettings();
+        RecordSettings s;
+        std::string error;
+        if (!settingsPath_.empty() && !LoadRecordSettings(settingsPath_, s, error))
+            desktop_.messageBox(error, MB_ICON_EXCLAMATION, RECORD_WINDOW_TITLE);
         controls.txtCarpeta.text = s.folder;
         controls.txtLimite.text = Decimal(s.maxFileMegabytes);
     }
@@ -64,6 +67,12 @@ void RecordForm::Iniciar() {
     controls.txtCarpeta.text = s.folder;
     controls.txtLimite.text = Decimal(limit);
     if (settingsPath_.empty()) return;
+    // A file that is not the recording's own (too large, unreadable) is not written over.
+    RecordSettings saved;
+    if (!LoadRecordSettings(settingsPath_, saved, error)) {
+        std::fprintf(stderr, "visor: %s: no se guarda la configuración de la grabación\n", error.c_str());
+        return;
+    }
     const std::string text = EncodeRecordSettings(s);
     if (!ReplaceFileContent(settingsPath_, std::vector<std::uint8_t>(text.begin(), text.end()), false, error))
         std::fprintf(stderr, "visor: no se pudo guardar %s: %s\n", settingsPath_.c_str(), error.c_str());

@@ -48,6 +48,7 @@ public:
     // Where visor-record.ini lives; read at each opening of the window while nothing records.
     void setSettingsPath(std::string path) { settingsPath_ = std::move(path); }
     const std::string& settingsPath() const { return settingsPath_; }
+    // What the file holds; the defaults when it is missing or cannot be read.
     RecordSettings loadSettings() const;
 
     void Show();  // the menu item "Grabar registro..."

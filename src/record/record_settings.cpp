@@ -1,7 +1,11 @@
 #include "record/record_settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
+
+#include "platform/stored_files.h"
+#include "platform/system_text.h"
 
 namespace visor {
 
@@ -45,6 +49,24 @@ RecordSettings DecodeRecordSettings(const std::string& text) {
         if (key == KEY_MAX_FILE_MB) ParseMegabytes(value, s.maxFileMegabytes);
     }
     return s;
+}
+
+bool LoadRecordSettings(const std::string& path, RecordSettings& settings, std::string& error) {
+    if (!PathExists(path)) {
+        settings = {};
+        return true;
+    }
+    const StoredFileRead read = ReadRegularFile(path, RECORD_SETTINGS_LARGEST_FILE);
+    if (!read.ok) {
+        error = read.errorNumber == EFBIG
+                    ? path + ": el archivo es demasiado grande (más de " +
+                          std::to_string(RECORD_SETTINGS_LARGEST_FILE / 1024) +
+                          " KB); no es un archivo de la grabación"
+                    : "no se puede leer " + path + ": " + SystemErrorText(read.errorNumber);
+        return false;
+    }
+    settings = DecodeRecordSettings(std::string(read.bytes.begin(), read.bytes.end()));
+    return true;
 }
 
 }  // namespace visor

@@ -3,6 +3,7 @@
 // hand-edited or newer file still loads what it can.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace visor {
@@ -17,7 +18,13 @@ struct RecordSettings {
     bool operator==(const RecordSettings&) const = default;
 };
 
+// The file the window writes is under 1 KB; a larger one is no settings file and is not read.
+constexpr std::uint64_t RECORD_SETTINGS_LARGEST_FILE = 256 * 1024;
+
 std::string EncodeRecordSettings(const RecordSettings& settings);
 RecordSettings DecodeRecordSettings(const std::string& text);
+// Reads the file at `path`; a missing file gives the defaults. False, with the cause in Spanish
+// in `error` and `settings` left as they were, when it cannot be read or is too large to be one.
+bool LoadRecordSettings(const std::string& path, RecordSettings& settings, std::string& error);
 
 }  // namespace visor

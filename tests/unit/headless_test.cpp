@@ -133,6 +133,15 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
              return HeadlessOptions{iniPath(), ""};
          },
          dir + "/visor.ini no es una carpeta"},
+        {"recording's side file too large to be one",
+         [this] {
+             writeIni(onePanel());
+             std::filesystem::create_directories(recordings);
+             writeFile(directory + "/visor-record.ini", "max_file_mb=5\r\n" + std::string(300 * 1024, '#'));
+             return HeadlessOptions{recordings, ""};
+         },
+         dir + "/visor-record.ini: el archivo es demasiado grande (más de 256 KB); no es un archivo de la "
+               "grabación"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,6 +22,10 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 class RecordingApp : public AppFixture {
 protected:
     RecordingApp() {
@@ -119,6 +123,27 @@ TEST_F(RecordingApp, TheWindowKeepsItsSettingsBesideVisorIniAndShowsWhatItDoes) 
     EXPECT_EQ(window().controls.txtLimite.text, "20");
     app.SaveSettings();
     EXPECT_EQ(ReadText(directory + "/visor.ini").find("registros"), std::string::npos);
+}
+
+// Something that is not the window's small file (a log, a dump) took its name: it is not read
+// whole, the window says so and starts from its defaults, and the file is not written over.
+TEST_F(RecordingApp, ASideFileTooLargeToBeOneIsSaidAndKept) {
+    const std::string settingsFile = directory + "/visor-record.ini";
+    const std::string large = "folder=/elsewhere\r\n" + std::string(300 * 1024, '#');
+    WriteText(settingsFile, large);
+    app.ShowRecording();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              settingsFile +
+                  ": el archivo es demasiado grande (más de 256 KB); no es un archivo "
+                  "de la grabación");
+    EXPECT_EQ(desktop.messages[0].title, "Grabar registro");
+    EXPECT_EQ(window().controls.txtCarpeta.text, "");
+    EXPECT_EQ(window().controls.txtLimite.text, "100");
+    window().FolderChanged(folder);
+    window().Iniciar();
+    EXPECT_TRUE(app.record.recording.status().running);
+    EXPECT_EQ(ReadText(settingsFile), large);
 }
 
 TEST_F(RecordingApp, TheFolderCanBePickedInTheDesktopsDialog) {
