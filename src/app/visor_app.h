@@ -93,14 +93,14 @@ public:
     // The publishing to a broker is built beside the application by the program's entry, which
     // sets this to bring up its window.
     void ShowPublishing() override {
-        if (showPublishing) showPublishing();
+        if (onShowPublishing) onShowPublishing();
     }
-    std::function<void()> showPublishing;
+    std::function<void()> onShowPublishing;
     // The same for the recordings opened again (history/), built beside the application too.
     void OpenHistory() override {
-        if (openHistory) openHistory();
+        if (onOpenHistory) onOpenHistory();
     }
-    std::function<void()> openHistory;
+    std::function<void()> onOpenHistory;
 
     void LoadSettings();
     // Writes visor.ini; false (with a line on standard error) when it could not be written.
