@@ -101,7 +101,7 @@ int Gateway(const std::string& device, int brokerPort, const std::string& statio
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
     });
     visor::Publisher publisher(client, events, app.link.errorLog);
-    visor::PanelPublishing publishing(app, publisher, events);
+    visor::PanelPublishing publishing(app.mainForm.view.panelRead, publisher);
     visor::PublishOptions options;
     options.address = {"127.0.0.1", brokerPort, false};
     options.station = station;

@@ -469,7 +469,7 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
         });
         publisher.emplace(*client, p.events, p.app.link.errorLog);
-        publishing.emplace(p.app, *publisher, p.events);
+        publishing.emplace(p.app.mainForm.view.panelRead, *publisher);
         visor::PublishOptions options;
         options.address = {"127.0.0.1", o.publishPort, false};
         options.station = "twin-" + std::to_string(getpid());
@@ -1122,11 +1122,12 @@ int main(int argc, char** argv) {
             finished();
         }));
     trend.SetViewAndScales(0, 800, 1000, 0);
-    visor::PanelValues values;
-    values.graphLinked = true;
+    visor::PanelReading reading;
+    reading.format.graphLinked = true;
+    reading.values.fill(0);
     auto feed = [&] {
         graph.SampleDue();
-        trend.sourceRefreshed(0, values);
+        trend.panelShown(reading);
         finished();
     };
     row("one sample, new segments only", Measure(repetitions, feed));

@@ -116,7 +116,7 @@ int RunHeadless(int argc, char** argv) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
     });
     visor::Publisher publisher(brokerClient, events, app.link.errorLog);
-    visor::PanelPublishing panelPublishing(app, publisher, events);
+    visor::PanelPublishing panelPublishing(app.mainForm.view.panelRead, publisher);
     if (publishing.options) publisher.Start(*publishing.options);
     // The loop runs inside this handler, as it runs inside the handler of "Recibir".
     QTimer::singleShot(0, &qtApp, [&run, &publisher] {

@@ -16,7 +16,7 @@ namespace visor {
 
 namespace {
 
-std::string ReadFailure(const std::string& path, int errorNumber) {
+std::string FileReadFailure(const std::string& path, int errorNumber) {
     return "no se puede leer " + path + ": " + SystemErrorText(errorNumber);
 }
 
@@ -72,13 +72,13 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
     if (!settings.ok && !PathExists(settingsPath))
         return "no se encuentra la configuración " + settingsPath +
                ": guárdela con el programa con ventanas o indique otra con --settings";
-    if (!settings.ok) return ReadFailure(settingsPath, settings.errorNumber);
+    if (!settings.ok) return FileReadFailure(settingsPath, settings.errorNumber);
     if (!DecodeSettings(settings.bytes)) return settingsPath + " está dañado";
 
     EquFileDecoding equ;
     if (!options.equFile.empty()) {
         const StoredFileRead read = ReadRegularFile(options.equFile);
-        if (!read.ok) return ReadFailure(options.equFile, read.errorNumber);
+        if (!read.ok) return FileReadFailure(options.equFile, read.errorNumber);
         equ = DecodeEquFile(std::string(read.bytes.begin(), read.bytes.end()));
         if (!equ.complete)
             return options.equFile + " tiene " + std::to_string(equ.linesRead) +

@@ -19,7 +19,7 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       files(settings, panelData, desktop),
       mainForm(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this,
                desktop),
-      record(link.acquisition, settings, panelData, mainForm.controls, files.equNames, events, desktop),
+      record(mainForm.view.panelRead, events, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
       settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME

@@ -55,7 +55,7 @@ void PeripheralForm::StatusUpdate() {
     controls.lmMaxMemH.caption = RoomLeftText(p);
 }
 
-void PeripheralForm::sourceRefreshed(int source, const PanelValues&) {
+void PeripheralForm::sourceRefreshed(int source) {
     if (source == SOURCE_PERIPHERAL_STATUS) StatusUpdate();
 }
 

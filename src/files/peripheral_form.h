@@ -52,10 +52,9 @@ public:
     // The labels from the status block now in panelData row 5.
     void StatusUpdate();
 
-    void sourceRefreshed(int source, const PanelValues& values);
+    void sourceRefreshed(int source);
     void connectTo(PanelView& view) {
-        refreshes_ =
-            view.sourceRefreshed.connect([this](int s, const PanelValues& v) { sourceRefreshed(s, v); });
+        refreshes_ = view.sourceRefreshed.connect([this](int s) { sourceRefreshed(s); });
     }
 
     PeripheralWindowControls controls;

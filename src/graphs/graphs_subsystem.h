@@ -43,8 +43,8 @@ struct GraphsSubsystem {
     // channel.
     void ConnectGraph(PanelView& view, const MainWindowControls& panels, const PanelData& panelData,
                       Acquisition& acquisition) {
-        connections.push_back(view.sourceRefreshed.connect(
-            [this](int s, const PanelValues& v) { trend.sourceRefreshed(s, v); }));
+        connections.push_back(
+            view.panelShown.connect([this](const PanelReading& reading) { trend.panelShown(reading); }));
         connections.push_back(
             view.namesRewritten.connect([this](int p) { graphSettings.RefreshBindingLists(p); }));
         graphSettings.setPanels(&panels);

@@ -51,30 +51,33 @@ void TrendGraph::attachSurfaces(DrawingSurface* gr, DrawingSurface* scaleV, Draw
 
 // --- Recording -----------------------------------------------------------------------------
 
-void TrendGraph::sourceRefreshed(int source, const PanelValues& values) {
-    if (source < 0 || source >= PANEL_COUNT || !values.graphLinked) return;
-    feed(values);
+void TrendGraph::panelShown(const PanelReading& reading) {
+    if (reading.panel < 0 || reading.panel >= PANEL_COUNT || !reading.format.graphLinked) return;
+    std::array<int, 16> values{};
+    for (int k = 0; k < GRAPH_ITEMS; ++k)
+        if (!reading.format.marked[k]) values[k] = GraphSample(reading, k);
+    feed(values, reading.format.marked);
 }
 
 // The own channel's 16 bytes feed the curves as a panel in the byte region would show them:
 // unsigned words of two bytes, the last item its byte alone.
 void TrendGraph::sourceReceived(int source) {
     if (source != SOURCE_GRAPH_OWN || graph_.graphLink != GRAPH_LINK_OWN || !panelData_) return;
-    const auto& bytes = (*panelData_)[SOURCE_GRAPH_OWN];
-    PanelValues values;
-    values.graphLinked = true;
-    for (int k = 0; k < GRAPH_ITEMS; ++k)
-        values.value[k] =
-            k < GRAPH_ITEMS - 1 ? (bytes[k] & 255) + 256 * (bytes[k + 1] & 255) : bytes[k] & 255;
-    feed(values);
+    const auto& own = (*panelData_)[SOURCE_GRAPH_OWN];
+    std::array<int, 16> bytes{};
+    for (int k = 0; k < GRAPH_ITEMS; ++k) bytes[k] = own[k] & 255;
+    const std::array<std::optional<int>, 16> shown = ShownValues(bytes, PanelFormat{});
+    std::array<int, 16> values{};
+    for (int k = 0; k < GRAPH_ITEMS; ++k) values[k] = shown[k].value_or(0);
+    feed(values, {});
 }
 
-void TrendGraph::feed(const PanelValues& values) {
+void TrendGraph::feed(const std::array<int, 16>& values, const std::array<bool, 16>& marked) {
     if (!graph_.graphSampleDue) return;
     ensureLoaded();  // recording consults the window's auto-shift switch
     for (int k = 0; k < GRAPH_ITEMS; ++k) {
-        if (!values.marked[k]) {
-            RecordGraphSample(k, values.value[k]);
+        if (!marked[k]) {
+            RecordGraphSample(k, values[k]);
         } else if (k == GRAPH_ITEMS - 1 && graph_.graphSampleDue) {
             // A marked last row still completes the sample, or the position would never advance.
             completeSample();

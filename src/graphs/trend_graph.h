@@ -17,9 +17,9 @@
 #include "graphs/graph_data.h"
 #include "graphs/graph_settings.h"
 #include "link/panel_data.h"
-#include "monitor/panel_view.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "reading/panel_reading.h"
 #include "shared/app_settings.h"
 
 namespace visor {
@@ -96,9 +96,10 @@ public:
 
     // The bytes of the graph's own channel, fed to the curves while the graph is linked to it.
     void setOwnSource(const PanelData* panelData) { panelData_ = panelData; }
-    // What feeds the curves, connected to the panel view and the acquisition: a panel refreshed
-    // (recorded when a sample is due and the graph is linked to it), and the own channel received.
-    void sourceRefreshed(int source, const PanelValues& values);
+    // What feeds the curves, connected to the panel view and the acquisition: the reading a panel
+    // now shows (recorded when a sample is due and the graph is linked to it), and the own
+    // channel received.
+    void panelShown(const PanelReading& reading);
     void sourceReceived(int source);
     // The surfaces of picGr and the two scale strips, given by the window that shows them.
     void attachSurfaces(DrawingSurface* gr, DrawingSurface* scaleV, DrawingSurface* scaleH);
@@ -151,7 +152,8 @@ public:
     GraphWindowControls controls;
 
 private:
-    void feed(const PanelValues& values);
+    // One sample: the value of each row, the marked rows skipped.
+    void feed(const std::array<int, 16>& values, const std::array<bool, 16>& marked);
     void completeSample();
     void ensureLoaded();
     void load();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "monitor/cell_texts.h"
+#include "reading/cell_texts.h"
 #include "record/record_csv.h"
 
 namespace visor {

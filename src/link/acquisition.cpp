@@ -127,11 +127,13 @@ bool Acquisition::ReadBlock() {
     // graph are drawn during the pause after it.
     return link_.ReceiveFrame([this, s](bool valid) {
         blockExchanged(s, valid);
-        if (!valid) return;
         // A panel the user started editing while its read was on the line keeps the edit.
-        if (s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE) return;
-        for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
-        sourceReceived(s);
+        const bool stored = valid && !(s < PANEL_COUNT && settings_.panelMode[s] != MODE_IDLE);
+        if (stored) {
+            for (int k = 0; k < 16; ++k) panelData_[s][k] = link_.frame.data[k];
+            sourceReceived(s);
+        }
+        if (s < PANEL_COUNT && !panelExchanged.empty()) panelExchanged(panelExchange(s, valid, stored));
     });
 }
 
@@ -145,6 +147,22 @@ HeldWrite Acquisition::panelAsShown(int p) const {
 }
 
 HeldWrite Acquisition::heldWrite(int p) const { return held_[p] ? *held_[p] : panelAsShown(p); }
+
+PanelExchange Acquisition::panelExchange(int p, bool valid, bool stored) const {
+    const FrameBuffer& f = link_.frame;
+    PanelExchange e;
+    e.panel = p;
+    e.wallClockMs = events_.wallClockMs();
+    e.monotonicMs = events_.nowMs();
+    e.controller = f.plcId;
+    e.base = (f.block & 0xFF) * 16;
+    e.outcome = link_.lastOutcome();
+    e.portOpen = link_.port().isOpen();
+    e.replyNamedRequest = link_.replyNamedRequest();
+    e.stored = stored;
+    for (int k = 0; k < 16; ++k) e.bytes[k] = valid ? f.data[k] : panelData_[p][k];
+    return e;
+}
 
 void Acquisition::PanelCommitted(int p) {
     // The spins stay free after the commit: the write goes where the edit was made.

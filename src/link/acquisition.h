@@ -46,6 +46,21 @@ struct AcquisitionState {
     bool immediateWrite = false;  // a commit's write is on the line while the loop is idle
 };
 
+// One read of a panel's block as the line told it, announced after every such exchange.
+struct PanelExchange {
+    int panel = 0;              // 0..2
+    long long wallClockMs = 0;  // when the reply was checked (or the wait ended), on the wall clock
+    long long monotonicMs = 0;  // the same on the event loop's clock
+    int controller = 0;         // the request's controller identifier
+    int base = 0;               // the request's block times 16: the address of its first byte
+    ExchangeOutcome outcome = ExchangeOutcome::Valid;
+    bool portOpen = true;           // the port was open when the exchange ended
+    bool replyNamedRequest = true;  // a valid reply named the request's controller and block
+    bool stored = false;            // the bytes went into panelData (the panel was not being edited)
+    // The reply's 16 data bytes; for a failed read, panelData's row as it stands.
+    std::array<int, 16> bytes{};
+};
+
 class Acquisition : public ExchangeServices, public PanelWriter {
 public:
     Acquisition(FrameLink& link, AppSettings& settings, PanelData& panelData, MessageForm& message,
@@ -93,11 +108,14 @@ public:
     Signal<int, bool> blockExchanged;
     // panelData row `source` holds bytes just received from the controller.
     Signal<int> sourceReceived;
+    // A read of a panel ended, good or failed: after blockExchanged and sourceReceived.
+    Signal<const PanelExchange&> panelExchanged;
 
 private:
     bool serveSlot();         // true when the slot had something to do
     bool serveSlotGuarded();  // serveSlot; a failure inside it is logged and the loop goes on
     bool servePanel(int p);
+    PanelExchange panelExchange(int p, bool valid, bool stored) const;
     void writeCommittedPanels();
     // Before panel p's pending write: the writes of the panels committed earlier.
     void writeEarlierCommits(int p);

@@ -99,6 +99,8 @@ void FrameLink::SendFrame() {
 
 bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked) {
     const auto failed = [&](ExchangeOutcome outcome, std::vector<std::uint8_t> arrived) {
+        lastOutcome_ = outcome;
+        replyNamedRequest_ = true;
         if (replyChecked) replyChecked(false);
         return finish(false, outcome, std::move(arrived));
     };
@@ -139,6 +141,9 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
         check ^= byte;
     }
     const bool valid = check == 0;
+    lastOutcome_ = valid ? ExchangeOutcome::Valid : ExchangeOutcome::BadCheck;
+    replyNamedRequest_ =
+        !valid || ReplyNamesRequest(frame.plcId, frame.block, rxBytes[1], rxBytes[3], isShort);
     if (valid) {
         if (isShort) {
             for (int i = 0; i < 4; ++i) frame.data[i] = rxBytes[3 + i];

@@ -39,6 +39,13 @@ struct ExchangeRecord {
     ExchangeOutcome outcome = ExchangeOutcome::Valid;
 };
 
+// Whether a reply names its request's controller and, in a long frame, its block. The check byte
+// alone accepts any whole reply, also a late one meant for an earlier request: this tells them apart.
+inline bool ReplyNamesRequest(int requestId, int requestBlock, int replyId, int replyBlock, bool isShort) {
+    return (replyId & 0xFF) == (requestId & 0xFF) &&
+           (isShort || (replyBlock & 0xFF) == (requestBlock & 0xFF));
+}
+
 class FrameLink {
 public:
     FrameLink(SerialPort& port, EventLoop& events, Desktop& desktop);
@@ -73,6 +80,11 @@ public:
     // Every exchange as it happened on the line; with nobody connected, nothing is recorded.
     Signal<const ExchangeRecord&> exchangeFinished;
 
+    // How the last exchange ended, and whether its reply named the request's controller and block
+    // (for a valid reply; true otherwise). Known once `replyChecked` is called.
+    ExchangeOutcome lastOutcome() const { return lastOutcome_; }
+    bool replyNamedRequest() const { return replyNamedRequest_; }
+
     SerialPort& port() { return port_; }
     Timer& linkTimer() { return *linkTimer_; }
 
@@ -84,6 +96,8 @@ private:
     // The exchange in progress as its watchers will see it; filled only while someone watches.
     ExchangeRecord current_;
     bool loopRunning_ = false;
+    ExchangeOutcome lastOutcome_ = ExchangeOutcome::Valid;
+    bool replyNamedRequest_ = true;
     std::optional<PortStatus> failureShown_;  // the send failure last shown in a box by the loop
 
     SerialPort& port_;

@@ -87,7 +87,7 @@ TrafficOutcome ClassifyExchange(const ExchangeRecord& e) {
     if (e.request.size() < 3 || e.reply.size() < 3) return TRAFFIC_CORRECT;
     const bool isShort = e.request.size() == SHORT_REQUEST;
     // A short frame has no block byte: its third byte is data.
-    const bool sameAddress = e.reply[0] == e.request[0] && (isShort || e.reply[2] == e.request[2]);
+    const bool sameAddress = ReplyNamesRequest(e.request[0], e.request[2], e.reply[0], e.reply[2], isShort);
     if (!sameAddress) return TRAFFIC_OTHER_REPLY;
     const std::size_t firstData = isShort ? 2 : 3;
     if (IsWrite(e.request[1]) && e.reply.size() > firstData && e.reply[firstData] != WRITE_CONFIRMATION)

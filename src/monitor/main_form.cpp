@@ -16,7 +16,12 @@ MainForm::MainForm(AppSettings& settings, PanelData& panelData, const EquNames& 
         acquisition_.stateChanged.connect([this](const AcquisitionState& s) { acquisitionStateChanged(s); }));
     connections_.push_back(
         acquisition_.blockExchanged.connect([this](int s, bool valid) { blockExchanged(s, valid); }));
-    connections_.push_back(acquisition_.sourceReceived.connect([this](int s) { view.RefreshSource(s); }));
+    // The panels are drawn from their readings; the peripheral status from its bytes.
+    connections_.push_back(acquisition_.sourceReceived.connect([this](int s) {
+        if (s >= PANEL_COUNT) view.RefreshSource(s);
+    }));
+    connections_.push_back(
+        acquisition_.panelExchanged.connect([this](const PanelExchange& e) { view.PanelExchanged(e); }));
     connections_.push_back(editing.modeChanged.connect([this](int) { showHeldWrites(); }));
     connections_.push_back(port_.portSelected.connect([this](int n) { portSelected(n); }));
 }

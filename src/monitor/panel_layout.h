@@ -4,9 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "reading/cell_texts.h"
+
 namespace visor {
 
-constexpr int WORD_REGION_BASE = 576;  // bases from here show 14-bit words 512..575
 constexpr int MAX_PANEL_BASE = 688;
 
 using RowMarks = std::array<std::array<std::int16_t, 4>, 17>;  // rowMarked[row][panel]

@@ -1,10 +1,13 @@
-// The panel grid: panelData row p becomes the texts of columns 1..3 of panel p's grid, in the
-// formats its check boxes choose, and the same values go to those connected to the refresh.
-// Columns 0 and 4 (address and name) change only with the base address or the name table.
+// The panel grid: each read of panel p becomes its reading, in the formats its check boxes choose,
+// and the reading becomes the texts of columns 1..3 of panel p's grid; the same reading goes to
+// those connected. Columns 0 and 4 (address and name) change only with the base address or the
+// name table.
 #include "monitor/panel_view.h"
 
+#include <utility>
+
 #include "forms/text_rules.h"
-#include "monitor/cell_texts.h"
+#include "reading/cell_texts.h"
 #include "shared/cp1252_text.h"
 
 namespace visor {
@@ -40,11 +43,79 @@ void PanelView::InitGrids() {
 
 void PanelView::RefreshSource(int source) {
     if (source >= 0 && source < PANEL_COUNT) {
-        refreshPanel(source);
+        PanelReading reading;
+        reading.panel = source;
+        reading.controller = settings_.panelStation[source];
+        reading.base = settings_.panelBase[source];
+        reading.shown = true;
+        for (int k = 0; k < 16; ++k) reading.bytes[k] = panelData_[source][k];
+        reading.format = FormatOf(source, reading.base);
+        reading.values = ShownValues(reading.bytes, reading.format);
+        reading.names = NamesAt(reading.base);
+        show(reading);
     } else if (source == SOURCE_PERIPHERAL_STATUS) {
-        const PanelValues none;
-        sourceRefreshed(SOURCE_PERIPHERAL_STATUS, none);
+        sourceRefreshed(SOURCE_PERIPHERAL_STATUS);
     }
+}
+
+void PanelView::PanelExchanged(const PanelExchange& e) {
+    const int p = e.panel;
+    if (p < 0 || p >= PANEL_COUNT) return;
+    PanelReading reading;
+    reading.wallClockMs = e.wallClockMs;
+    reading.monotonicMs = e.monotonicMs;
+    reading.panel = p;
+    reading.controller = e.controller;
+    reading.base = e.base;
+    switch (e.outcome) {
+        case ExchangeOutcome::Valid:
+            reading.failure = ReadFailure::None;
+            break;
+        case ExchangeOutcome::BadCheck:
+            reading.failure = ReadFailure::DamagedReply;
+            break;
+        case ExchangeOutcome::Timeout:
+            reading.failure = e.portOpen ? ReadFailure::NoAnswer : ReadFailure::PortClosed;
+            break;
+        case ExchangeOutcome::PortFailed:
+            reading.failure = ReadFailure::PortClosed;
+            break;
+    }
+    reading.doubtful = reading.valid() && !e.replyNamedRequest;
+    reading.shown = reading.valid() && e.stored;
+    reading.bytes = e.bytes;
+    reading.format = FormatOf(p, reading.base);
+    if (reading.valid()) reading.values = ShownValues(reading.bytes, reading.format);
+    reading.names = NamesAt(reading.base);
+    if (reading.shown) show(reading);
+    panelRead(reading);
+}
+
+PanelFormat PanelView::FormatOf(int p, int base) const {
+    const PanelControls& panel = window_.panels[p];
+    PanelFormat format;
+    format.ascii = panel.chkAscii.checked;
+    format.signedWords = panel.chkSigno.checked;
+    format.byteHex = panel.chkHex.checked;
+    format.wordHex = panel.chkHexW.checked;
+    format.wordRegion = InWordRegion(base);
+    format.graphLinked = window_.menus.mnVincPnl[p].checked;
+    for (int k = 0; k < 16; ++k) format.marked[k] = rowMarked_[k + 1][p] == 1;
+    return format;
+}
+
+std::array<std::string, 16> PanelView::NamesAt(int base) const {
+    std::array<std::string, 16> names{};
+    if (base >= WORD_REGION_BASE) return names;  // the names are by byte address; word numbers have none
+    for (int k = 0; k < 16; ++k) {
+        const int address = base + k;
+        if (address < 0 || address >= EQU_NAME_COUNT) continue;
+        const std::string& name = equNames_[address];
+        const std::size_t end = name.find_last_not_of(' ');
+        // A blank name is no name.
+        if (end != std::string::npos) names[k] = Cp1252ToUtf8(name.substr(0, end + 1));
+    }
+    return names;
 }
 
 void PanelView::SetDisplayOption(int panel, DisplayOption option, bool checked) {
@@ -53,47 +124,19 @@ void PanelView::SetDisplayOption(int panel, DisplayOption option, bool checked) 
     boxes[option]->checked = checked;
 }
 
-void PanelView::refreshPanel(int p) {
-    PanelControls& panel = window_.panels[p];
-    PanelGrid& grid = panel.grDatos;
-    const auto& bytes = panelData_[p];
-    const bool wordRegion = InWordRegion(settings_.panelBase[p]);
+void PanelView::show(const PanelReading& reading) {
+    PanelGrid& grid = window_.panels[reading.panel].grDatos;
     const int savedRow = grid.row;
-    PanelValues values;
-    values.graphLinked = window_.menus.mnVincPnl[p].checked;
-
-    long long v = 0;
     for (int k = 0; k < 16; ++k) {
         const int r = k + 1;
-        const long long b = bytes[k];
-        if (rowMarked_[r][p] == 1) {
-            grid.at(r, 1) = "*";
-            grid.at(r, 2) = "*";
-            grid.at(r, 3) = "*";
-            values.marked[k] = true;  // a marked row is not fed to the graph
-            continue;
-        }
-        grid.at(r, 1) = BitCellText(b, panel.chkAscii.checked);
-        grid.at(r, 2) = ByteCellText(b, panel.chkHex.checked);
-        if (wordRegion) {
-            // 14-bit words on the even rows; the odd rows hold their second bytes.
-            if (k % 2 == 0) {
-                v = RegionWord(b, bytes[k + 1]);
-                grid.at(r, 3) = WordCellText(v, panel.chkHexW.checked);
-            } else {
-                grid.at(r, 3) = "";
-            }
-        } else if (k < 15) {
-            v = b + 256 * static_cast<long long>(bytes[k + 1]);
-            if (!panel.chkHexW.checked && panel.chkSigno.checked && v > 32767) v -= 65536;
-            grid.at(r, 3) = WordCellText(v, panel.chkHexW.checked);
-        } else {
-            v = b;  // the last byte starts no word of this block; its cell keeps its text
-        }
-        values.value[k] = static_cast<int>(v);
+        RowTexts texts = ReadingRowTexts(reading, k);
+        grid.at(r, 1) = std::move(texts.bit);
+        grid.at(r, 2) = std::move(texts.byte);
+        if (texts.word) grid.at(r, 3) = std::move(*texts.word);
     }
     grid.row = savedRow;
-    sourceRefreshed(p, values);
+    sourceRefreshed(reading.panel);
+    panelShown(reading);
 }
 
 void PanelView::FillAddressColumn(int panel) {

@@ -1,28 +1,25 @@
 // The grid of a panel: 16 bytes of panelData shown as bits (or characters), bytes and words
-// beside their addresses and names. RefreshSource turns a data source's bytes into cell texts and
-// announces the refresh, with the panel's values, by sourceRefreshed (the trend graph records them
-// when a sample is due; the peripheral status window shows source 5).
+// beside their addresses and names. Every read of a panel becomes one PanelReading here
+// (reading/panel_reading.h), built from what the line told and the panel's formats, marks and
+// names as they stand; a good read is drawn from it, and panelRead announces it to the recording,
+// the publishing and whatever follows the reads. A refresh without a read (the editor's) draws the
+// reading of panelData's row. Each redrawn panel's reading goes to panelShown (the trend graph
+// takes its samples there); sourceRefreshed tells the peripheral status window of source 5.
 #pragma once
 
 #include <array>
 #include <string>
 
 #include "forms/signal.h"
+#include "link/acquisition.h"
 #include "link/panel_data.h"
 #include "monitor/main_window_controls.h"
 #include "monitor/panel_layout.h"
+#include "reading/panel_reading.h"
 #include "shared/app_settings.h"
 #include "shared/equ_names.h"
 
 namespace visor {
-
-// The value of each row of a refreshed panel as the graph takes it: the row's word (its byte
-// for the last row), none for a marked row.
-struct PanelValues {
-    bool graphLinked = false;  // the graph is bound to this panel (its menu item is ticked)
-    std::array<int, 16> value{};
-    std::array<bool, 16> marked{};
-};
 
 // The display options of a panel.
 enum DisplayOption { OPTION_ASCII, OPTION_SIGNED, OPTION_BYTE_HEX, OPTION_WORD_HEX };
@@ -34,7 +31,14 @@ public:
 
     // Header texts, column widths and alignments, row heights, byte-region addresses.
     void InitGrids();
+    // Redraws a data source from panelData: a panel's columns 1..3, or the peripheral status (5).
     void RefreshSource(int source);
+    // A read of a panel ended: its reading is built, a good one drawn, and announced.
+    void PanelExchanged(const PanelExchange& exchange);
+    // The formats, marks and graph link panel p has now, for a block at `base`, and the names of
+    // the 16 addresses from `base` (none from the word region on).
+    PanelFormat FormatOf(int panel, int base) const;
+    std::array<std::string, 16> NamesAt(int base) const;
     // Column 0 by the rule of the panel's region (byte addresses or word numbers).
     void FillAddressColumn(int panel);
     void FillEquColumn(int panel);
@@ -43,15 +47,19 @@ public:
     // A display option ticked or cleared: it takes effect at the panel's next refresh.
     void SetDisplayOption(int panel, DisplayOption option, bool checked);
 
-    // Source 0..2 (a panel, with its values) or 5 (the peripheral status, no values) was redrawn.
-    Signal<int, const PanelValues&> sourceRefreshed;
+    // Every read of a panel, good or failed, as one value.
+    Signal<const PanelReading&> panelRead;
+    // Panel reading.panel's grid now shows this reading (after a good read or an edit).
+    Signal<const PanelReading&> panelShown;
+    // Source 0..2 (a panel) or 5 (the peripheral status) was redrawn.
+    Signal<int> sourceRefreshed;
     // The names shown for a panel were rewritten: its address changed, names were loaded or one
     // was renamed. The graph settings window rebuilds its curve-binding lists when the graph is
     // linked to that panel.
     Signal<int> namesRewritten;
 
 private:
-    void refreshPanel(int p);
+    void show(const PanelReading& reading);
 
     AppSettings& settings_;
     PanelData& panelData_;

@@ -2,39 +2,7 @@
 
 #include <cstdio>
 
-#include "monitor/cell_texts.h"
-#include "shared/cp1252_text.h"
-
 namespace visor {
-
-std::array<std::optional<int>, 16> ShownValues(const std::array<int, 16>& bytes, int base, bool signedWords,
-                                               const std::array<bool, 16>& marked) {
-    std::array<std::optional<int>, 16> values{};
-    const bool wordRegion = InWordRegion(base);  // the grid's own rule
-    for (int k = 0; k < 16; ++k) {
-        if (marked[k]) continue;
-        if (wordRegion) {
-            if (k % 2 == 0) values[k] = static_cast<int>(RegionWord(bytes[k], bytes[k + 1]));
-        } else if (k < 15) {
-            int v = bytes[k] + 256 * bytes[k + 1];
-            if (signedWords && v > 32767) v -= 65536;
-            values[k] = v;
-        } else {
-            values[k] = bytes[k];
-        }
-    }
-    return values;
-}
-
-std::array<std::string, 16> PanelNames(const EquNames& names, int base) {
-    std::array<std::string, 16> shown{};
-    if (base >= WORD_REGION_BASE) return shown;
-    for (int k = 0; k < 16; ++k) {
-        const int address = base + k;
-        if (address >= 0 && address < EQU_NAME_COUNT) shown[k] = Cp1252ToUtf8(names[address]);
-    }
-    return shown;
-}
 
 std::string IsoTimeMs(long long msSince1970) {
     long long days = msSince1970 / 86400000;
@@ -78,7 +46,7 @@ std::string JsonString(const std::string& utf8Text) {
 }
 
 std::string PanelJson(const PanelReading& reading) {
-    std::string json = "{\"time\":\"" + IsoTimeMs(reading.timeMs) +
+    std::string json = "{\"time\":\"" + IsoTimeMs(reading.wallClockMs) +
                        "\",\"controller\":" + std::to_string(reading.controller) +
                        ",\"base\":" + std::to_string(reading.base) + ",\"bytes\":[";
     for (int k = 0; k < 16; ++k) json += (k ? "," : "") + std::to_string(reading.bytes[k]);
@@ -87,7 +55,7 @@ std::string PanelJson(const PanelReading& reading) {
         json += (k ? "," : "") + (reading.values[k] ? std::to_string(*reading.values[k]) : "null");
     json += "],\"names\":[";
     for (int k = 0; k < 16; ++k) json += (k ? "," : "") + JsonString(reading.names[k]);
-    return json + "]}";
+    return json + "],\"quality\":\"" + (reading.doubtful ? "doubtful" : "good") + "\"}";
 }
 
 }  // namespace visor

@@ -4,12 +4,13 @@
 #include <ctime>
 
 #include "forms/text_rules.h"
-#include "monitor/cell_texts.h"
+#include "reading/cell_texts.h"
 #include "shared/cp1252_text.h"
 
 namespace visor {
 
 const char* const READ_GOOD = "válida";
+const char* const READ_DOUBTFUL = "dudosa";
 const char* const READ_FAILED = "fallida";
 
 namespace {
@@ -44,8 +45,9 @@ std::string Padded(int value, int digits) {
     return text;
 }
 
-std::vector<std::string> RowStart(const LocalTime& t, const PanelSnapshot& panel, const char* read) {
-    return {IsoTimestamp(t), Decimal(panel.panel + 1), Decimal(panel.station), Decimal(panel.base), read};
+std::vector<std::string> RowStart(const LocalTime& t, const PanelReading& reading, const char* read) {
+    return {IsoTimestamp(t), Decimal(reading.panel + 1), Decimal(reading.controller), Decimal(reading.base),
+            read};
 }
 
 }  // namespace
@@ -120,35 +122,33 @@ int SystemUtcOffsetMinutes(long long utcMs) {
     return static_cast<int>((asUtc - static_cast<long long>(seconds)) / 60);
 }
 
-std::string HeaderLine(const PanelSnapshot& panel, const EquNames& names) {
+std::string HeaderLine(const PanelReading& reading) {
     std::vector<std::string> fields = {"Fecha y hora", "Panel", "Controlador", "Dirección", "Lectura"};
-    const bool words = InWordRegion(panel.base);
-    const char* hex = (words ? panel.wordHex : panel.byteHex) ? " (hex)" : "";
+    const bool words = reading.format.wordRegion;
+    const char* hex = (words ? reading.format.wordHex : reading.format.byteHex) ? " (hex)" : "";
     for (int r = 1; r <= 16; r += words ? 2 : 1) {
-        std::string heading = AddressCellText(panel.base, r);
+        std::string heading = AddressCellText(reading.base, r);
         // Names are kept by byte address; word numbers have none.
-        const int address = panel.base + r - 1;
-        if (!words && address < EQU_NAME_COUNT && !names[address].empty())
-            heading += " " + Cp1252ToUtf8(names[address]);
+        if (!words && !reading.names[r - 1].empty()) heading += " " + reading.names[r - 1];
         fields.push_back(heading + hex);
     }
     return RecordCsvLine(fields);
 }
 
-std::string ReadLine(const LocalTime& t, const PanelSnapshot& panel) {
-    std::vector<std::string> fields = RowStart(t, panel, READ_GOOD);
-    const auto& b = panel.bytes;
-    if (InWordRegion(panel.base)) {
-        for (int k = 0; k < 16; k += 2)
-            fields.push_back(WordCellText(RegionWord(b[k], b[k + 1]), panel.wordHex));
-    } else {
-        for (int k = 0; k < 16; ++k) fields.push_back(ByteCellText(b[k], panel.byteHex));
+std::string ReadLine(const LocalTime& t, const PanelReading& reading) {
+    if (!reading.valid()) return RecordCsvLine(RowStart(t, reading, READ_FAILED));
+    std::vector<std::string> fields = RowStart(t, reading, reading.doubtful ? READ_DOUBTFUL : READ_GOOD);
+    const bool words = reading.format.wordRegion;
+    for (int k = 0; k < 16; k += words ? 2 : 1) {
+        // A marked row has no value, as the panel shows none.
+        if (reading.format.marked[k]) {
+            fields.emplace_back();
+            continue;
+        }
+        RowTexts texts = ReadingRowTexts(reading, k);
+        fields.push_back(words ? texts.word.value_or("") : texts.byte);
     }
     return RecordCsvLine(fields);
-}
-
-std::string FailedReadLine(const LocalTime& t, const PanelSnapshot& panel) {
-    return RecordCsvLine(RowStart(t, panel, READ_FAILED));
 }
 
 bool EndsWithWholeLine(const std::string& tail) {

@@ -8,16 +8,16 @@
 // whenever the meaning of the value columns changes (the panel's address, its number formats or
 // the names of its addresses); the controller's identifier is a column of every row. A row holds
 // the time of the read (ISO 8601, milliseconds and the offset from UTC), the panel, the
-// controller, the address of the first byte, whether the read was good, and the values: in the
-// byte region the 16 bytes as the panel's "byte" column shows them, in the word region its 8
-// words as its "Word" column shows them. A failed read has no values.
+// controller, the address of the first byte, whether the read was good (or in doubt: a reply that
+// named another controller or block), and the values, from the reading (reading/panel_reading.h):
+// in the byte region the 16 bytes as the panel's "byte" column shows them, in the word region its
+// 8 words as its "Word" column shows them, a marked row empty. A failed read has no values.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "reading/panel_reading.h"
 #include "shared/equ_names.h"
 
 namespace visor {
@@ -48,24 +48,14 @@ std::string RecordFileName(const LocalTime& t, int panel, int attempt);
 // The offset from UTC of the system's local time at `utcMs`, in minutes.
 int SystemUtcOffsetMinutes(long long utcMs);
 
-// What a row records of a panel: where it looked, in which formats, and what it read.
-struct PanelSnapshot {
-    int panel = 0;  // 0..2
-    int station = 1;
-    int base = 0;
-    bool byteHex = false;  // the panel's "Hex" of its "byte" column
-    bool wordHex = false;  // the "Hex" of its "Word" column
-    std::array<std::int16_t, 16> bytes{};
-};
-
 // The header line of a panel's value columns: each headed by its address (or word number) and
 // the name of that address where one is set, "(hex)" when shown in hexadecimal.
-std::string HeaderLine(const PanelSnapshot& panel, const EquNames& names);
-// The line of a good read at `t`, and of a failed one.
-std::string ReadLine(const LocalTime& t, const PanelSnapshot& panel);
-std::string FailedReadLine(const LocalTime& t, const PanelSnapshot& panel);
-// The texts of the good and the failed read in the column "Lectura".
+std::string HeaderLine(const PanelReading& reading);
+// The line of a reading at `t`: its values when it is good, none when it failed.
+std::string ReadLine(const LocalTime& t, const PanelReading& reading);
+// The texts of the good, the doubtful and the failed read in the column "Lectura".
 extern const char* const READ_GOOD;
+extern const char* const READ_DOUBTFUL;
 extern const char* const READ_FAILED;
 
 // True when the end of a file (its last bytes) closes its last line: empty, or ending in CR LF

@@ -1,17 +1,16 @@
-// The recording as one object: the engine, its window's form, and its ear on the acquisition (every
-// read of a panel, good or failed). Nothing of the acquisition or the panels knows of it.
+// The recording as one object: the engine, its window's form, and its ear on the program's
+// readings (every read of a panel, good or failed). Nothing of the acquisition or the panels
+// knows of it.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "forms/signal.h"
-#include "link/acquisition.h"
-#include "link/panel_data.h"
-#include "monitor/main_window_controls.h"
 #include "platform/append_file.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "reading/panel_reading.h"
 #include "record/record_form.h"
 #include "record/recording.h"
 #include "shared/app_settings.h"
@@ -21,21 +20,15 @@ namespace visor {
 
 class RecordSubsystem {
 public:
-    RecordSubsystem(Acquisition& acquisition, const AppSettings& settings, const PanelData& panelData,
-                    const MainWindowControls& mainWindow, const EquNames& names, EventLoop& events,
-                    Desktop& desktop, AppendFiles& files = SystemAppendFiles())
-        : recording(settings, panelData, mainWindow, names, events, files), form(recording, desktop) {
+    RecordSubsystem(Signal<const PanelReading&>& readings, EventLoop& events, Desktop& desktop,
+                    AppendFiles& files = SystemAppendFiles())
+        : recording(events, files), form(recording, desktop) {
         recording.onChange = [this] { form.StatusChanged(); };
         recording.onFailure = [this](const std::string& message) {
             form.Failed(message);
             if (onFailure) onFailure(message);
         };
-        failedRead_ = acquisition.blockExchanged.connect([this](int source, bool valid) {
-            if (!valid && source < PANEL_COUNT) recording.PanelReadFailed(source);
-        });
-        goodRead_ = acquisition.sourceReceived.connect([this](int source) {
-            if (source < PANEL_COUNT) recording.PanelRead(source);
-        });
+        readings_ = readings.connect([this](const PanelReading& reading) { recording.PanelRead(reading); });
     }
     RecordSubsystem(const RecordSubsystem&) = delete;
     RecordSubsystem& operator=(const RecordSubsystem&) = delete;
@@ -46,8 +39,7 @@ public:
     std::function<void(const std::string&)> onFailure;
 
 private:
-    Connection failedRead_;
-    Connection goodRead_;
+    Connection readings_;
 };
 
 }  // namespace visor

@@ -26,16 +26,8 @@ bool NameTaken(int errorNumber) {
 
 }  // namespace
 
-Recording::Recording(const AppSettings& settings, const PanelData& panelData,
-                     const MainWindowControls& window, const EquNames& names, EventLoop& events,
-                     AppendFiles& files, UtcOffset utcOffset)
-    : settings_(settings),
-      panelData_(panelData),
-      window_(window),
-      names_(names),
-      events_(events),
-      files_(files),
-      utcOffset_(std::move(utcOffset)) {
+Recording::Recording(EventLoop& events, AppendFiles& files, UtcOffset utcOffset)
+    : events_(events), files_(files), utcOffset_(std::move(utcOffset)) {
     syncTimer_ = events_.createTimer([this] { syncAll(); });
 }
 
@@ -75,29 +67,14 @@ void Recording::Stop() {
     changed();
 }
 
-void Recording::PanelRead(int p) {
-    if (status_.running && p >= 0 && p < PANEL_COUNT) writeLine(p, true);
+void Recording::PanelRead(const PanelReading& reading) {
+    if (status_.running && reading.panel >= 0 && reading.panel < PANEL_COUNT) writeLine(reading);
 }
 
-void Recording::PanelReadFailed(int p) {
-    if (status_.running && p >= 0 && p < PANEL_COUNT) writeLine(p, false);
-}
-
-PanelSnapshot Recording::snapshot(int p) const {
-    PanelSnapshot s;
-    s.panel = p;
-    s.station = settings_.panelStation[p];
-    s.base = settings_.panelBase[p];
-    s.byteHex = window_.panels[p].chkHex.checked;
-    s.wordHex = window_.panels[p].chkHexW.checked;
-    for (int k = 0; k < 16; ++k) s.bytes[k] = panelData_[p][k];
-    return s;
-}
-
-void Recording::writeLine(int p, bool good) {
-    const long long now = events_.wallClockMs();
+void Recording::writeLine(const PanelReading& reading) {
+    const int p = reading.panel;
+    const long long now = reading.wallClockMs;
     const LocalTime t = ToLocalTime(now, utcOffset_(now));
-    const PanelSnapshot panel = snapshot(p);
     PanelFile& f = panels_[p];
     const bool newDay = f.file && f.day != DayStamp(t);
     const bool full = f.file && f.file->size() >= maxFileBytes_;
@@ -111,9 +88,9 @@ void Recording::writeLine(int p, bool good) {
         if (!openFile(f, p, t)) return;
         if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
     }
-    const std::string header = HeaderLine(panel, names_);
+    const std::string header = HeaderLine(reading);
     if (header != f.header) text += header;
-    text += good ? ReadLine(t, panel) : FailedReadLine(t, panel);
+    text += ReadLine(t, reading);
     if (!f.file->append(text)) return failWriting(f.path, f.file->errorNumber());
     f.header = header;
     f.unsynced = true;

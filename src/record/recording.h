@@ -15,6 +15,7 @@
 #include "monitor/main_window_controls.h"
 #include "platform/append_file.h"
 #include "platform/event_loop.h"
+#include "reading/panel_reading.h"
 #include "record/record_csv.h"
 #include "shared/app_settings.h"
 #include "shared/equ_names.h"
@@ -39,11 +40,9 @@ struct RecordingStatus {
 class Recording {
 public:
     using UtcOffset = std::function<int(long long utcMs)>;
-    // The panels' settings, bytes, formats (the main window's check boxes) and names are read at
-    // each line; nothing of them is changed.
-    Recording(const AppSettings& settings, const PanelData& panelData, const MainWindowControls& window,
-              const EquNames& names, EventLoop& events, AppendFiles& files,
-              UtcOffset utcOffset = SystemUtcOffsetMinutes);
+    // Each line is made from one reading alone; the time of the file's day and name is its wall
+    // clock.
+    Recording(EventLoop& events, AppendFiles& files, UtcOffset utcOffset = SystemUtcOffsetMinutes);
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
@@ -56,10 +55,8 @@ public:
     void Stop();
     const RecordingStatus& status() const { return status_; }
 
-    // What the acquisition announces for panel p (0..2): its bytes just stored in panelData, or
-    // a read that failed.
-    void PanelRead(int p);
-    void PanelReadFailed(int p);
+    // A read of a panel, good or failed, as the program announces it: one line of its file.
+    void PanelRead(const PanelReading& reading);
 
     // Called once when the recording stops by itself, with the message for the operator.
     std::function<void(const std::string&)> onFailure;
@@ -76,21 +73,16 @@ private:
         bool unsynced = false;
     };
 
-    void writeLine(int p, bool good);
+    void writeLine(const PanelReading& reading);
     bool openFile(PanelFile& f, int p, const LocalTime& t);
     void syncAll();
     void fail(const std::string& message);
     void failWriting(const std::string& path, int errorNumber);
     void closeAll();
-    PanelSnapshot snapshot(int p) const;
     void changed() {
         if (onChange) onChange();
     }
 
-    const AppSettings& settings_;
-    const PanelData& panelData_;
-    const MainWindowControls& window_;
-    const EquNames& names_;
     EventLoop& events_;
     AppendFiles& files_;
     UtcOffset utcOffset_;

@@ -96,7 +96,7 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
     });
     visor::Publisher publisher(brokerClient, events, app.link.errorLog);
-    visor::PanelPublishing panelPublishing(app, publisher, events);
+    visor::PanelPublishing panelPublishing(app.mainForm.view.panelRead, publisher);
     if (publishing.options) publisher.Start(*publishing.options);
     visor::PublishForm publishForm(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
                                    defaultStation, environmentPassword);

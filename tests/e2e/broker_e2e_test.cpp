@@ -117,7 +117,7 @@ protected:
         });
         counting = std::make_unique<CountingClient>(*client);
         publisher = std::make_unique<Publisher>(*counting, events, app->link.errorLog);
-        panelPublishing = std::make_unique<PanelPublishing>(*app, *publisher, events);
+        panelPublishing = std::make_unique<PanelPublishing>(app->mainForm.view.panelRead, *publisher);
         PublishOptions options;
         std::string error;
         ASSERT_TRUE(MakePublishOptions(settings, "gateway-host", password, options, error)) << error;

@@ -41,10 +41,10 @@ struct Graph {
     Graph() { settingsCore.FillBindingLists(); }
     void sample(int value) {
         data.SampleDue();
-        PanelValues v;
-        v.graphLinked = true;
-        v.value.fill(value);
-        trend.sourceRefreshed(0, v);
+        PanelReading r;
+        r.format.graphLinked = true;
+        r.values.fill(value);
+        trend.panelShown(r);
         views.refreshAll();
     }
     PictureBox* picture(const char* name) { return window.findChild<PictureBox*>(QLatin1String(name)); }

@@ -27,19 +27,26 @@ namespace {
 constexpr long long NOON_UTC = 1797940800000LL;  // 2026-12-22 12:00:00 UTC
 const QRgb CURVE0 = PaletteRgb(CurveColour(0));
 
-PanelSnapshot Panel(std::int16_t first) {
-    PanelSnapshot p;
+// A good reading of a panel at address 0 whose first byte is `first`.
+PanelReading Panel(int first) {
+    PanelReading p;
     p.bytes[0] = first;
+    p.values = ShownValues(p.bytes, p.format);
+    return p;
+}
+
+PanelReading Failed() {
+    PanelReading p;
+    p.failure = ReadFailure::NoAnswer;
     return p;
 }
 
 // Rows 1 s apart from noon, address 0 holding values[i]; a negative value is a failed read.
 std::string Recording(const std::vector<int>& values, long long startMs = NOON_UTC) {
-    std::string text = std::string(CSV_BYTE_ORDER_MARK) + HeaderLine(Panel(0), {});
+    std::string text = std::string(CSV_BYTE_ORDER_MARK) + HeaderLine(Panel(0));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const LocalTime t = ToLocalTime(startMs + static_cast<long long>(i) * 1000, 60);
-        text += values[i] < 0 ? FailedReadLine(t, Panel(0))
-                              : ReadLine(t, Panel(static_cast<std::int16_t>(values[i])));
+        text += ReadLine(t, values[i] < 0 ? Failed() : Panel(values[i]));
     }
     return text;
 }

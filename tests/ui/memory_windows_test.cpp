@@ -126,7 +126,7 @@ void MemoryWindowsTest::peripheralWindowShowsTheStatusAndCloses() {
              QStringLiteral("Final de momoria alta"));
     data[SOURCE_PERIPHERAL_STATUS][14] = 0x50;
     data[SOURCE_PERIPHERAL_STATUS][15] = 0x50;
-    peripheral.sourceRefreshed(SOURCE_PERIPHERAL_STATUS, PanelValues{});
+    peripheral.sourceRefreshed(SOURCE_PERIPHERAL_STATUS);
     views.refreshAll();
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lmMaxMemH"))->text(),
              QStringLiteral("4015 bytes (0xFAF)"));

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "monitor/cell_texts.h"
+#include "reading/cell_texts.h"
 
 namespace visor::test {
 namespace {

@@ -11,7 +11,9 @@
 
 #include "history/recording_reader.h"
 #include "history/recording_source.h"
+#include "reading/cell_texts.h"
 #include "record/record_csv.h"
+#include "shared/equ_names.h"
 #include "temp_dir.h"
 
 namespace visor::test {
@@ -22,14 +24,29 @@ constexpr long long NOON_UTC = 1797940800000LL;
 
 std::string Bom() { return CSV_BYTE_ORDER_MARK; }
 
-PanelSnapshot Panel(int base, int station = 1, bool hex = false) {
-    PanelSnapshot p;
+PanelReading Panel(int base, int station = 1, bool hex = false) {
+    PanelReading p;
     p.panel = 0;
-    p.station = station;
+    p.controller = station;
     p.base = base;
-    p.byteHex = hex;
-    p.wordHex = hex;
+    p.format.byteHex = hex;
+    p.format.wordHex = hex;
+    p.format.wordRegion = InWordRegion(base);
     return p;
+}
+
+// The reading as the panel view finishes it: its values from its bytes, its names from the table.
+PanelReading Shown(PanelReading p, const EquNames& names = {}) {
+    p.values = ShownValues(p.bytes, p.format);
+    for (int k = 0; k < 16 && p.base < WORD_REGION_BASE; ++k)
+        if (p.base + k < EQU_NAME_COUNT) p.names[k] = names[p.base + k];
+    return p;
+}
+std::string Header(const PanelReading& p, const EquNames& names) { return HeaderLine(Shown(p, names)); }
+std::string Line(const LocalTime& t, const PanelReading& p) { return ReadLine(t, Shown(p)); }
+std::string FailedLine(const LocalTime& t, PanelReading p) {
+    p.failure = ReadFailure::NoAnswer;
+    return ReadLine(t, p);
 }
 
 struct Read {
@@ -71,21 +88,21 @@ int ChannelOf(const HistoryStore& store, ChannelKey key) {
 TEST(HistoryReader, WhatTheRecordingWritesReadsBackAtItsTimes) {
     EquNames names{};
     names[17] = "MOTOR";
-    PanelSnapshot p = Panel(16, 3);
+    PanelReading p = Panel(16, 3);
     for (int k = 0; k < 16; ++k) p.bytes[k] = static_cast<std::int16_t>(k * 16 + 1);
-    std::string text = Bom() + HeaderLine(p, names);
-    text += ReadLine(ToLocalTime(NOON_UTC, 60), p);
-    text += FailedReadLine(ToLocalTime(NOON_UTC + 100, 60), p);
+    std::string text = Bom() + Header(p, names);
+    text += Line(ToLocalTime(NOON_UTC, 60), p);
+    text += FailedLine(ToLocalTime(NOON_UTC + 100, 60), p);
     p.bytes[1] = 255;
-    text += ReadLine(ToLocalTime(NOON_UTC + 200, 60), p);
+    text += Line(ToLocalTime(NOON_UTC + 200, 60), p);
     // The panel moves to the word region in hexadecimal: a new header, other channels.
-    PanelSnapshot w = Panel(576, 3, true);
+    PanelReading w = Panel(576, 3, true);
     for (int k = 0; k < 16; ++k) w.bytes[k] = static_cast<std::int16_t>(k % 2 ? 0x3F : 0xFF);
-    text += HeaderLine(w, names);
-    text += ReadLine(ToLocalTime(NOON_UTC + 300, 60), w);
+    text += Header(w, names);
+    text += Line(ToLocalTime(NOON_UTC + 300, 60), w);
     // And back, where the first channels go on.
-    text += HeaderLine(p, names);
-    text += ReadLine(ToLocalTime(NOON_UTC + 400, 60), p);
+    text += Header(p, names);
+    text += Line(ToLocalTime(NOON_UTC + 400, 60), p);
 
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
         SCOPED_TRACE(piece);
@@ -126,7 +143,7 @@ TEST(HistoryReader, TakesTheNewerSpellingsAndSkipsColumnsItDoesNotKnow) {
     EXPECT_EQ(Samples(r.store, bomba), (std::vector<std::pair<std::int64_t, int>>{{NOON_UTC, 0x1A}}));
     // Plain hex under a heading marked "(hex)" and 0x.. under one that is not are both hex.
     const Read old =
-        ReadText(Bom() + HeaderLine(Panel(0, 1, true), {}) +
+        ReadText(Bom() + Header(Panel(0, 1, true), {}) +
                  "2026-12-22T13:00:00.000+01:00;1;1;0;válida;1E;FF;0;0;0;0;0;0;0;0;0;0;0;0;0;0x10\r\n");
     EXPECT_EQ(old.report.damagedRows, 0);
     EXPECT_EQ(Samples(old.store, ChannelOf(old.store, {1, 1, false, 0})),
@@ -136,9 +153,9 @@ TEST(HistoryReader, TakesTheNewerSpellingsAndSkipsColumnsItDoesNotKnow) {
 }
 
 TEST(HistoryReader, EveryDamageIsLeftOutAndTold) {
-    const std::string header = Bom() + HeaderLine(Panel(0), {});
-    const std::string good = ReadLine(ToLocalTime(NOON_UTC, 0), Panel(0));
-    const std::string goodLater = ReadLine(ToLocalTime(NOON_UTC + 1000, 0), Panel(0));
+    const std::string header = Bom() + Header(Panel(0), {});
+    const std::string good = Line(ToLocalTime(NOON_UTC, 0), Panel(0));
+    const std::string goodLater = Line(ToLocalTime(NOON_UTC + 1000, 0), Panel(0));
     const std::string values = good.substr(good.find("válida"));
     const struct {
         const char* what;
@@ -227,18 +244,18 @@ protected:
 };
 
 TEST_F(HistorySourceTest, AGrowingFileIsFollowedLineByLine) {
-    Append(Bom() + HeaderLine(Panel(0), {}));
+    Append(Bom() + Header(Panel(0), {}));
     RecordingSource source(store, path);
     while (source.ReadStep(16)) {
     }
     EXPECT_EQ(store.rowCount(), 0u);
-    const std::string line = ReadLine(ToLocalTime(NOON_UTC, 0), Panel(0));
+    const std::string line = Line(ToLocalTime(NOON_UTC, 0), Panel(0));
     // Half a line: nothing yet, and no torn line while the file may grow.
     Append(line.substr(0, 30));
     source.ReadStep(1 << 20);
     EXPECT_EQ(store.rowCount(), 0u);
     EXPECT_TRUE(source.Messages(false).empty());
-    Append(line.substr(30) + ReadLine(ToLocalTime(NOON_UTC + 100, 0), Panel(0)));
+    Append(line.substr(30) + Line(ToLocalTime(NOON_UTC + 100, 0), Panel(0)));
     source.ReadStep(1 << 20);
     EXPECT_EQ(store.rowCount(), 2u);
     EXPECT_EQ(store.lastTime(), NOON_UTC + 100);
@@ -267,8 +284,8 @@ TEST_F(HistorySourceTest, FilesThatCannotBeShownWholeSayWhy) {
         EXPECT_TRUE(Has(empty.Messages(true), "está vacío"));
     }
     // A file past the limit is shown as far as the limit.
-    std::string text = Bom() + HeaderLine(Panel(0), {});
-    for (int i = 0; i < 100; ++i) text += ReadLine(ToLocalTime(NOON_UTC + i * 100, 0), Panel(0));
+    std::string text = Bom() + Header(Panel(0), {});
+    for (int i = 0; i < 100; ++i) text += Line(ToLocalTime(NOON_UTC + i * 100, 0), Panel(0));
     Append(text);
     {
         RecordingSource large(store, path, text.size() / 2);
@@ -291,8 +308,7 @@ TEST_F(HistorySourceTest, FilesThatCannotBeShownWholeSayWhy) {
 }
 
 TEST_F(HistorySourceTest, TheFileIsNeverWritten) {
-    const std::string text =
-        Bom() + HeaderLine(Panel(0), {}) + ReadLine(ToLocalTime(NOON_UTC, 0), Panel(0)) + "torn";
+    const std::string text = Bom() + Header(Panel(0), {}) + Line(ToLocalTime(NOON_UTC, 0), Panel(0)) + "torn";
     Append(text);
     const auto before = std::filesystem::last_write_time(path);
     RecordingSource source(store, path);

@@ -64,8 +64,10 @@ std::string Where(const std::string& file, const Include& inc) {
 // always). `main.cpp` is the folder "".
 const std::map<std::string, std::set<std::string>>& Layers() {
     static const std::set<std::string> bricks = {"forms", "platform"};
-    static const std::set<std::string> subsystemsBelowMonitor = {"forms", "platform", "shared", "link"};
-    static const std::set<std::string> belowSinks = {"forms", "platform", "shared", "link", "monitor"};
+    static const std::set<std::string> subsystemsBelowMonitor = {"forms", "platform", "shared", "reading",
+                                                                 "link"};
+    static const std::set<std::string> belowSinks = {"forms",   "platform", "shared",
+                                                     "reading", "link",     "monitor"};
     static const std::map<std::string, std::set<std::string>> layers = {
         // 0. The bricks, and the platform's implementations on its interfaces.
         {"forms", {}},
@@ -76,6 +78,8 @@ const std::map<std::string, std::set<std::string>>& Layers() {
         {"platform/qt", bricks},
         // 1. What every subsystem shares.
         {"shared", bricks},
+        // The reading, the one value every sink takes of a read.
+        {"reading", {"forms", "platform", "shared"}},
         // 2. The line.
         {"link", {"forms", "platform", "shared"}},
         // 3. The panels.
@@ -85,15 +89,15 @@ const std::map<std::string, std::set<std::string>>& Layers() {
         {"graphs", belowSinks},
         // 5. The sinks beside the program.
         {"record", belowSinks},
-        {"publish", {"forms", "platform", "shared", "link", "monitor", "app"}},
+        {"publish", belowSinks},
         // The recordings opened again: their format, the panels' addresses, the graph's scales.
-        {"history", {"forms", "platform", "shared", "monitor", "graphs", "record"}},
+        {"history", {"forms", "platform", "shared", "reading", "monitor", "graphs", "record"}},
         // 6. The application object, over every subsystem.
-        {"app", {"forms", "platform", "shared", "link", "monitor", "files", "graphs", "record"}},
+        {"app", {"forms", "platform", "shared", "reading", "link", "monitor", "files", "graphs", "record"}},
         // 7. The windows and the program's entry, over everything.
         {"ui",
-         {"forms", "platform", "platform/qt", "platform/mqtt", "shared", "link", "monitor", "files", "graphs",
-          "record", "publish", "history", "app"}},
+         {"forms", "platform", "platform/qt", "platform/mqtt", "shared", "reading", "link", "monitor",
+          "files", "graphs", "record", "publish", "history", "app"}},
         {"", {"platform", "platform/qt", "platform/mqtt", "files", "publish", "app", "ui"}},
     };
     return layers;
@@ -102,9 +106,8 @@ const std::map<std::string, std::set<std::string>>& Layers() {
 // Who may include the application object (app/visor_app.h): the files that put the program
 // together, and nothing of a subsystem.
 const std::set<std::string>& ApplicationObjectIncluders() {
-    static const std::set<std::string> files = {
-        "app/visor_app.cpp",    "app/headless.h",       "main.cpp",
-        "ui/program_windows.h", "ui/windowed_main.cpp", "publish/panel_publishing.h"};
+    static const std::set<std::string> files = {"app/visor_app.cpp", "app/headless.h", "main.cpp",
+                                                "ui/program_windows.h", "ui/windowed_main.cpp"};
     return files;
 }
 

@@ -36,12 +36,12 @@ protected:
         view.InitGrids();
         nameCells = editing.nameCellClicked.connect([this](int p) { renames.push_back(p); });
         // The graph's side of a refresh: the values of the unmarked rows of the panel it is bound to.
-        graphFeed = view.sourceRefreshed.connect([this](int, const PanelValues& values) {
-            if (!values.graphLinked) return;
+        graphFeed = view.panelShown.connect([this](const PanelReading& reading) {
+            if (!reading.format.graphLinked) return;
             for (int k = 0; k < 16; ++k)
-                if (!values.marked[k]) samples.emplace_back(k, values.value[k]);
+                if (!reading.format.marked[k]) samples.emplace_back(k, GraphSample(reading, k));
         });
-        peripheralView = view.sourceRefreshed.connect([this](int source, const PanelValues&) {
+        peripheralView = view.sourceRefreshed.connect([this](int source) {
             if (source >= PANEL_COUNT) refreshedSources.push_back(source);
         });
     }

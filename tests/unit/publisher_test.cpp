@@ -90,40 +90,14 @@ TEST(PublishMessage, TimeIsIso8601InUtcWithMilliseconds) {
     EXPECT_EQ(IsoTimeMs(-1), "1969-12-31T23:59:59.999Z");
 }
 
-TEST(PublishMessage, ValuesAreThoseTheGridShows) {
-    std::array<int, 16> bytes{};
-    for (int k = 0; k < 16; ++k) bytes[k] = 0xF0 + k;  // 240..255
-    std::array<bool, 16> none{};
-    // Byte region: the word of each row, low byte first, the byte itself on the last row.
-    auto v = ShownValues(bytes, 96, false, none);
-    EXPECT_EQ(v[0], 0xF0 + 256 * 0xF1);
-    EXPECT_EQ(v[14], 0xFE + 256 * 0xFF);
-    EXPECT_EQ(v[15], 0xFF);
-    // Signed words.
-    v = ShownValues(bytes, 96, true, none);
-    EXPECT_EQ(v[0], 0xF0 + 256 * 0xF1 - 65536);
-    EXPECT_EQ(v[15], 0xFF);
-    // Word region: 14-bit words on the even rows, nothing on the odd ones.
-    v = ShownValues(bytes, 576, true, none);
-    EXPECT_EQ(v[0], 0xF0 + 256 * (0xF1 & 63));
-    EXPECT_FALSE(v[1].has_value());
-    EXPECT_EQ(v[14], 0xFE + 256 * (0xFF & 63));
-    // A marked row shows no value.
-    std::array<bool, 16> marked{};
-    marked[3] = true;
-    v = ShownValues(bytes, 0, false, marked);
-    EXPECT_FALSE(v[3].has_value());
-    EXPECT_TRUE(v[2].has_value());
-}
-
 TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
     PanelReading r;
     r.panel = 1;
-    r.timeMs = 1797940800000LL + 5;
+    r.wallClockMs = 1797940800000LL + 5;
     r.controller = 7;
     r.base = 32;
     for (int k = 0; k < 16; ++k) r.bytes[k] = k;
-    r.values = ShownValues(r.bytes, r.base, false, {});
+    r.values = ShownValues(r.bytes, PanelFormat{});
     r.values[2].reset();
     r.names[0] = "MOTOR";
     r.names[1] = "dice \"hola\"\\";
@@ -134,7 +108,10 @@ TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
         "\"bytes\":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"
         "\"values\":[256,513,null,1027,1284,1541,1798,2055,2312,2569,2826,3083,3340,3597,3854,15],"
         "\"names\":[\"MOTOR\",\"dice \\\"hola\\\"\\\\\",\"A\xC3\x91O\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
-        "\"\",\"\",\"\",\"\",\"\",\"\"]}");
+        "\"\",\"\",\"\",\"\",\"\",\"\"],\"quality\":\"good\"}");
+    // A reply that named another controller or block is published in doubt.
+    r.doubtful = true;
+    EXPECT_EQ(PanelJson(r).substr(PanelJson(r).size() - 22), ",\"quality\":\"doubtful\"}");
     EXPECT_EQ(JsonString(std::string("a\x01\nb")), "\"a\\u0001\\u000Ab\"");
 }
 
@@ -150,11 +127,11 @@ protected:
     PanelReading reading(int panel, int first, const std::string& name = "") {
         PanelReading r;
         r.panel = panel;
-        r.timeMs = loop.wallClockMs();
+        r.wallClockMs = loop.wallClockMs();
         r.controller = 1;
         r.base = 16 * panel;
         r.bytes[0] = first;
-        r.values = ShownValues(r.bytes, r.base, false, {});
+        r.values = ShownValues(r.bytes, PanelFormat{});
         r.names[0] = name;
         return r;
     }
@@ -481,7 +458,7 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
     options.station = "L1";
     publisher.Start(options);
     client.accept();
-    PanelPublishing publishing(app, publisher, loop);
+    PanelPublishing publishing(app.mainForm.view.panelRead, publisher);
     const long long before = loop.wallClockMs();
     app.link.acquisition.RunSinglePass();
 

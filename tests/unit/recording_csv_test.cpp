@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/cell_texts.h"
 #include "record/record_csv.h"
 #include "record/record_settings.h"
 
@@ -71,65 +72,75 @@ TEST(RecordCsv, FileNamesSortByTime) {
     EXPECT_EQ(sorted, made);
 }
 
-EquNames NamesWith(std::initializer_list<std::pair<int, const char*>> names) {
-    EquNames table{};
-    for (const auto& [address, name] : names) table[address] = name;
-    return table;
+// A reading of a block at `base` in the panel's formats, as the panel view makes it.
+PanelReading Reading(int base, bool byteHex = false, bool wordHex = false) {
+    PanelReading r;
+    r.base = base;
+    r.format.byteHex = byteHex;
+    r.format.wordHex = wordHex;
+    r.format.wordRegion = InWordRegion(base);
+    return r;
 }
 
 TEST(RecordCsv, TheHeaderNamesEachValueColumnByItsAddressAndName) {
-    // Names are kept in code page 1252; the file is UTF-8.
-    const EquNames names = NamesWith({{32, "MOTOR"}, {34, "V\xC1LVULA"}, {35, "A;B"}, {580, "NUNCA"}});
-    PanelSnapshot p;
+    PanelReading p = Reading(32);
     p.panel = 1;
-    p.base = 32;
+    p.names[0] = "MOTOR";
+    p.names[2] = "V\xC3\x81LVULA";
+    p.names[3] = "A;B";
     EXPECT_EQ(
-        HeaderLine(p, names),
+        HeaderLine(p),
         "Fecha y hora;Panel;Controlador;Dirección;Lectura;32 MOTOR;33;34 VÁLVULA;\"35 A;B\";36;37;38;39;"
         "40;41;42;43;44;45;46;47\r\n");
-    p.byteHex = true;
+    p.format.byteHex = true;
     EXPECT_EQ(
-        HeaderLine(p, names),
+        HeaderLine(p),
         "Fecha y hora;Panel;Controlador;Dirección;Lectura;32 MOTOR (hex);33 (hex);34 VÁLVULA (hex);"
         "\"35 A;B (hex)\";36 (hex);37 (hex);38 (hex);39 (hex);40 (hex);41 (hex);42 (hex);43 (hex);44 (hex);"
         "45 (hex);46 (hex);47 (hex)\r\n");
     // The word region: eight word numbers, no names; the word's "Hex" counts there.
-    p.base = 576;
-    p.byteHex = false;
-    p.wordHex = true;
-    EXPECT_EQ(HeaderLine(p, names),
+    p = Reading(576, false, true);
+    EXPECT_EQ(HeaderLine(p),
               "Fecha y hora;Panel;Controlador;Dirección;Lectura;512 (hex);513 (hex);514 (hex);515 (hex);"
               "516 (hex);517 (hex);518 (hex);519 (hex)\r\n");
-    p.base = 688;
-    p.wordHex = false;
-    EXPECT_EQ(HeaderLine(p, names),
+    p = Reading(688);
+    EXPECT_EQ(HeaderLine(p),
               "Fecha y hora;Panel;Controlador;Dirección;Lectura;568;569;570;571;572;573;574;575\r\n");
 }
 
 TEST(RecordCsv, ValuesAreWrittenAsThePanelShowsThem) {
     const LocalTime t = ToLocalTime(NOON_UTC + 5, 60);
-    PanelSnapshot p;
+    PanelReading p = Reading(16);
     p.panel = 2;
-    p.station = 7;
-    p.base = 16;
-    for (int k = 0; k < 16; ++k) p.bytes[k] = static_cast<std::int16_t>(k * 17);
+    p.controller = 7;
+    for (int k = 0; k < 16; ++k) p.bytes[k] = k * 17;
+    p.values = ShownValues(p.bytes, p.format);
     EXPECT_EQ(
         ReadLine(t, p),
         "2026-12-22T13:00:00.005+01:00;3;7;16;válida;0;17;34;51;68;85;102;119;136;153;170;187;204;221;238;"
         "255\r\n");
-    p.byteHex = true;
+    p.format.byteHex = true;
     EXPECT_EQ(
         ReadLine(t, p),
         "2026-12-22T13:00:00.005+01:00;3;7;16;válida;00;11;22;33;44;55;66;77;88;99;AA;BB;CC;DD;EE;FF\r\n");
+    // A marked row has no value; a reply of another controller or block is in doubt.
+    p.format.marked[1] = true;
+    p.doubtful = true;
+    EXPECT_EQ(
+        ReadLine(t, p),
+        "2026-12-22T13:00:00.005+01:00;3;7;16;dudosa;00;;22;33;44;55;66;77;88;99;AA;BB;CC;DD;EE;FF\r\n");
     // The word region: the low byte and the low six bits of the next make each word.
-    p.base = 576;
-    p.byteHex = false;
+    p = Reading(576);
+    p.panel = 2;
+    p.controller = 7;
     p.bytes = {0xFF, 0xFF, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x41};
+    p.values = ShownValues(p.bytes, p.format);
     EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;válida;16383;513;0;0;0;0;0;308\r\n");
-    p.wordHex = true;
+    p.format.wordHex = true;
     EXPECT_EQ(ReadLine(t, p),
               "2026-12-22T13:00:00.005+01:00;3;7;576;válida;3FFF;0201;0000;0000;0000;0000;0000;0134\r\n");
-    EXPECT_EQ(FailedReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;fallida\r\n");
+    p.failure = ReadFailure::NoAnswer;
+    EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;fallida\r\n");
 }
 
 TEST(RecordCsv, ATornLastLineIsRecognised) {

@@ -22,6 +22,7 @@
 
 #include "csv_reader.h"
 #include "fake_event_loop.h"
+#include "monitor/panel_view.h"
 #include "record/recording.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -104,6 +105,7 @@ protected:
             settings.panelBase[p] = static_cast<std::int16_t>(16 * (p + 1));
         }
         recording.onFailure = [this](const std::string& m) { failures.push_back(m); };
+        readings = view.panelRead.connect([this](const PanelReading& r) { recording.PanelRead(r); });
     }
     ~RecordingFiles() override {
         if (!folder.empty()) fs::remove_all(folder);
@@ -116,7 +118,20 @@ protected:
     // A good read of panel p at the current time: its bytes count up from `first`.
     void read(int p, int first) {
         for (int k = 0; k < 16; ++k) panelData[p][k] = static_cast<std::int16_t>((first + k) & 0xFF);
-        recording.PanelRead(p);
+        exchange(p, true);
+    }
+    // A read of panel p as the acquisition announces it, taken by the panel view into its reading.
+    void exchange(int p, bool good) {
+        PanelExchange e;
+        e.panel = p;
+        e.wallClockMs = loop.wallClockMs();
+        e.monotonicMs = loop.nowMs();
+        e.controller = settings.panelStation[p];
+        e.base = settings.panelBase[p];
+        e.outcome = good ? ExchangeOutcome::Valid : ExchangeOutcome::Timeout;
+        e.stored = good;
+        for (int k = 0; k < 16; ++k) e.bytes[k] = panelData[p][k];
+        view.PanelExchanged(e);
     }
     // Reads of panel p every `periodMs` until `untilMs`, their first bytes 0, 1, 2, ...
     void readEvery(int p, long long periodMs, long long untilMs) {
@@ -134,8 +149,10 @@ protected:
     MainWindowControls window;
     EquNames names{};
     int offsetMinutes = 60;
-    Recording recording{
-        settings, panelData, window, names, loop, files, [this](long long) { return offsetMinutes; }};
+    RowMarks rowMarked{};
+    PanelView view{settings, panelData, rowMarked, window, names};
+    Recording recording{loop, files, [this](long long) { return offsetMinutes; }};
+    Connection readings;
     std::string folder;
     std::vector<std::string> failures;
 };
@@ -148,7 +165,7 @@ TEST_F(RecordingFiles, ASpreadsheetReadsEveryReadInOrder) {
     loop.runUntil(1750);
     read(1, 20);
     loop.runUntil(2000);
-    recording.PanelReadFailed(0);
+    exchange(0, false);
     loop.runUntil(2250);
     settings.panelStation[0] = 9;
     read(0, 30);

@@ -69,11 +69,13 @@ protected:
 
     // One refresh of panel 0, linked to the graph, with these item values.
     void refresh(const std::array<int, 16>& values, const std::array<bool, 16>& marked = {}) {
-        PanelValues v;
-        v.graphLinked = true;
-        v.value = values;
-        v.marked = marked;
-        trend.sourceRefreshed(0, v);
+        PanelReading r;
+        r.shown = true;
+        r.format.graphLinked = true;
+        r.format.marked = marked;
+        for (int k = 0; k < 16; ++k)
+            if (!marked[k]) r.values[k] = values[k];
+        trend.panelShown(r);
     }
     // A tick of the acquisition timer followed by one refresh.
     void sample(const std::array<int, 16>& values) {

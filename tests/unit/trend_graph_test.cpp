@@ -38,9 +38,10 @@ TEST_F(TrendRecording, OneSamplePerTickFromTheFirstRefreshAfterIt) {
     EXPECT_EQ(graph.samples[0][1], 0);
     // Refreshes of an unlinked panel are not samples.
     graph.SampleDue();
-    PanelValues unlinked;
-    unlinked.value = all(9);
-    trend.sourceRefreshed(1, unlinked);
+    PanelReading unlinked;
+    unlinked.panel = 1;
+    unlinked.values.fill(9);
+    trend.panelShown(unlinked);
     EXPECT_EQ(graph.sampleIndex, 1);
 }
 

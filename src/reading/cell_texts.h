@@ -1,5 +1,6 @@
-// The texts of a panel's cells in its formats, from the bytes of its block: the grid writes them,
-// and the recording writes the same texts, so a value reads alike on the screen and in the file.
+// The texts of a panel's cells in its formats, from the bytes of its block. The reading's rules
+// (reading/panel_reading.h) give them for each row, so the grid and the recording write the same
+// texts and a value reads alike on the screen and in the file.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@ namespace visor {
 
 // Bases past this show the word region (14-bit words numbered 512..575).
 constexpr int LAST_BYTE_REGION_BASE = 560;
+// The first base whose bytes are the word region's; the names are kept by byte address below it.
+constexpr int WORD_REGION_BASE = 576;
 inline bool InWordRegion(int base) { return base > LAST_BYTE_REGION_BASE; }
 
 // Column "bit": bit 0 of the byte, or the byte as a character (UTF-8 of its code page 1252 character,

@@ -1,7 +1,6 @@
-#include "monitor/cell_texts.h"
+#include "reading/cell_texts.h"
 
 #include "forms/text_rules.h"
-#include "monitor/panel_layout.h"
 #include "shared/cp1252_text.h"
 
 namespace visor {
