@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest
-  mosquitto mosquitto-clients libmosquitto-dev openssl nlohmann-json3-dev
+  mosquitto mosquitto-clients libmosquitto-dev libssl-dev openssl nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xdotool imagemagick
   python3

@@ -27,6 +27,8 @@ void Publisher::Start(const PublishOptions& options) {
     options_.queueSeconds = std::max(options_.queueSeconds, 0);
     retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
     credentialsRefused_ = false;
+    // New options: their first failure is said, whatever the earlier ones did.
+    outageLogged_ = false;
     connect();
 }
 

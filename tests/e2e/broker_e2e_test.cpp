@@ -2,6 +2,7 @@
 // it through the real serial port, a Mosquitto broker that the test starts on a free port, and a
 // subscriber on that broker. What the subscriber sees is read back with a JSON library.
 #include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include "fake_desktop.h"
 #include "files/settings_file.h"
 #include "platform/mqtt/mosquitto_client.h"
+#include "platform/mqtt/tls_diagnosis.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
@@ -456,20 +458,66 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     SpinUntil(2000, [] { return false; });
     EXPECT_NE(publisher->state(), PublishState::Connected);
     ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_EQ(logLines()[0].rfind(
-                  "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort), 0),
-              0u)
-        << logLines()[0];
+    EXPECT_EQ(logLines()[0], "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort) +
+                                 " (el certificado del broker es de una autoridad desconocida aquí (revise "
+                                 "--broker-ca)); se reintentará");
 
+    // The right authority, but a name the certificate is not for.
     s.caFile = d + "ca.pem";
+    s.broker = "mqtts://localhost:" + std::to_string(tlsPort);
     PublishOptions options;
     std::string error;
+    ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
+    publisher->Start(options);
+    SpinUntil(5000, [this] { return logLines().size() >= 2; });
+    ASSERT_EQ(logLines().size(), 2u);
+    EXPECT_EQ(logLines()[1],
+              "MQTT: no se puede conectar con el broker localhost:" + std::to_string(tlsPort) +
+                  " (el certificado del broker no es para el nombre localhost); se reintentará");
+
+    // A file of authorities that holds none.
+    std::ofstream(d + "empty.pem") << "no certificate here\n";
+    s.caFile = d + "empty.pem";
+    s.broker = "mqtts://127.0.0.1:" + std::to_string(tlsPort);
+    ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
+    publisher->Start(options);
+    SpinUntil(5000, [this] { return logLines().size() >= 3; });
+    ASSERT_EQ(logLines().size(), 3u);
+    EXPECT_EQ(logLines()[2],
+              "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort) +
+                  " (el archivo de las autoridades no tiene certificados que se puedan leer: " + d +
+                  "empty.pem); se reintentará");
+
+    s.caFile = d + "ca.pem";
     ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
     publisher->Start(options);
     receiveUntil(10000, [&] { return !subscriber.messagesOn(std::string(ROOT) + "panel2").empty(); });
     const auto panels = subscriber.messagesOn(std::string(ROOT) + "panel2");
     ASSERT_FALSE(panels.empty());
     EXPECT_EQ(json::parse(panels.back().payload)["bytes"][0], 32);
+}
+
+TEST(BrokerTlsText, EachRefusedCertificateNamesItsCause) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {X509_V_OK, ""},
+        {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY,
+         "el certificado del broker es de una autoridad desconocida aquí (revise --broker-ca)"},
+        {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT,
+         "el certificado del broker es de una autoridad desconocida aquí (revise --broker-ca)"},
+        {X509_V_ERR_CERT_HAS_EXPIRED, "el certificado del broker ha caducado"},
+        {X509_V_ERR_CERT_NOT_YET_VALID,
+         "el certificado del broker aún no es válido (revise la hora de esta máquina)"},
+        {X509_V_ERR_HOSTNAME_MISMATCH, "el certificado del broker no es para el nombre broker.planta"},
+        {X509_V_ERR_IP_ADDRESS_MISMATCH, "el certificado del broker no es para el nombre broker.planta"},
+        {X509_V_ERR_INVALID_PURPOSE, "el certificado del broker no es válido (error 26 de OpenSSL)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(CertificateCheckText(c.error, "broker.planta"), c.text);
+    }
 }
 
 TEST_F(BrokerEndToEnd, TlsWithAClientCertificateTheBrokerAsksFor) {
@@ -507,6 +555,10 @@ TEST_F(BrokerEndToEnd, TlsWithAClientCertificateTheBrokerAsksFor) {
     startPublishing(s);
     SpinUntil(2000, [] { return false; });
     EXPECT_NE(publisher->state(), PublishState::Connected);
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_EQ(logLines()[0], "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort) +
+                                 " (el broker cortó la conexión TLS sin responder (¿pide un certificado de "
+                                 "cliente?)); se reintentará");
     // With one, it takes it.
     s.certFile = d + "gateway.pem";
     s.keyFile = d + "gateway.key";

@@ -18,6 +18,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/mqtt/tls_diagnosis.h"
+
 namespace visor {
 
 namespace {
@@ -30,7 +32,34 @@ BrokerRefusal RefusalOf(int code) {
 
 std::string ErrorText(int rc, int error) {
     if (rc == MOSQ_ERR_ERRNO) return std::strerror(error);
-    return mosquitto_strerror(rc);
+    // The library's texts are English; the ones a connection meets, in the program's words.
+    switch (rc) {
+        case MOSQ_ERR_NOMEM:
+            return "sin memoria";
+        case MOSQ_ERR_PROTOCOL:
+        case MOSQ_ERR_MALFORMED_PACKET:
+            return "el broker no respondió como un broker MQTT";
+        case MOSQ_ERR_NO_CONN:
+            return "sin conexión";
+        case MOSQ_ERR_CONN_REFUSED:
+            return "el broker rechazó la conexión";
+        case MOSQ_ERR_CONN_LOST:
+            return "se cortó la conexión";
+        case MOSQ_ERR_TLS:
+            return "error de TLS";
+        case MOSQ_ERR_TLS_HANDSHAKE:
+            return "falló la negociación TLS";
+        case MOSQ_ERR_EAI:
+        case MOSQ_ERR_LOOKUP:
+            return "no se encuentra la dirección del broker";
+        case MOSQ_ERR_KEEPALIVE:
+            return "el broker dejó de responder";
+        case MOSQ_ERR_PAYLOAD_SIZE:
+        case MOSQ_ERR_OVERSIZE_PACKET:
+            return "mensaje demasiado grande";
+        default:
+            return mosquitto_strerror(rc);
+    }
 }
 
 void InitLibraryOnce() {
@@ -188,7 +217,15 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
                                 c.willPayload.data(), c.willQos, true);
     if (rc == MOSQ_ERR_SUCCESS && !c.user.empty())
         rc = mosquitto_username_pw_set(m, c.user.c_str(), c.password.empty() ? nullptr : c.password.c_str());
+    // Lives longer than the library's client, whose certificate check calls it.
+    std::unique_ptr<TlsDiagnosis> tls;
+    auto explained = [&tls, &notes](int code, int error) {
+        const std::string text = ErrorText(code, error);
+        return tls ? tls->explain(code, text, !notes.answered) : text;
+    };
     if (rc == MOSQ_ERR_SUCCESS && c.tls) {
+        tls = std::make_unique<TlsDiagnosis>(c.host, c.caFile, c.certFile, c.keyFile);
+        if (!tls->attach(m)) tls.reset();
         // Without a CA file, the system's own store of authorities.
         if (c.caFile.empty()) mosquitto_int_option(m, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         rc = mosquitto_tls_set(m, c.caFile.empty() ? nullptr : c.caFile.c_str(),
@@ -206,7 +243,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     // library's own thread (mosquitto_loop_start), which nothing of ours could wake.
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect(m, c.host.c_str(), c.port, c.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why = ErrorText(rc, errno);
+        const std::string why = explained(rc, errno);
         mosquitto_destroy(m);
         failed(BrokerRefusal::None, why);
         return;
@@ -297,7 +334,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         const BrokerRefusal refusal = RefusalOf(notes.refusal);
         failed(refusal, mosquitto_connack_string(notes.refusal));
     } else if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why = ErrorText(rc, error);
+        const std::string why = explained(rc, error);
         if (notes.accepted) {
             s.report(generation,
                      [why](MosquittoClient& client) { client.events_->brokerConnectionLost(why); });
