@@ -41,7 +41,7 @@ ComPlcWindow::ComPlcWindow(PortControl& port, ViewRefresh& views, QWidget* paren
     // A font a pixel smaller than the main window's and a small option indicator (below) keep every
     // caption whole in these narrow boxes: "TimeOut" has 40 pixels, the options "7" and "8" have 25.
     : WindowBase(views, port.controls, port.controls.window, parent,
-                 {.name = QStringLiteral("ComPLC"), .fontPixels = 10}),
+                 {.name = QStringLiteral("ComPLC"), .flags = OWNED_DIALOG, .fontPixels = 10}),
       port_(port) {
     const ComPlcWindowControls& c = port_.controls;
 

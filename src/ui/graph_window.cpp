@@ -37,7 +37,7 @@ GraphWindow::GraphWindow(TrendGraph& trend, ViewRefresh& views, QWidget* parent)
     // A face a pixel smaller than the main window's keeps "Ver coordenadas" whole beside its box.
     : WindowBase(views, trend.controls, trend.controls.window, parent,
                  {.name = QStringLiteral("frmGrafico"),
-                  .flags = LARGE_DIALOG | Qt::MSWindowsFixedSizeDialogHint,
+                  .flags = LARGE_WINDOW | Qt::MSWindowsFixedSizeDialogHint,
                   .colours = WindowColours::GreyBackground,
                   .fontPixels = 10}),
       trend_(trend) {

@@ -36,7 +36,7 @@ PictureBox::Overlay Overlay(const OverlayLine& l, unsigned rgb) {
 HistoryWindow::HistoryWindow(HistoryForm& history, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, history.controls, history.controls.window, parent,
                  {.name = QStringLiteral("frmRegistroHistorico"),
-                  .flags = LARGE_DIALOG | Qt::MSWindowsFixedSizeDialogHint,
+                  .flags = LARGE_WINDOW | Qt::MSWindowsFixedSizeDialogHint,
                   .colours = WindowColours::GreyBackground,
                   .fontPixels = 10}),
       history_(history) {

@@ -1,11 +1,14 @@
 // Every window of the program over the application's state, in the one order the program and
 // the benchmark build them: the main window first, since windows come up in this order and an
 // error log that the start-up brought up must stay in front of it. Each stays hidden until its
-// state says so. The main window owns the others, as a desktop's tool windows are owned: they
-// stay above it, minimise with it and stand where the core places them on the screen.
+// state says so. The secondary windows are windows of their own that minimise and come back with
+// the main window (ui/window_group.h), so the main window can always come to the front; only the
+// modal settings dialog and the message notice are owned by it, and stay above it. Each stands
+// where the core places it on the screen.
 #pragma once
 
 #include <QMenuBar>
+#include <initializer_list>
 
 #include "app/visor_app.h"
 #include "platform/qt/view_refresh.h"
@@ -21,6 +24,7 @@
 #include "ui/peripheral_window.h"
 #include "ui/record_window.h"
 #include "ui/traffic_monitor_window.h"
+#include "ui/window_group.h"
 
 namespace visor {
 
@@ -28,20 +32,25 @@ struct ProgramWindows {
     ProgramWindows(VisorApp& app, ViewRefresh& views)
         : main(app.mainForm, views),
           comPlc(app.link.port, views, &main),
-          errorLog(app.link.errorLog, views, &main),
+          errorLog(app.link.errorLog, views),
           message(app.graphs.message, views, &main),
-          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views, &main),
-          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views, &main),
-          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views, &main),
-          autoSearch(app.link.search, views, &main),
-          traffic(app.link.traffic, views, &main),
-          memory(app.files.memory, views, &main),
-          peripheral(app.files.peripheralForm, views, &main),
-          graph(app.graphs.trend, views, &main),
-          graphSettings(app.graphs.graphSettings, app.graphs.trend, views, &main),
-          record(app.record.form, views, &main) {
+          frmNG(app.graphs.displays[0], QStringLiteral("frmNG"), views),
+          frmNG2(app.graphs.displays[1], QStringLiteral("frmNG2"), views),
+          frmNG3(app.graphs.displays[2], QStringLiteral("frmNG3"), views),
+          autoSearch(app.link.search, views),
+          traffic(app.link.traffic, views),
+          memory(app.files.memory, views),
+          peripheral(app.files.peripheralForm, views),
+          graph(app.graphs.trend, views),
+          graphSettings(app.graphs.graphSettings, app.graphs.trend, views),
+          record(app.record.form, views),
+          group(main) {
         // The recording's sign at the free right end of the menu bar.
         main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.form, views, &main));
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&errorLog, &frmNG, &frmNG2, &frmNG3, &autoSearch, &traffic,
+                                             &memory, &peripheral, &graph, &graphSettings, &record})
+            group.add(*w);
     }
 
     MainWindow main;
@@ -56,6 +65,9 @@ struct ProgramWindows {
     GraphWindow graph;
     GraphSettingsWindow graphSettings;
     RecordWindow record;
+    // The windows of their own that minimise and come back with the main window; the program's
+    // entry adds the ones it builds beside these.
+    WindowGroup group;
 };
 
 }  // namespace visor

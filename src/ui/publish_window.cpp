@@ -13,7 +13,7 @@ namespace visor {
 PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* parent)
     : WindowBase(views, publish.controls, publish.controls.window, parent,
                  {.name = QStringLiteral("frmPublicacion"),
-                  .flags = LARGE_DIALOG,
+                  .flags = LARGE_WINDOW,
                   .colours = WindowColours::System}),
       publish_(publish),
       views_(views) {

@@ -37,7 +37,7 @@ void SetTextColour(QLabel* label, unsigned rgb) {
 TrafficMonitorWindow::TrafficMonitorWindow(TrafficMonitor& traffic, ViewRefresh& views, QWidget* parent)
     : WindowBase(
           views, traffic.controls, traffic.controls.window, parent,
-          {.name = QStringLiteral("frmTrafico"), .flags = LARGE_DIALOG, .colours = WindowColours::System}),
+          {.name = QStringLiteral("frmTrafico"), .flags = LARGE_WINDOW, .colours = WindowColours::System}),
       traffic_(traffic) {
     // Unlike the other windows this one can be resized: the core's size is only the first one.
     setMinimumSize(TwipsToPixels(7500), TwipsToPixels(3000));

@@ -38,18 +38,25 @@
 
 namespace visor {
 
-// A secondary window is made with the main window as its parent and is of the dialog kind, so
-// the desktop knows the main window owns it (on X11 only dialogs and tool windows say who owns
-// them): it stays above the main window and minimises with it. The dialogs of the program have a
-// close button; a large secondary window has the minimise and maximise buttons as well, as a
-// window of its own has.
-inline constexpr Qt::WindowFlags LARGE_DIALOG = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+// A secondary window is a window of its own, made without a parent and of the normal kind: the
+// desktop keeps none of them above the main window, so a click on the main window brings it to
+// the front (a dialog without an owner would count as owned by every window of the program).
+// They minimise and come back with the main window (ui/window_group.h). A small secondary window
+// has a close button only; a large one has the minimise and maximise buttons as well. The modal
+// dialogs and the notices without a title bar are dialogs owned by the main window instead
+// (OWNED_DIALOG), so that they never hide behind it.
+inline constexpr Qt::WindowFlags SECONDARY_WINDOW =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+inline constexpr Qt::WindowFlags LARGE_WINDOW = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                                Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags OWNED_DIALOG = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
 
 // What sets a window apart from the others when it is made.
 struct WindowSetup {
     QString name;  // the form's name, which the window takes as its object name
-    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags = SECONDARY_WINDOW;
     WindowColours colours = WindowColours::Classic;
     int fontPixels = 11;  // size of the carried sans face for the widgets; 0: the desktop's font
 };
@@ -76,6 +83,7 @@ public:
         ApplyWindowColours(this, setup.colours);
         client_->setFixedSize(PixelRect(0, 0, window_.rect.width, window_.rect.height).size());
         onCommand(window_.toFront, [this] {
+            if (this->isMinimized()) this->setWindowState(this->windowState() & ~Qt::WindowMinimized);
             this->raise();
             this->activateWindow();
         });

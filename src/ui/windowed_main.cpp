@@ -101,15 +101,17 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::PublishForm publishForm(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
                                    defaultStation, environmentPassword);
     publishForm.setSettings(publishing.settings);
-    // Owned by the main window, as the other secondary windows are (ui/program_windows.h).
-    visor::PublishWindow publishView(publishForm, views, &windows.main);
+    // A window of its own that minimises and comes back with the main window (ui/window_group.h).
+    visor::PublishWindow publishView(publishForm, views);
+    windows.group.add(publishView);
     app.onShowPublishing = [&publishForm] { publishForm.Show(); };
 
     // Recordings opened again (history/), its choices in visor-history.ini beside visor.ini.
     const std::string settingsFolder =
         app.settingsPath().substr(0, app.settingsPath().find_last_of("/\\") + 1);
     visor::HistoryForm history(events, desktop, settingsFolder + visor::HISTORY_SETTINGS_FILE_NAME);
-    visor::HistoryWindow historyView(history, views, &windows.main);
+    visor::HistoryWindow historyView(history, views);
+    windows.group.add(historyView);
     app.onOpenHistory = [&app, &history] {
         history.setRecordingFolder(app.record.form.loadSettings().folder);
         history.AbrirRegistro();
