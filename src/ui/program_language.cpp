@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTranslator>
 #include <QtGlobal>
+#include <cctype>
+#include <clocale>
+#include <string>
 
 namespace visor {
 
@@ -42,7 +45,23 @@ public:
 
 }  // namespace
 
-void UseSpanishDatesFromStart() { qputenv("LC_TIME", "es_ES.UTF-8"); }
+bool NamesUtf8(const char* locale) {
+    if (!locale) return false;
+    std::string name(locale);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
+void UseProgramLocaleFromStart() {
+    // The machine's locale first. Where the Spanish one is not installed, the toolkit's own
+    // setlocale over all the variables fails and leaves this one in force.
+    std::setlocale(LC_ALL, "");
+    // Characters in UTF-8, as the toolkit hands them to X: in the plain "C" locale X takes the
+    // bytes of a title for Latin-1 ("GrÃ¡fico").
+    if (!NamesUtf8(std::setlocale(LC_CTYPE, nullptr)) && std::setlocale(LC_CTYPE, "C.UTF-8"))
+        qputenv("LC_CTYPE", "C.UTF-8");
+    qputenv("LC_TIME", "es_ES.UTF-8");
+}
 
 bool InstallSpanishTranslations(QCoreApplication& app) {
     // Dates, sizes and the file types' descriptions in Spanish too, whatever the machine's locale.
