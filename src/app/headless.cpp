@@ -61,9 +61,13 @@ HeadlessRun::HeadlessRun(VisorApp& app, TimedLines& lines)
       exchanged_(app.link.acquisition.blockExchanged.connect([this](int, bool) { exchanged(); })) {
     // A full disk or a folder gone stops the recording with one message; the reading goes on.
     app_.record.onFailure = [this](const std::string& message) { lines_.Write(message); };
+    app_.record.onWarning = [this](const std::string& message) { lines_.Write(message); };
 }
 
-HeadlessRun::~HeadlessRun() { app_.record.onFailure = nullptr; }
+HeadlessRun::~HeadlessRun() {
+    app_.record.onFailure = nullptr;
+    app_.record.onWarning = nullptr;
+}
 
 std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
     // Everything the options name is checked before the port is touched.

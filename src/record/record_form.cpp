@@ -88,7 +88,9 @@ void RecordForm::StatusChanged() {
     controls.cmdDetener.enabled = running;
     if (running) {
         const std::string file = st.fileName.empty() ? "esperando la primera lectura" : st.fileName;
-        controls.lbEstado = Label{"Grabando: " + file + ", " + Rows(st.rows) + ".", COLOUR_BACKGROUND};
+        const std::string dropped = st.dropped > 0 ? ", " + Decimal(st.dropped) + " descartadas" : "";
+        controls.lbEstado =
+            Label{"Grabando: " + file + ", " + Rows(st.rows) + dropped + ".", COLOUR_BACKGROUND};
         sign =
             RecordSign{true, false,
                        (st.fileName.empty() ? std::string("Grabando") : st.fileName) + " · " + Rows(st.rows)};

@@ -10,6 +10,7 @@
 #include "platform/append_file.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "platform/queued_append_files.h"
 #include "reading/panel_reading.h"
 #include "record/record_form.h"
 #include "record/recording.h"
@@ -22,21 +23,30 @@ class RecordSubsystem {
 public:
     RecordSubsystem(Signal<const PanelReading&>& readings, EventLoop& events, Desktop& desktop,
                     AppendFiles& files = SystemAppendFiles())
-        : recording(events, files), form(recording, desktop) {
+        : writer(files), recording(events, writer), form(recording, desktop) {
         recording.onChange = [this] { form.StatusChanged(); };
         recording.onFailure = [this](const std::string& message) {
             form.Failed(message);
             if (onFailure) onFailure(message);
+        };
+        recording.onWarning = [this](const std::string& message) {
+            form.StatusChanged();
+            if (onWarning) onWarning(message);
         };
         readings_ = readings.connect([this](const PanelReading& reading) { recording.PanelRead(reading); });
     }
     RecordSubsystem(const RecordSubsystem&) = delete;
     RecordSubsystem& operator=(const RecordSubsystem&) = delete;
 
+    // The files' writes and closes happen on its thread, never on the one that reads the
+    // controller; it outlives the recording's files.
+    QueuedAppendFiles writer;
     Recording recording;
     RecordForm form;
     // Also told when the recording stops by itself (a program without windows prints it).
     std::function<void(const std::string&)> onFailure;
+    // Told once a start when the disk cannot keep up and lines are dropped.
+    std::function<void(const std::string&)> onWarning;
 
 private:
     Connection readings_;

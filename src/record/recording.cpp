@@ -33,6 +33,7 @@ Recording::Recording(EventLoop& events, AppendFiles& files, UtcOffset utcOffset)
 
 Recording::~Recording() {
     onFailure = nullptr;
+    onWarning = nullptr;
     onChange = nullptr;
     Stop();
 }
@@ -91,7 +92,14 @@ void Recording::writeLine(const PanelReading& reading) {
     const std::string header = HeaderLine(reading);
     if (header != f.header) text += header;
     text += ReadLine(t, reading);
-    if (!f.file->append(text)) return failWriting(f.path, f.file->errorNumber());
+    if (!f.file->append(text)) {
+        if (f.file->errorNumber() != EAGAIN) return failWriting(f.path, f.file->errorNumber());
+        // The writer's queue is full: the disk cannot keep up. The line is counted, said once.
+        if (++status_.dropped == 1 && onWarning)
+            onWarning("El disco no da abasto: se descartan lecturas de la grabación en " + status_.folder +
+                      " (se cuentan en el estado).");
+        return;
+    }
     f.header = header;
     f.unsynced = true;
     ++status_.rows;

@@ -31,10 +31,11 @@ constexpr int RECORD_NAME_ATTEMPTS = 10;
 struct RecordingStatus {
     bool running = false;
     std::string folder;
-    std::string fileName;  // the file opened last (name only)
-    long long rows = 0;    // lines of reads written since the start
-    long long bytes = 0;   // bytes written since the start
-    std::string failure;   // why the recording stopped by itself; empty otherwise
+    std::string fileName;   // the file opened last (name only)
+    long long rows = 0;     // lines of reads written since the start
+    long long bytes = 0;    // bytes written since the start
+    long long dropped = 0;  // lines of reads dropped since the start: the disk could not keep up
+    std::string failure;    // why the recording stopped by itself; empty otherwise
 };
 
 class Recording {
@@ -60,6 +61,8 @@ public:
 
     // Called once when the recording stops by itself, with the message for the operator.
     std::function<void(const std::string&)> onFailure;
+    // Called once a start when the first line is dropped because the disk cannot keep up.
+    std::function<void(const std::string&)> onWarning;
     // Called at each start, stop and new file, and once a second while lines are written (at
     // their sync), for the views of the status.
     std::function<void()> onChange;

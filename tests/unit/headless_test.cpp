@@ -193,6 +193,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
                                         "leyendo por el puerto 2 (4800,e,8,2)", "lectura detenida"}));
     // One file for the one panel read, a row for every read up to the last, as the panel shows
     // it, the addresses named by the EQU file.
+    app.record.writer.drain();  // what the writer thread still had queued
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(recordings))
         files.push_back(entry.path().filename().string());

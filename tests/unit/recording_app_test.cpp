@@ -51,7 +51,9 @@ protected:
         ASSERT_TRUE(app.record.recording.status().running) << app.record.recording.status().failure;
     }
     RecordForm& window() { return app.record.form; }
-    std::vector<std::string> files() const {
+    // The files as the writer thread left them once it wrote everything queued.
+    std::vector<std::string> files() {
+        app.record.writer.drain();
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());

@@ -1,0 +1,130 @@
+#include "platform/queued_append_files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+namespace visor {
+
+struct QueuedAppendFiles::Target {
+    std::unique_ptr<AppendFile> file;  // touched by the writer thread only, once handed over
+    std::atomic<int> error{0};         // the first failure of a queued write
+    std::atomic<bool> named{true};
+};
+
+class QueuedFile : public AppendFile {
+public:
+    QueuedFile(QueuedAppendFiles& owner, std::shared_ptr<QueuedAppendFiles::Target> target, long long size)
+        : owner_(owner), target_(std::move(target)), size_(size) {}
+    ~QueuedFile() override { owner_.push({target_, QueuedAppendFiles::Work::Close, {}}); }
+    QueuedFile(const QueuedFile&) = delete;
+    QueuedFile& operator=(const QueuedFile&) = delete;
+
+    bool append(std::string_view bytes) override {
+        if (failed()) return false;
+        if (!owner_.push({target_, QueuedAppendFiles::Work::Append, std::string(bytes)})) {
+            error_ = EAGAIN;
+            return false;
+        }
+        size_ += static_cast<long long>(bytes.size());
+        return true;
+    }
+    bool sync() override {
+        if (failed()) return false;
+        owner_.push({target_, QueuedAppendFiles::Work::Sync, {}});
+        return true;
+    }
+    long long size() const override { return size_; }
+    bool stillNamed() const override {
+        owner_.push({target_, QueuedAppendFiles::Work::CheckName, {}});
+        return target_->named.load();
+    }
+    int errorNumber() const override { return error_; }
+
+private:
+    bool failed() {
+        if (const int e = target_->error.load()) {
+            error_ = e;
+            return true;
+        }
+        return false;
+    }
+
+    QueuedAppendFiles& owner_;
+    std::shared_ptr<QueuedAppendFiles::Target> target_;
+    long long size_;  // as if every queued append went in
+    int error_ = 0;
+};
+
+QueuedAppendFiles::QueuedAppendFiles(AppendFiles& inner, std::size_t queueLimit)
+    : inner_(inner), queueLimit_(queueLimit), writer_([this] { run(); }) {}
+
+QueuedAppendFiles::~QueuedAppendFiles() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+}
+
+std::unique_ptr<AppendFile> QueuedAppendFiles::open(const std::string& path, int& errorNumber) {
+    std::unique_ptr<AppendFile> file = inner_.open(path, errorNumber);
+    if (!file) return nullptr;
+    auto target = std::make_shared<Target>();
+    const long long size = file->size();
+    target->file = std::move(file);
+    return std::make_unique<QueuedFile>(*this, std::move(target), size);
+}
+
+void QueuedAppendFiles::drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+bool QueuedAppendFiles::push(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job.work == Work::Append) {
+            if (queuedAppends_ >= queueLimit_) return false;
+            ++queuedAppends_;
+        }
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void QueuedAppendFiles::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return !jobs_.empty() || closing_; });
+        if (jobs_.empty()) return;  // closing, with everything done
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (job.work == Work::Append) --queuedAppends_;
+        busy_ = true;
+        lock.unlock();
+        Target& t = *job.target;
+        switch (job.work) {
+            case Work::Append:
+                if (t.error.load() == 0 && !t.file->append(job.bytes)) t.error.store(t.file->errorNumber());
+                break;
+            case Work::Sync:
+                if (t.error.load() == 0 && !t.file->sync()) t.error.store(t.file->errorNumber());
+                break;
+            case Work::CheckName:
+                t.named.store(t.file->stillNamed());
+                break;
+            case Work::Close:
+                t.file.reset();  // waits for its last sync, here
+                break;
+        }
+        job.target.reset();
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+}  // namespace visor

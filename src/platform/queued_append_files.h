@@ -1,0 +1,70 @@
+// Append files whose writes happen on a writer thread of their own: the caller's append() and
+// sync() only queue the work and return, so a slow disk (a card, a stick, a network folder whose
+// every write takes 400 ms) never holds the thread that reads the controller, and closing a file
+// (which waits for its last sync) happens on the writer thread too. Opening a file and the
+// questions about names (isFolder, exists, tail) still run on the caller's thread: they come once
+// per file, not once per line.
+//
+// The queue is bounded: an append that finds it full is refused with EAGAIN and nothing of it is
+// written (the caller counts it as dropped). A write that failed on the writer thread (a full
+// disk) is told by the next append() or sync() of that file, with its errno value; stillNamed()
+// answers what the writer thread found at its last look, and asks for a new one.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/append_file.h"
+
+namespace visor {
+
+class QueuedAppendFiles : public AppendFiles {
+public:
+    // `inner` does the work, on the writer thread; `queueLimit` appends may wait at most.
+    explicit QueuedAppendFiles(AppendFiles& inner, std::size_t queueLimit = 2000);
+    // Writes and closes everything still queued, then ends the writer thread.
+    ~QueuedAppendFiles() override;
+    QueuedAppendFiles(const QueuedAppendFiles&) = delete;
+    QueuedAppendFiles& operator=(const QueuedAppendFiles&) = delete;
+
+    std::unique_ptr<AppendFile> open(const std::string& path, int& errorNumber) override;
+    bool isFolder(const std::string& path) override { return inner_.isFolder(path); }
+    bool canCreateIn(const std::string& path) override { return inner_.canCreateIn(path); }
+    bool exists(const std::string& path) override { return inner_.exists(path); }
+    std::string tail(const std::string& path, std::size_t count) override { return inner_.tail(path, count); }
+
+    // Returns once everything queued so far is done (for tests and a clean end).
+    void drain();
+
+    struct Target;  // one open file, shared by its handle and the writer thread
+
+private:
+    friend class QueuedFile;
+    enum class Work { Append, Sync, CheckName, Close };
+    struct Job {
+        std::shared_ptr<Target> target;
+        Work work;
+        std::string bytes;
+    };
+    // False when the queue has no room for another append.
+    bool push(Job job);
+    void run();
+
+    AppendFiles& inner_;
+    const std::size_t queueLimit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::size_t queuedAppends_ = 0;
+    bool busy_ = false;
+    bool closing_ = false;
+    std::thread writer_;  // last: it starts once the rest is there
+};
+
+}  // namespace visor
