@@ -72,39 +72,36 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
             const std::size_t e = k == columns - 1 ? b : RowAt(times, r, b, from + (k + 1) * step);
             if (e == r) continue;
             ColumnExtremes& c = out[static_cast<std::size_t>(k)];
-            if (!s.anyFailed(r, e)) {
-                // The common case, a plain scan the compiler vectorises.
-                int low = valueOf(r), high = low;
-                for (std::size_t i = r + 1; i < e; ++i) {
+            // The column's runs of good reads between its failed ones, each a plain scan the
+            // compiler vectorises.
+            const auto run = [&](std::size_t runStart, std::size_t runEnd) {
+                int low = valueOf(runStart), high = low;
+                for (std::size_t i = runStart + 1; i < runEnd; ++i) {
                     const int v = valueOf(i);
                     low = std::min(low, v);
                     high = std::max(high, v);
                 }
                 const int count = c.count;
-                AddSample(c, valueOf(r), times[r], previous);
+                // Samples on both sides of a failure in one column are one stroke; the failure
+                // is marked.
+                if (count > 0 && !previous.have) previous = {true, k, c.last, times[runStart]};
+                AddSample(c, valueOf(runStart), times[runStart], previous);
                 c.min = std::min(c.min, low);
                 c.max = std::max(c.max, high);
-                c.last = valueOf(e - 1);
-                c.count = count + static_cast<int>(e - r);
-                previous = {true, k, c.last, times[e - 1]};
-            } else {
-                auto failure =
-                    std::lower_bound(s.failedRows.begin(), s.failedRows.end(), static_cast<std::uint32_t>(r));
-                for (std::size_t i = r; i < e; ++i) {
-                    if (failure != s.failedRows.end() && *failure == i) {
-                        ++failure;
-                        c.failure = true;
-                        previous.have = false;
-                        continue;
-                    }
-                    if (c.count > 0 && !previous.have) {
-                        // Samples on both sides of a failure in one column: the column shows
-                        // them as one stroke, the failure is marked.
-                        previous = {true, k, c.last, times[i]};
-                    }
-                    AddSample(c, valueOf(i), times[i], previous);
-                    previous = {true, k, c.last, times[i]};
-                }
+                c.last = valueOf(runEnd - 1);
+                c.count = count + static_cast<int>(runEnd - runStart);
+                previous = {true, k, c.last, times[runEnd - 1]};
+            };
+            auto failure =
+                std::lower_bound(s.failedRows.begin(), s.failedRows.end(), static_cast<std::uint32_t>(r));
+            for (std::size_t i = r; i < e;) {
+                const std::size_t next = failure != s.failedRows.end() && *failure < e ? *failure : e;
+                if (next > i) run(i, next);
+                if (next == e) break;
+                c.failure = true;
+                previous.have = false;
+                ++failure;
+                i = next + 1;
             }
             r = e;
         }
