@@ -46,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t f = 0; f < s.failedRows.size(); ++f)
             Check(s.failedRows[f] < s.rows() && (f == 0 || s.failedRows[f - 1] < s.failedRows[f]));
         for (int c : s.channels) Check(c >= 0 && static_cast<std::size_t>(c) < whole.channels().size());
-        good += (s.rows() - s.failedRows.size()) * s.channels.size();
+        Check(s.gaps.size() == s.channels.size());
+        for (const auto& gaps : s.gaps) {
+            for (std::size_t g = 0; g < gaps.size(); ++g)
+                Check(gaps[g] < s.rows() && (g == 0 || gaps[g - 1] < gaps[g]));
+            good += s.rows() - gaps.size();
+        }
     }
     if (whole.empty()) return 0;
     // Every channel over a range that holds everything: each good read counted in one column.

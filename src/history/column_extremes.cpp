@@ -50,6 +50,7 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
         const auto& times = s.times;
         const std::uint16_t* bits = s.values[place.column].data();
         const bool isSigned = s.signedColumn[place.column];
+        const std::vector<std::uint32_t>& gaps = s.gaps[place.column];
         const auto valueOf = [bits, isSigned](std::size_t r) {
             return isSigned ? static_cast<int>(static_cast<std::int16_t>(bits[r]))
                             : static_cast<int>(bits[r]);
@@ -61,7 +62,7 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
         const std::size_t b = RowAt(times, a, s.rows(), to);
         if (a > 0) {
             // The sample before the range, where the first stroke comes from.
-            if (s.failed(a - 1)) {
+            if (!s.hasValue(place.column, a - 1)) {
                 previous.have = false;
             } else {
                 previous = {true, -1, valueOf(a - 1), times[a - 1]};
@@ -92,15 +93,15 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
                 c.count = count + static_cast<int>(runEnd - runStart);
                 previous = {true, k, c.last, times[runEnd - 1]};
             };
-            auto failure =
-                std::lower_bound(s.failedRows.begin(), s.failedRows.end(), static_cast<std::uint32_t>(r));
+            auto gap = std::lower_bound(gaps.begin(), gaps.end(), static_cast<std::uint32_t>(r));
             for (std::size_t i = r; i < e;) {
-                const std::size_t next = failure != s.failedRows.end() && *failure < e ? *failure : e;
+                const std::size_t next = gap != gaps.end() && *gap < e ? *gap : e;
                 if (next > i) run(i, next);
                 if (next == e) break;
-                c.failure = true;
+                // A marked cell is no failure: only failed and doubtful reads are marked.
+                if (s.failed(next) || s.doubtful(next)) c.failure = true;
                 previous.have = false;
-                ++failure;
+                ++gap;
                 i = next + 1;
             }
             r = e;
@@ -108,7 +109,7 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
         if (b < s.rows() && !after) {
             after = true;
             ColumnExtremes& c = out.back();
-            if (!s.failed(b)) AddSample(c, valueOf(b), times[b], previous);
+            if (s.hasValue(place.column, b)) AddSample(c, valueOf(b), times[b], previous);
             if (c.count > 0 && !c.joinsPrevious) c = ColumnExtremes{};
         }
         if (after) break;
@@ -124,7 +125,7 @@ bool NearestSample(const HistoryStore& store, int channel, double time, std::int
         const HistorySegment& s = store.segments()[place.segment];
         const std::size_t at = RowAt(s.times, 0, s.rows(), time);
         const auto consider = [&](std::size_t r) {
-            if (r >= s.rows() || s.failed(r)) return;
+            if (r >= s.rows() || !s.hasValue(place.column, r)) return;
             const double distance = std::fabs(static_cast<double>(s.times[r]) - time);
             if (!found || distance < best) {
                 found = true;
@@ -135,10 +136,10 @@ bool NearestSample(const HistoryStore& store, int channel, double time, std::int
         };
         // The nearest good read on each side, past any failed ones.
         std::size_t right = at;
-        while (right < s.rows() && s.failed(right)) ++right;
+        while (right < s.rows() && !s.hasValue(place.column, right)) ++right;
         consider(right);
         std::size_t left = at;
-        while (left > 0 && s.failed(left - 1)) --left;
+        while (left > 0 && !s.hasValue(place.column, left - 1)) --left;
         if (left > 0) consider(left - 1);
     }
     return found;
@@ -151,7 +152,7 @@ bool ValueRange(const HistoryStore& store, int channel, double from, double to, 
         const std::size_t a = RowAt(s.times, 0, s.rows(), from);
         const std::size_t b = RowAt(s.times, a, s.rows(), std::nextafter(to, to + 1));
         for (std::size_t r = a; r < b; ++r) {
-            if (s.failed(r)) continue;
+            if (!s.hasValue(place.column, r)) continue;
             const int v = s.value(place.column, r);
             if (!found) low = high = v;
             low = std::min(low, v);

@@ -524,12 +524,18 @@ bool HistoryForm::ExportCsv(const std::string& path, std::string& error) const {
         for (auto it = first; it != last; ++it) {
             const auto r = static_cast<std::size_t>(it - s.times.begin());
             const bool failed = s.failed(r);
+            const bool doubtful = !failed && s.doubtful(r);
             std::vector<std::string> fields = {IsoTimestamp(ToLocalTime(s.times[r], s.offsetMinutes)),
                                                std::to_string(s.panel), std::to_string(s.controller),
-                                               std::to_string(s.base), failed ? READ_FAILED : READ_GOOD};
+                                               std::to_string(s.base),
+                                               failed     ? READ_FAILED
+                                               : doubtful ? READ_DOUBTFUL
+                                                          : READ_GOOD};
+            // A marked cell stays empty, as in the recording.
             if (!failed)
                 for (std::size_t k = 0; k < s.channels.size(); ++k)
-                    fields.push_back(std::to_string(s.value(k, r)));
+                    fields.push_back(doubtful || s.hasValue(k, r) ? std::to_string(s.value(k, r))
+                                                                  : std::string());
             text += RecordCsvLine(fields);
         }
     }

@@ -9,6 +9,16 @@ bool HistorySegment::anyFailed(std::size_t from, std::size_t to) const {
     return it != failedRows.end() && *it < to;
 }
 
+namespace {
+bool Holds(const std::vector<std::uint32_t>& rows, std::size_t row) {
+    return std::binary_search(rows.begin(), rows.end(), static_cast<std::uint32_t>(row));
+}
+}  // namespace
+
+bool HistorySegment::doubtful(std::size_t row) const { return Holds(doubtfulRows, row); }
+
+bool HistorySegment::hasValue(std::size_t column, std::size_t row) const { return !Holds(gaps[column], row); }
+
 int HistoryStore::channel(const ChannelKey& key, const std::string& name) {
     for (std::size_t c = 0; c < channels_.size(); ++c)
         if (channels_[c].key == key) {
@@ -48,8 +58,10 @@ std::int64_t HistoryStore::lastTime() const {
 std::size_t HistoryStore::memoryBytes() const {
     std::size_t bytes = 0;
     for (const HistorySegment& s : segments_) {
-        bytes += s.times.capacity() * sizeof(std::int64_t) + s.failedRows.capacity() * sizeof(std::uint32_t);
+        bytes += s.times.capacity() * sizeof(std::int64_t) +
+                 (s.failedRows.capacity() + s.doubtfulRows.capacity()) * sizeof(std::uint32_t);
         for (const auto& column : s.values) bytes += column.capacity() * sizeof(std::uint16_t);
+        for (const auto& column : s.gaps) bytes += column.capacity() * sizeof(std::uint32_t);
     }
     return bytes;
 }
@@ -58,7 +70,9 @@ void HistoryStore::ShrinkToFit() {
     for (HistorySegment& s : segments_) {
         s.times.shrink_to_fit();
         s.failedRows.shrink_to_fit();
+        s.doubtfulRows.shrink_to_fit();
         for (auto& column : s.values) column.shrink_to_fit();
+        for (auto& column : s.gaps) column.shrink_to_fit();
     }
 }
 

@@ -37,8 +37,12 @@ struct HistorySegment {
     std::vector<int> channels;                       // the channel of each value column
     std::vector<std::int64_t> times;                 // of each row, ms since 1970 UTC, never decreasing
     std::vector<std::uint32_t> failedRows;           // the rows of failed reads, ascending
-    std::vector<std::vector<std::uint16_t>> values;  // [column][row]; 0 in a failed row
-    std::vector<bool> signedColumn;                  // a column of negative values: its bits are signed
+    std::vector<std::uint32_t> doubtfulRows;         // the rows of reads in doubt (maybe another block's)
+    std::vector<std::vector<std::uint16_t>> values;  // [column][row]; 0 where there is none
+    // [column]: the rows, ascending, where the column has no value: failed and doubtful reads,
+    // and the cells of rows marked on the panel ("Marcar"), which the recording leaves empty.
+    std::vector<std::vector<std::uint32_t>> gaps;
+    std::vector<bool> signedColumn;  // a column of negative values: its bits are signed
 
     std::size_t rows() const { return times.size(); }
     int value(std::size_t column, std::size_t row) const {
@@ -48,6 +52,9 @@ struct HistorySegment {
     // Whether any of rows [from, to) is a failed read.
     bool anyFailed(std::size_t from, std::size_t to) const;
     bool failed(std::size_t row) const { return anyFailed(row, row + 1); }
+    bool doubtful(std::size_t row) const;
+    // Whether the column has a value in the row.
+    bool hasValue(std::size_t column, std::size_t row) const;
 };
 
 class HistoryStore {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view HEADER_START = "Fecha y hora;Panel;Controlador;Dirección;Lectura";
 constexpr std::size_t FIXED_FIELDS = 5;
+// An empty cell among a row's values.
+constexpr int NO_VALUE = -1000000;
 // A first line longer than this without its end is no recording's header.
 constexpr std::size_t MAX_HEADER_BYTES = 64 * 1024;
 // A line longer than this is damaged; its bytes are not kept while it waits for its end.
@@ -294,6 +296,7 @@ HistorySegment& RecordingReader::segmentFor(int panel, int controller, int base,
         if (column.value)
             s.channels.push_back(store_.channel({panel, controller, words, column.address}, column.name));
     s.values.resize(s.channels.size());
+    s.gaps.resize(s.channels.size());
     s.signedColumn.assign(s.channels.size(), false);
     if (rowHint_ > 0) {
         s.times.reserve(rowHint_);
@@ -316,6 +319,7 @@ void RecordingReader::row() {
         return;
     }
     const bool failed = fields_[4] == READ_FAILED;
+    const bool doubtful = fields_[4] == READ_DOUBTFUL;
     const std::size_t expected = FIXED_FIELDS + columns_.size();
     if (!failed && fields_.size() != expected) {
         if (report_.wrongColumnRows++ == 0) report_.firstWrongColumnLine = lineNumber_;
@@ -341,6 +345,11 @@ void RecordingReader::row() {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             if (!columns_[i].value) continue;
             int v;
+            // A cell the panel marked is empty: no value there.
+            if (fields_[FIXED_FIELDS + i].empty()) {
+                rowValues_.push_back(NO_VALUE);
+                continue;
+            }
             if (!ParseValue(fields_[FIXED_FIELDS + i], columns_[i].hex, v) || v < -32768 || v > 65535) {
                 damaged();
                 return;
@@ -353,6 +362,7 @@ void RecordingReader::row() {
         // A column holds signed values or values past 32767, never both: its bits mean one of them.
         for (std::size_t k = 0; k < rowValues_.size(); ++k) {
             const int v = rowValues_[k];
+            if (v == NO_VALUE) continue;
             if ((v < 0 && !s.signedColumn[k] &&
                  std::any_of(s.values[k].begin(), s.values[k].end(),
                              [](std::uint16_t b) { return b > 32767; })) ||
@@ -361,13 +371,20 @@ void RecordingReader::row() {
                 return;
             }
         }
+        const auto row = static_cast<std::uint32_t>(s.times.size());
+        // A read in doubt may hold another block's bytes: its values are kept, and are no curve's.
+        if (doubtful) s.doubtfulRows.push_back(row);
         for (std::size_t k = 0; k < rowValues_.size(); ++k) {
-            if (rowValues_[k] < 0) s.signedColumn[k] = true;
-            s.values[k].push_back(static_cast<std::uint16_t>(rowValues_[k]));
+            const int v = rowValues_[k];
+            if (v == NO_VALUE || doubtful) s.gaps[k].push_back(row);
+            if (v != NO_VALUE && v < 0) s.signedColumn[k] = true;
+            s.values[k].push_back(static_cast<std::uint16_t>(v == NO_VALUE ? 0 : v));
         }
     } else {
-        s.failedRows.push_back(static_cast<std::uint32_t>(s.times.size()));
+        const auto row = static_cast<std::uint32_t>(s.times.size());
+        s.failedRows.push_back(row);
         for (auto& column : s.values) column.push_back(0);
+        for (auto& column : s.gaps) column.push_back(row);
     }
     s.times.push_back(time);
     ++rowsStored_;

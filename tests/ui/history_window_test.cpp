@@ -138,6 +138,7 @@ void HistoryWindowTest::aSpikeOfOneSampleShowsAmongAMillionRows() {
     s.panel = s.controller = 1;
     s.channels = {store.channel({1, 1, false, 0}, "")};
     s.values.resize(1);
+    s.gaps.resize(1);
     s.signedColumn = {false};
     constexpr std::size_t ROWS = 1000000, SPIKE = 654321;
     for (std::size_t i = 0; i < ROWS; ++i) {

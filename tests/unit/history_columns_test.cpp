@@ -22,12 +22,16 @@ HistoryStore Store(const std::vector<int>& values, const std::vector<std::size_t
     s.controller = 1;
     s.channels = {store.channel({1, 1, false, 0}, "")};
     s.values.resize(1);
+    s.gaps.resize(1);
     s.signedColumn = {false};
     for (std::size_t i = 0; i < values.size(); ++i) {
         s.times.push_back(NOON_UTC + static_cast<long long>(i) * 100);
         s.values[0].push_back(static_cast<std::uint16_t>(values[i]));
     }
-    for (std::size_t f : failed) s.failedRows.push_back(static_cast<std::uint32_t>(f));
+    for (std::size_t f : failed) {
+        s.failedRows.push_back(static_cast<std::uint32_t>(f));
+        s.gaps[0].push_back(static_cast<std::uint32_t>(f));
+    }
     store.segments().push_back(std::move(s));
     return store;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "history/column_extremes.h"
 #include "history/recording_reader.h"
 #include "history/recording_source.h"
 #include "reading/cell_texts.h"
@@ -150,6 +151,41 @@ TEST(HistoryReader, TakesTheNewerSpellingsAndSkipsColumnsItDoesNotKnow) {
               (std::vector<std::pair<std::int64_t, int>>{{NOON_UTC, 0x1E}}));
     EXPECT_EQ(Samples(old.store, ChannelOf(old.store, {1, 1, false, 15})),
               (std::vector<std::pair<std::int64_t, int>>{{NOON_UTC, 0x10}}));
+}
+
+// A row the panel marked leaves its cell empty, and a read in doubt (the reply named another
+// controller or block) may hold another block's bytes: neither is a value of its curve, and
+// neither is a damaged row.
+TEST(HistoryReader, MarkedCellsAndDoubtfulReadsAreNoValues) {
+    PanelReading p = Panel(0);
+    for (int k = 0; k < 16; ++k) p.bytes[static_cast<std::size_t>(k)] = 10 + k;
+    std::string text = Bom() + Header(p, {}) + Line(ToLocalTime(NOON_UTC, 0), p);
+    p.format.marked[2] = true;
+    text += Line(ToLocalTime(NOON_UTC + 100, 0), p);
+    p.format.marked[2] = false;
+    p.doubtful = true;
+    text += Line(ToLocalTime(NOON_UTC + 200, 0), p);
+    p.doubtful = false;
+    text += Line(ToLocalTime(NOON_UTC + 300, 0), p);
+    ASSERT_NE(text.find(READ_DOUBTFUL), std::string::npos);
+    const Read r = ReadText(text);
+    EXPECT_EQ(r.report.damagedRows, 0);
+    ASSERT_EQ(r.store.segments().size(), 1u);
+    const HistorySegment& s = r.store.segments()[0];
+    ASSERT_EQ(s.rows(), 4u);
+    EXPECT_TRUE(s.hasValue(2, 0));
+    EXPECT_FALSE(s.hasValue(2, 1));  // marked
+    EXPECT_TRUE(s.hasValue(3, 1));
+    EXPECT_FALSE(s.hasValue(3, 2));  // in doubt
+    EXPECT_TRUE(s.doubtful(2));
+    EXPECT_FALSE(s.failed(2));
+    EXPECT_EQ(s.value(3, 3), 13);
+    // The curve of address 2 breaks at the marked cell and at the doubtful read.
+    const auto columns = ChannelColumns(r.store, 2, NOON_UTC, NOON_UTC + 400.0, 4);
+    EXPECT_EQ(columns[1].count, 0);
+    EXPECT_FALSE(columns[1].failure);  // a mark is no failure
+    EXPECT_TRUE(columns[2].failure);   // a read in doubt is marked as one
+    EXPECT_FALSE(columns[3].joinsPrevious);
 }
 
 TEST(HistoryReader, EveryDamageIsLeftOutAndTold) {
