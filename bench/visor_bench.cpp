@@ -8,6 +8,15 @@
 //   - a silent controller's read against its timeout, a search step against its eight timeouts;
 //   - the panel refresh, the trend graph's drawing and the start-up to the first shown window.
 // Build it optimised (CMAKE_BUILD_TYPE=Release) for figures worth quoting.
+//   visor_bench --table [RUNS [N [ROW]]]  the README's table: each feature beside its plain twin,
+//                               two processes started together, each on its own plcsim (the
+//                               windowed ones on an Xvfb of their own, the publishing on a mosquitto
+//                               of its own), RUNS runs (3) of N exchanges (200); ROW: only the rows
+//                               whose name starts so; then the start-up from exec
+//   visor_bench --twin [--windowed] [--graph] [--record] [--publish PORT [--names]] [--exchanges N]
+//                               one twin, as --table starts it: prints START as it starts counting
+//                               and one RESULT line (exchanges, lost, mean and worst ms, CPU, user
+//                               and system ms an exchange, context switches an exchange)
 //   visor_bench [--quick]
 //   visor_bench --profile [N [loaded|traffic]]   only the rows at 9600 bit/s and the 50 ms pause
 //                               (loaded: only the one with the graph and displays; traffic: only

@@ -296,7 +296,8 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
 
         // The broker confirms each message of a batch with 4 bytes, sent one by one: the thread
         // wakes when all of them are in, not for each (the timeout still reads whatever came).
-        AwaitBytes(m, PUBACK_BYTES * std::min(ids.size(), MOST_AWAITED), awaited);
+        // (For one it would only cost the setting and its undoing.)
+        AwaitBytes(m, ids.size() > 1 ? PUBACK_BYTES * std::min(ids.size(), MOST_AWAITED) : 1, awaited);
         pollfd fds[2] = {
             {mosquitto_socket(m), static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0},
             {s.wake.fd(), POLLIN, 0}};
