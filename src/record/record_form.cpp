@@ -41,6 +41,12 @@ void RecordForm::Show() {
 
 void RecordForm::Close() { controls.window.visible = false; }
 
+void RecordForm::VerRegistro() {
+    if (!onShowHistory) return;
+    const RecordingStatus& s = recording_.status();
+    onShowHistory(s.fileName.empty() || s.folder.empty() ? std::string() : s.folder + "/" + s.fileName);
+}
+
 void RecordForm::Elegir() {
     if (auto chosen = desktop_.folderDialog("Carpeta del registro", controls.txtCarpeta.text))
         controls.txtCarpeta.text = *chosen;

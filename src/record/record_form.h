@@ -5,6 +5,7 @@
 // modal box, which would hold the acquisition until someone answered it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "forms/controls.h"
@@ -28,6 +29,7 @@ struct RecordWindowControls {
     Button cmdIniciar{"&Iniciar"};
     Button cmdDetener{"&Detener", false};
     Button cmdCerrar{"&Cerrar"};
+    Button cmdVerRegistro{"&Ver registro..."};
     bool operator==(const RecordWindowControls&) const = default;
 };
 // The name before the records were all named after their windows; for branches still on it.
@@ -58,6 +60,10 @@ public:
     void LimitChanged(const std::string& text) { controls.txtLimite.text = text; }
     void Iniciar();
     void Detener() { recording_.Stop(); }
+    // "Ver registro...": the recordings opened again as curves, by whoever set onShowHistory
+    // (the history window, beside the program), given the file written last, or "" before any.
+    void VerRegistro();
+    std::function<void(const std::string& path)> onShowHistory;
 
     // The recording's status into the controls and the sign.
     void StatusChanged();

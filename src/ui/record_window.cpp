@@ -25,6 +25,7 @@ RecordWindow::RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* pare
     cmdIniciar_ = Place(new QPushButton(this), QStringLiteral("cmdIniciar"), 120, 1680, 1200, 375);
     cmdDetener_ = Place(new QPushButton(this), QStringLiteral("cmdDetener"), 1440, 1680, 1200, 375);
     cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 4800, 1680, 1200, 375);
+    cmdVerRegistro_ = Place(new QPushButton(this), QStringLiteral("cmdVerRegistro"), 2760, 1680, 1560, 375);
 
     connectToCore(txtCarpeta_, &QLineEdit::textEdited,
                   [this](const QString& text) { record_.FolderChanged(text.toStdString()); });
@@ -34,6 +35,7 @@ RecordWindow::RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* pare
     connectToCore(cmdIniciar_, &QPushButton::clicked, [this] { record_.Iniciar(); });
     connectToCore(cmdDetener_, &QPushButton::clicked, [this] { record_.Detener(); });
     connectToCore(cmdCerrar_, &QPushButton::clicked, [this] { record_.Close(); });
+    connectToCore(cmdVerRegistro_, &QPushButton::clicked, [this] { record_.VerRegistro(); });
 
     startRefreshing();
 }
@@ -49,6 +51,7 @@ void RecordWindow::refreshWidgets() {
     Apply(cmdIniciar_, c.cmdIniciar);
     Apply(cmdDetener_, c.cmdDetener);
     Apply(cmdCerrar_, c.cmdCerrar);
+    Apply(cmdVerRegistro_, c.cmdVerRegistro);
 }
 
 RecordSignLabel::RecordSignLabel(RecordForm& record, ViewRefresh& views, QWidget* parent)

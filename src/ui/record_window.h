@@ -34,6 +34,7 @@ private:
     QPushButton* cmdIniciar_ = nullptr;
     QPushButton* cmdDetener_ = nullptr;
     QPushButton* cmdCerrar_ = nullptr;
+    QPushButton* cmdVerRegistro_ = nullptr;
 };
 
 // Shows the core's RecordSign; a click opens the recording's window.

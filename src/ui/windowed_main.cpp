@@ -116,6 +116,15 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
         history.setRecordingFolder(app.record.form.loadSettings().folder);
         history.AbrirRegistro();
     };
+    // From the recording's window: the file it wrote last, or the dialog before it wrote any.
+    app.record.form.onShowHistory = [&app, &history](const std::string& path) {
+        history.setRecordingFolder(app.record.form.loadSettings().folder);
+        if (path.empty()) {
+            history.AbrirRegistro();
+        } else {
+            history.Open({path});
+        }
+    };
 
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
     // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal). An edit committed and not

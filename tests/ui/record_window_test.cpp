@@ -78,6 +78,16 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     QVERIFY(!h.app.record.recording.status().running);
     QVERIFY(!sign->isVisible());
     QCOMPARE(status->text(), QStringLiteral("Detenida."));
+
+    // "Ver registro..." hands the file written last to whoever shows recordings (none was
+    // written here: no read came).
+    std::vector<std::string> shown;
+    h.app.record.form.onShowHistory = [&shown](const std::string& path) { shown.push_back(path); };
+    auto* view = record.findChild<QPushButton*>(QStringLiteral("cmdVerRegistro"));
+    QVERIFY(view && view->isEnabled());
+    QCOMPARE(view->text(), QStringLiteral("&Ver registro..."));
+    QTest::mouseClick(view, Qt::LeftButton);
+    QCOMPARE(shown, std::vector<std::string>{""});
 }
 
 QTEST_MAIN(RecordWindowTest)
