@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,8 @@ private slots:
     void badFilesAreToldInTheStatusLine();
     void exportWritesTheVisibleRangeAndThePicture();
     void theCurvesAndTheViewComeBackWithTheFile();
+    void severalDaysAreOneCurveDatedOnTheAxis();
+    void cancelKeepsWhatWasRead();
 };
 
 void HistoryWindowTest::aFailedReadIsAGapOnScreen() {
@@ -291,6 +294,53 @@ void HistoryWindowTest::theCurvesAndTheViewComeBackWithTheFile() {
     QCOMPARE(form.view(), zoomed);
     QCOMPARE(form.controls.cboCurva[0].listIndex, 6);
     std::filesystem::remove_all(folder);
+}
+
+void HistoryWindowTest::severalDaysAreOneCurveDatedOnTheAxis() {
+    Harness h;
+    // Two files of a day each, picked in any order: one curve over both, in time order.
+    const std::string first = h.folder + "/visor-20261222-130000-panel1.csv";
+    const std::string second = h.folder + "/visor-20261223-130000-panel1.csv";
+    Write(first, Recording({1, 2, 3}));
+    Write(second, Recording({7, 8, 9}, NOON_UTC + 86400000LL));
+    h.open({second, first});
+    QCOMPARE(h.form.store().channels().size(), std::size_t{16});
+    QCOMPARE(h.form.store().rowCount(), std::size_t{6});
+    QCOMPARE(h.form.store().firstTime(), NOON_UTC);
+    QCOMPARE(h.form.store().lastTime(), NOON_UTC + 86400000LL + 2000);
+    h.onlyFirstCurve();
+    QVERIFY(ColourNear(h.picture()->image(), h.at(NOON_UTC + 1000.0, 2), CURVE0, 2));
+    QVERIFY(ColourNear(h.picture()->image(), h.at(NOON_UTC + 86401000.0, 8), CURVE0, 2));
+    QVERIFY(h.form.controls.caption.find("y 1 más") != std::string::npos);
+    // The pointer reads the date and the time of the nearest read of the second day.
+    h.form.PictureMouseMove(static_cast<float>(NOON_UTC + 86401000.0 - h.form.view().from), 8);
+    QVERIFY2(
+        h.form.controls.lbXY.caption == "23/12/2026 13:00:01\r\nP1 C0 0 = 8",
+        QString::fromStdString(h.form.controls.lbXY.caption).replace("\r\n", " / ").toUtf8().constData());
+}
+
+void HistoryWindowTest::cancelKeepsWhatWasRead() {
+    Harness h;
+    // More than one step of reading.
+    std::vector<int> values(120000, 7);
+    const std::string path = h.folder + "/visor-20261222-130000-panel1.csv";
+    Write(path, Recording(values));
+    QVERIFY(std::filesystem::file_size(path) > HISTORY_READ_STEP_BYTES);
+    h.form.Open({path});
+    h.form.Tick();
+    h.views.refreshAll();
+    QVERIFY(h.form.reading());
+    QVERIFY(h.form.controls.prgLectura.visible);
+    QVERIFY(h.form.controls.prgLectura.value > 0 && h.form.controls.prgLectura.value < 100);
+    auto* cancel = h.window.findChild<QPushButton*>(QStringLiteral("cmdCancelar"));
+    QVERIFY(cancel);
+    QVERIFY(!cancel->isHidden());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!h.form.reading());
+    QVERIFY(!h.form.following());
+    QVERIFY(cancel->isHidden());
+    QVERIFY(h.form.store().rowCount() > 0 && h.form.store().rowCount() < values.size());
+    QVERIFY2(h.status().startsWith(QStringLiteral("Lectura cancelada")), qPrintable(h.status()));
 }
 
 QTEST_MAIN(HistoryWindowTest)
