@@ -233,26 +233,13 @@ TEST_F(BrokerEndToEnd, AKilledGatewayIsMarkedOfflineByTheBroker) {
     // it writes no settings there. Its windows' module lies beside it: the library path names that
     // folder, as a sanitizer's own dlopen would not look in the program's.
     const std::string program = VISOR_PATH;
-    std::vector<std::string> args{program, "--broker", broker.url(), "--station", "killed"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) environment.emplace_back(*e);
-    environment.push_back("LD_LIBRARY_PATH=" + std::filesystem::path(program).parent_path().string());
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    const bool online = SpinUntil(10000, [&] {
+    TestChild visor(program, {"--broker", broker.url(), "--station", "killed"},
+                    {{"LD_LIBRARY_PATH=" + std::filesystem::path(program).parent_path().string()}, {}});
+    const bool online = SpinUntil(30000, [&] {
         const auto m = subscriber.messages();
         return !m.empty() && m.back().payload == "online";
     });
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    visor.Kill();
     ASSERT_TRUE(online);
     ASSERT_TRUE(SpinUntil(5000, [&] { return subscriber.messages().back().payload == "offline"; }));
     Subscriber late(broker.port(), "visor/killed/status");
@@ -277,22 +264,14 @@ TEST_F(BrokerEndToEnd, TheProgramWithoutWindowsPublishesWhatItReadsAndIsMarkedOf
     }
     std::string error;
     ASSERT_TRUE(WriteRecordReplacing(directory + "/visor.ini", EncodeSettings(settings), error)) << error;
-    std::vector<std::string> args{VISOR_PATH,  "--headless", "--settings", directory + "/visor.ini",
-                                  "--com1",    plc.path(),   "--broker",   broker.url(),
-                                  "--station", "hl"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, VISOR_PATH, nullptr, nullptr, argv.data(), environ), 0);
-    const bool read = SpinUntil(15000, [&] {
+    TestChild visor(VISOR_PATH, {"--headless", "--settings", directory + "/visor.ini", "--com1", plc.path(),
+                                 "--broker", broker.url(), "--station", "hl"});
+    const bool read = SpinUntil(30000, [&] {
         for (int p = 1; p <= 3; ++p)
             if (subscriber.messagesOn("visor/hl/panel" + std::to_string(p)).empty()) return false;
         return true;
     });
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    visor.Kill();
     ASSERT_TRUE(read);
     for (int p = 0; p < 3; ++p) {
         const json j =

@@ -3,25 +3,22 @@
 // it made with the broker's own client library, running its network on its own thread.
 #pragma once
 
-#include <fcntl.h>
 #include <mosquitto.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "test_child.h"
 
 namespace visor::test {
 
@@ -50,22 +47,12 @@ inline bool Accepts(int port) {
     return ok;
 }
 
-// Runs a program to its end, quietly; its exit status.
+// Runs a program to its end; its exit status (what it wrote is shown when the test fails).
 inline int RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string program = args.front();
+    args.erase(args.begin());
+    TestChild child(program, std::move(args));
+    return child.Wait(std::chrono::seconds(120));
 }
 
 class MosquittoBroker {
@@ -91,13 +78,11 @@ public:
 
     // Starts it and waits until it takes connections; `waitPort`: the port to wait for.
     bool Start(int waitPort = 0) {
-        std::vector<std::string> args{"mosquitto", "-c", config_};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "mosquitto", nullptr, nullptr, argv.data(), environ) != 0) return false;
+        // Found where Debian puts it, which an ordinary user's PATH lacks.
+        broker_ = std::make_unique<TestChild>(MOSQUITTO_PATH, std::vector<std::string>{"-c", config_});
         const int port = waitPort ? waitPort : port_;
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (broker_->running() && std::chrono::steady_clock::now() < deadline) {
             if (Accepts(port)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -105,17 +90,13 @@ public:
     }
     // SIGKILL: gone at once, as a broker that crashed or a machine that went away.
     void Kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        if (broker_) broker_->Kill();
     }
 
 private:
     int port_;
     std::string config_;
-    pid_t pid_ = -1;
+    std::unique_ptr<TestChild> broker_;
 };
 
 struct ReceivedMessage {

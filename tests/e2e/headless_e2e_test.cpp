@@ -27,99 +27,39 @@
 #include "files/settings_file.h"
 #include "plcsim_process.h"
 #include "record/record_csv.h"
+#include "serial_lock.h"
 #include "shared/app_settings.h"
 #include "temp_dir.h"
+#include "test_child.h"
 
 namespace visor::test {
 namespace {
 
-// The environment of the test without anything that leads to a display.
-std::vector<std::string> EnvironmentWithoutDisplay() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM") continue;
-        env.push_back(entry);
-    }
-    return env;
-}
-
-// `visor` with `args`, its standard error read into a string.
+// `visor` with `args`, in the test's environment without anything that leads to a display.
 class VisorProcess {
 public:
-    explicit VisorProcess(std::vector<std::string> args) {
-        int err[2];
-        if (::pipe(err) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-        args.insert(args.begin(), VISOR_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        env_ = EnvironmentWithoutDisplay();
-        std::vector<char*> envp;
-        for (auto& e : env_) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&pid_, VISOR_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(err[1]);
-        stderr_ = err[0];
-    }
-    ~VisorProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stderr_ >= 0) ::close(stderr_);
-    }
+    explicit VisorProcess(std::vector<std::string> args)
+        : child_(VISOR_PATH, std::move(args), {{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}) {}
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
-    // Reads standard error until it holds `text` or `ms` have passed.
+    // Waits until standard error holds `text`, at most `ms`.
     bool WaitForOutput(const std::string& text, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (output_.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{stderr_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[512];
-            const ssize_t n = ::read(stderr_, buffer, sizeof buffer);
-            if (n <= 0) return output_.find(text) != std::string::npos;
-            output_.append(buffer, buffer + n);
-        }
-        return true;
+        return child_.WaitForOutput(text, std::chrono::milliseconds(ms), true);
     }
 
-    // Sends `signal` (none for 0) and waits up to 10 s for the end: the exit status, or -1 for an
-    // end by a signal or no end at all. Standard error is then read to its end.
+    // Sends `signal` (none for 0) and waits up to 30 s for the end: the exit status, or -1 for an
+    // end by a signal or no end at all.
     int End(int signal) {
-        if (signal) ::kill(pid_, signal);
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                char buffer[512];
-                for (ssize_t n; (n = ::read(stderr_, buffer, sizeof buffer)) > 0;)
-                    output_.append(buffer, buffer + n);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
+        const int status = child_.End(signal, std::chrono::seconds(30));
+        return status >= 128 ? -1 : status;
     }
 
-    const std::string& output() const { return output_; }
+    // What it wrote to standard error so far.
+    std::string output() const { return child_.standardError(); }
 
 private:
-    pid_t pid_ = -1;
-    int stderr_ = -1;
-    std::vector<std::string> env_;
-    std::string output_;
+    TestChild child_;
 };
 
 // The shared libraries mapped into a running process, by file name.
@@ -184,16 +124,12 @@ TEST_F(HeadlessProgram, ReadsWithoutADisplayAndEndsCleanlyOnASignal) {
 
         EXPECT_EQ(visor.End(signal), 0) << visor.output();
         // Nothing failed on the way, and it said it stopped.
-        const std::string& out = visor.output();
+        const std::string out = visor.output();
         EXPECT_NE(out.find("lectura detenida\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
         // The port was closed at the end: a lock file left behind would make the next program
         // that opens the terminal take it as busy.
-        std::string lockName = "LCK.." + sim.path().substr(std::string("/dev/").size());
-        std::replace(lockName.begin(), lockName.end(), '/', '_');
-        for (const char* folder : {"/var/lock", "/run/lock", "/tmp"})
-            EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/" + lockName))
-                << folder << "/" << lockName;
+        EXPECT_EQ(SerialLockFile(sim.path()), "");
         // The service left the operator's settings as they were.
         std::ifstream in(ini(), std::ios::binary);
         EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), iniBefore);

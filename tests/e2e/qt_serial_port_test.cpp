@@ -28,6 +28,7 @@
 #include "platform/qt/view_refresh.h"
 #include "plcsim_process.h"
 #include "qt_app.h"
+#include "serial_lock.h"
 #include "unprivileged.h"
 
 namespace visor::test {
@@ -55,8 +56,17 @@ std::vector<std::uint8_t> AllByteValues() {
 class Pty {
 public:
     Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+        // A terminal whose name another program's lock file still names is held aside while the
+        // next one is opened, so that the port under test is never taken for busy.
+        std::vector<int> locked;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+            if (master_ < 0 || !SerialLockExists(slave_)) break;
+            locked.push_back(master_);
+            slave_.clear();
+        }
+        for (const int fd : locked) ::close(fd);
         // As the simulated controller does: a raw line at 4800 baud, set through the master.
         termios t{};
         if (master_ >= 0 && tcgetattr(master_, &t) == 0) {
@@ -468,19 +478,6 @@ TEST_F(QtEventLoopTest, SetIntervalRestartsZeroStopsAndATimerMayEndInItsOwnTick)
 
 // ---- Ending the program removes the lock file QSerialPort made for the device ----
 
-// Where QSerialPort 6 keeps the lock file of `device`: LCK.. and the name below /dev with its
-// slashes as underscores, in the first of its lock directories that holds it. Empty for none.
-std::string LockFileOf(const std::string& device) {
-    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
-    std::replace(name.begin(), name.end(), '/', '_');
-    for (const char* directory : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                                  "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
-        const std::string path = std::string(directory) + "/LCK.." + name;
-        if (::access(path.c_str(), F_OK) == 0) return path;
-    }
-    return "";
-}
-
 TEST(ProgramEnd, ShutdownRemovesThePortsLockFile) {
     EnsureQtApplication();
     Plcsim sim({});
@@ -498,7 +495,7 @@ TEST(ProgramEnd, ShutdownRemovesThePortsLockFile) {
     app.Start();
     app.link.port.SelectComPort(5);
     ASSERT_TRUE(serial.isOpen());
-    const std::string lock = LockFileOf(sim.path());
+    const std::string lock = SerialLockFile(sim.path());
     EXPECT_FALSE(lock.empty()) << "no lock file for " << sim.path();
 
     EXPECT_THROW(app.Shutdown(), Terminated);
