@@ -27,7 +27,9 @@ const char* const COMMAND_LINE_HELP =
     "  --settings ARCHIVO  (con --headless) lee la configuración de ARCHIVO en lugar de visor.ini\n"
     "  --record CARPETA    (con --headless) graba las lecturas en CARPETA\n"
     "  --equ ARCHIVO       (con --headless) los nombres EQU de las direcciones grabadas\n"
-    "  --help              muestra esta ayuda\n";
+    "  --help, -h          muestra esta ayuda\n"
+    "Archivos, en la carpeta de visor.ini: visor.ini (la configuración), visor-record.ini (la\n"
+    "grabación) y visor-mqtt.json (la publicación). Más en man visor.\n";
 
 namespace {
 
