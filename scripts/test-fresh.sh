@@ -69,11 +69,25 @@ cat /tmp/demo.log
 
 step ./scripts/package.sh
 ./scripts/package.sh
-step "the package installed and removed"
+step "the package installed, its service enabled, the package removed"
 apt-get install -y -q ./build-package/visor_*.deb
 visor --help >/dev/null
+systemctl enable visor-headless
+# A chroot runs no systemd: what the maintainer scripts ask of a running one is recorded by a
+# stand-in for deb-systemd-invoke, found first on the PATH.
+mkdir -p /run/systemd/system
+printf '#!/bin/sh\necho "$*" >>/tmp/invoked\n' >/usr/local/sbin/deb-systemd-invoke
+chmod 755 /usr/local/sbin/deb-systemd-invoke
 apt-get remove -y -q visor
-if command -v visor; then echo "test-fresh: visor still there after its removal" >&2; exit 1; fi
+rm /usr/local/sbin/deb-systemd-invoke
+rmdir /run/systemd/system
+if [ -e /usr/bin/visor ]; then echo "test-fresh: visor still there after its removal" >&2; exit 1; fi
+grep -qx "stop visor-headless.service" /tmp/invoked ||
+  { echo "test-fresh: the removal did not stop the service" >&2; exit 1; }
+if [ -e /etc/systemd/system/multi-user.target.wants/visor-headless.service ] ||
+   [ -L /etc/systemd/system/multi-user.target.wants/visor-headless.service ]; then
+  echo "test-fresh: the removal left the service enabled" >&2; exit 1
+fi
 
 # The tests kept to their own home in the build tree.
 after=$(cd /root && find . -path ./visor -prune -o -print | sort)
