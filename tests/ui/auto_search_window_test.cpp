@@ -20,6 +20,7 @@
 #include "platform/qt/view_refresh.h"
 #include "shared/app_settings.h"
 #include "ui/program_fonts.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -39,9 +40,7 @@ private slots:
 private:
     template <typename T>
     T* find(const char* name) {
-        T* widget = window->findChild<T*>(QLatin1String(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
+        return test::FindWidget<T>(*window, QLatin1String(name));
     }
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
 

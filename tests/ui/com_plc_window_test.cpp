@@ -21,6 +21,7 @@
 #include "monitor/main_window_controls.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/program_fonts.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -49,9 +50,7 @@ private slots:
 private:
     template <typename T>
     T* find(const char* name) {
-        T* widget = window->findChild<T*>(QLatin1String(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
+        return test::FindWidget<T>(*window, QLatin1String(name));
     }
     void showDialog() {
         port->controls.window.visible = true;

@@ -19,6 +19,7 @@
 #include "fake_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/program_fonts.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -49,9 +50,7 @@ struct Harness : test::AppOverFakes {
 
 template <class W>
 W* Must(QWidget& window, const char* name) {
-    W* w = window.findChild<W*>(QLatin1String(name));
-    if (!w) qWarning("missing control %s", name);
-    return w;
+    return test::FindWidget<W>(window, QLatin1String(name));
 }
 
 }  // namespace

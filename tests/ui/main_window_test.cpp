@@ -29,6 +29,7 @@
 #include "ui/bevel_panel.h"
 #include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -45,15 +46,13 @@ struct Harness : test::AppOverFakes {
 
     template <class W>
     W* find(const QString& name) {
-        return window.findChild<W*>(name);
+        return test::FindWidget<W>(window, name);
     }
 };
 
 QString Name(const char* base, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(index);
 }
-
-QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
 
 }  // namespace
 
@@ -65,9 +64,7 @@ private:
 
     template <class W>
     W* must(const QString& name) {
-        W* w = h->find<W>(name);
-        if (!w) qWarning("missing control %s", qPrintable(name));
-        return w;
+        return h->find<W>(name);
     }
 
 private slots:
@@ -324,38 +321,16 @@ private slots:
     }
 
     void everyCaptionFits() {
-        QStringList cut;
-        auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
-            if (need > room)
-                cut << QStringLiteral("%1 \"%2\": %3 px in %4 px")
-                           .arg(w->objectName(), text)
-                           .arg(need)
-                           .arg(room);
-        };
-        QWidget* central = h->window.centralWidget();
-        for (auto* b : central->findChildren<QPushButton*>()) {
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            opt.text = b->text();
-            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-            check(b, b->text(), b->fontMetrics().horizontalAdvance(WithoutMnemonic(b->text())),
-                  contents.width());
-        }
-        for (auto* c : central->findChildren<QCheckBox*>()) {
-            QStyleOptionButton opt;
-            opt.initFrom(c);
-            opt.text = c->text();
-            const QRect contents = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
-            check(c, c->text(), c->fontMetrics().horizontalAdvance(WithoutMnemonic(c->text())),
-                  contents.width());
-        }
-        for (auto* l : central->findChildren<BevelLabel*>())
-            check(l, l->text(), l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+        // The buttons, check boxes and labels, and the grids' columns.
+        QStringList cut = test::CutCaptions(h->window.centralWidget());
         for (int p = 0; p < PANEL_COUNT; ++p) {
             auto* grid = must<QTableWidget>(Name("grDatos", p));
             for (int c = 0; c < grid->columnCount(); ++c) {
                 const QString text = grid->item(0, c)->text();
-                check(grid, text, grid->fontMetrics().horizontalAdvance(text) + 2, grid->columnWidth(c));
+                if (grid->fontMetrics().horizontalAdvance(text) + 2 > grid->columnWidth(c))
+                    cut << QStringLiteral("%1 \"%2\": in %3 px")
+                               .arg(grid->objectName(), text)
+                               .arg(grid->columnWidth(c));
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));

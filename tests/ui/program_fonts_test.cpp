@@ -28,6 +28,7 @@
 #include "ui/graph_window.h"
 #include "ui/main_window.h"
 #include "ui/message_window.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -41,49 +42,11 @@ struct Program : test::AppOverFakes {
     MainWindow window{app.mainForm, views};
 };
 
-QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
-
 // The graph and its settings window over the same fakes.
 struct GraphWindows : test::AppOverFakes {
     GraphWindow graph{app.graphs.trend, views};
     GraphSettingsWindow settings{app.graphs.graphSettings, app.graphs.trend, views};
 };
-
-// The captions under `root` that need more room than their control gives them, as
-// "name "caption": need px in room px".
-QStringList CutCaptions(const QWidget* root) {
-    QStringList cut;
-    auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
-        if (need > room)
-            cut << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(w->objectName(), text).arg(need).arg(room);
-    };
-    auto widest = [](const QFontMetrics& metrics, const QString& text) {
-        int need = 0;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            need = std::max(need, metrics.horizontalAdvance(WithoutMnemonic(line)));
-        return need;
-    };
-    for (auto* c : root->findChildren<QCheckBox*>()) {
-        if (c->text().isEmpty()) continue;
-        QStyleOptionButton opt;
-        opt.initFrom(c);
-        opt.text = c->text();
-        const QRect contents = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
-        check(c, c->text(), widest(c->fontMetrics(), c->text()), contents.width());
-    }
-    for (auto* b : root->findChildren<QPushButton*>()) {
-        QStyleOptionButton opt;
-        opt.initFrom(b);
-        opt.text = b->text();
-        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-        // A button with an icon gives the icon and its gap from the caption's room.
-        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
-        check(b, b->text(), widest(b->fontMetrics(), b->text()) + icon, contents.width());
-    }
-    for (auto* l : root->findChildren<QLabel*>())
-        check(l, l->text(), widest(l->fontMetrics(), l->text()), l->contentsRect().width());
-    return cut;
-}
 
 }  // namespace
 
@@ -134,32 +97,7 @@ private slots:
     // The settings dialog has the narrowest boxes of all.
     void everyCaptionOfTheSettingsDialogFits() {
         Program p;
-        QStringList cut;
-        auto check = [&cut](const QWidget* w, const QString& text, int need, int room) {
-            if (need > room)
-                cut << QStringLiteral("%1 \"%2\": %3 px in %4 px")
-                           .arg(w->objectName(), text)
-                           .arg(need)
-                           .arg(room);
-        };
-        for (auto* o : p.comPlc.findChildren<QRadioButton*>()) {
-            QStyleOptionButton opt;
-            opt.initFrom(o);
-            opt.text = o->text();
-            const QRect contents = o->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, o);
-            check(o, o->text(), o->fontMetrics().horizontalAdvance(WithoutMnemonic(o->text())),
-                  contents.width());
-        }
-        for (auto* l : p.comPlc.findChildren<QLabel*>())
-            check(l, l->text(), l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
-        for (auto* b : p.comPlc.findChildren<QPushButton*>()) {
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            opt.text = b->text();
-            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-            check(b, b->text(), b->fontMetrics().horizontalAdvance(WithoutMnemonic(b->text())),
-                  contents.width());
-        }
+        const QStringList cut = test::CutCaptions(&p.comPlc);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
@@ -171,8 +109,8 @@ private slots:
         w.app.graphs.trend.PictureMouseMove(-9999.9f, -9999.9f);
         w.app.graphs.graphSettings.Show();
         w.views.refreshAll();
-        QStringList cut = CutCaptions(&w.graph);
-        cut << CutCaptions(&w.settings);
+        QStringList cut = test::CutCaptions(&w.graph);
+        cut << test::CutCaptions(&w.settings);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };

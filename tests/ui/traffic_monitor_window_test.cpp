@@ -20,6 +20,7 @@
 #include "link/frame_link.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/program_fonts.h"
+#include "widget_checks.h"
 
 using namespace visor;
 
@@ -60,9 +61,7 @@ private slots:
 private:
     template <typename T>
     T* find(const char* name) {
-        T* widget = window->findChild<T*>(QLatin1String(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
+        return test::FindWidget<T>(*window, QLatin1String(name));
     }
     TrafficListView* list() { return find<TrafficListView>("lstTrafico"); }
     QScrollBar* bar() { return list()->verticalScrollBar(); }
