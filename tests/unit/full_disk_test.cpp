@@ -2,6 +2,8 @@
 // full disk (with SIGXFSZ ignored, a write past it fails with EFBIG as one past the free space
 // fails with ENOSPC). Whichever way the content takes, the good file that was there stays whole
 // and nothing half-written is left beside it.
+#include "full_disk.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,7 +20,6 @@
 #include <string>
 
 #include "platform/stored_files.h"
-#include "unprivileged.h"
 
 namespace visor::test {
 namespace {
@@ -27,20 +28,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr rlim_t SPACE_LEFT = 4096;  // bytes a file may reach
-
-// Runs `body` in a child process whose files cannot grow past SPACE_LEFT bytes.
-template <typename Body>
-void RunOnAFullDisk(Body body) {
-    RunInChildProcess(
-        [] {
-            const rlimit limit{SPACE_LEFT, SPACE_LEFT};
-            ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return std::string("setrlimit: ") + std::strerror(errno);
-            return std::string();
-        },
-        body, "the save on the full disk failed");
-}
 
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -87,7 +74,7 @@ TEST_P(FullDisk, TheGoodFileStaysWholeAndNothingIsLeftBeside) {
     if (c.way == Way::InPlace) fs::create_hard_link(file, directory / "otro.mph");
     const std::set<std::string> before = NamesIn(directory);
 
-    RunOnAFullDisk([&] {
+    RunOnAFullDisk(SPACE_LEFT, [&] {
         std::string error;
         EXPECT_FALSE(ReplaceFileContent(file.string(), Bytes(3 * SPACE_LEFT, 'B'), c.keepOldTail, error));
         EXPECT_NE(error.find("no se puede escribir"), std::string::npos) << error;
@@ -98,7 +85,7 @@ TEST_P(FullDisk, TheGoodFileStaysWholeAndNothingIsLeftBeside) {
         EXPECT_EQ(ReadFile(file), good);
     }
     // What fits still goes in, on the same disk.
-    RunOnAFullDisk([&] {
+    RunOnAFullDisk(SPACE_LEFT, [&] {
         std::string error;
         EXPECT_TRUE(ReplaceFileContent(file.string(), Bytes(100, 'C'), c.keepOldTail, error)) << error;
     });

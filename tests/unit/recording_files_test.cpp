@@ -22,6 +22,7 @@
 
 #include "csv_reader.h"
 #include "fake_event_loop.h"
+#include "full_disk.h"
 #include "monitor/panel_view.h"
 #include "record/recording.h"
 #include "temp_dir.h"
@@ -429,14 +430,8 @@ TEST_F(RecordingFiles, AFolderThatCannotBeUsedIsSaidAtTheStart) {
 // The file-size limit of a child process stands for the full disk (see full_disk_test.cpp).
 TEST_F(RecordingFiles, AFullDiskStopsTheRecordingAndLeavesWholeLines) {
     constexpr rlim_t SPACE_LEFT = 4000;
-    RunInChildProcess(
-        [] {
-            const rlimit limit{SPACE_LEFT, SPACE_LEFT};
-            ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return std::string("setrlimit: ") + std::strerror(errno);
-            return std::string();
-        },
+    RunOnAFullDisk(
+        SPACE_LEFT,
         [&] {
             start();
             readEvery(0, 100, 10000);
