@@ -27,6 +27,7 @@
 #include "publish/panel_publishing.h"
 #include "publish/publish_settings.h"
 #include "qt_app.h"
+#include "test_certificates.h"
 
 namespace visor::test {
 namespace {
@@ -405,23 +406,9 @@ TEST_F(BrokerEndToEnd, AWrongPasswordGetsOneMessageAndNoStormOfAttempts) {
 TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     // A CA and a server certificate for 127.0.0.1 made here; a second CA the server is not from.
     const std::string d = directory + "/";
-    auto openssl = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "openssl");
-        return RunProgram(args);
-    };
-    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                       "/CN=Visor test CA", "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
-              0);
-    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA",
-                       "-keyout", d + "other.key", "-out", d + "other.pem"}),
-              0);
-    ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                       d + "server.key", "-out", d + "server.csr"}),
-              0);
-    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1\n";
-    ASSERT_EQ(openssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
-                       "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", d + "server.pem"}),
-              0);
+    ASSERT_TRUE(MakeAuthority(directory, "ca", "Visor test CA"));
+    ASSERT_TRUE(MakeAuthority(directory, "other", "Other CA"));
+    ASSERT_TRUE(MakeSignedCertificate(directory, "server", "127.0.0.1", "ca"));
     const int tlsPort = FreePort();
     // The plain listener for the test's subscriber, the TLS one for the gateway.
     MosquittoBroker broker(directory, "allow_anonymous true\nlistener " + std::to_string(tlsPort) +
@@ -501,24 +488,9 @@ TEST(BrokerTlsText, EachRefusedCertificateNamesItsCause) {
 
 TEST_F(BrokerEndToEnd, TlsWithAClientCertificateTheBrokerAsksFor) {
     const std::string d = directory + "/";
-    auto openssl = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "openssl");
-        return RunProgram(args);
-    };
-    ASSERT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                       "/CN=Visor test CA", "-keyout", d + "ca.key", "-out", d + "ca.pem"}),
-              0);
-    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1\n";
-    for (const char* who : {"server", "gateway"}) {
-        const std::string w = d + who;
-        ASSERT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj",
-                           std::string("/CN=") + (who == std::string("server") ? "127.0.0.1" : "linea1"),
-                           "-keyout", w + ".key", "-out", w + ".csr"}),
-                  0);
-        ASSERT_EQ(openssl({"x509", "-req", "-in", w + ".csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
-                           "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", w + ".pem"}),
-                  0);
-    }
+    ASSERT_TRUE(MakeAuthority(directory, "ca", "Visor test CA"));
+    ASSERT_TRUE(MakeSignedCertificate(directory, "server", "127.0.0.1", "ca"));
+    ASSERT_TRUE(MakeSignedCertificate(directory, "gateway", "linea1", "ca"));
     const int tlsPort = FreePort();
     MosquittoBroker broker(directory, "allow_anonymous true\nlistener " + std::to_string(tlsPort) +
                                           " 127.0.0.1\ncafile " + d + "ca.pem\ncertfile " + d +

@@ -47,14 +47,6 @@ inline bool Accepts(int port) {
     return ok;
 }
 
-// Runs a program to its end; its exit status (what it wrote is shown when the test fails).
-inline int RunProgram(std::vector<std::string> args) {
-    const std::string program = args.front();
-    args.erase(args.begin());
-    TestChild child(program, std::move(args));
-    return child.Wait(std::chrono::seconds(120));
-}
-
 class MosquittoBroker {
 public:
     // `extraConfig`: the configuration's lines after the first listener's (TLS, passwords).
