@@ -95,7 +95,7 @@ protected:
         recorder.onWrite = [this, requests](std::size_t count) {
             if (count >= requests) app->link.acquisition.RequestStop();
         };
-        const Watchdog guard(20000,
+        const Watchdog guard(LOOP_WATCHDOG_MS,
                              [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
     }

@@ -296,7 +296,7 @@ TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
         ASSERT_TRUE(broker.Start());
         subscriber = std::make_unique<Subscriber>(broker.port());
     });
-    receiveUntil(15000, [&] {
+    receiveUntil(LOOP_WATCHDOG_MS, [&] {
         return subscriber && subscriber->messagesOn(std::string(ROOT) + "panel1").size() >= 5;
     });
     ASSERT_TRUE(subscriber);
@@ -339,7 +339,7 @@ TEST_F(BrokerEndToEnd, ABrokerKilledAndRestartedLosesNoValueAndSlowsNoExchange) 
         subscriber = std::make_unique<Subscriber>(broker.port());
     });
     std::size_t readsAtEnd = 0;
-    receiveUntil(20000, [&] {
+    receiveUntil(LOOP_WATCHDOG_MS, [&] {
         if (!subscriber || readsAtKill == 0) return false;
         // Done when the reads made since the restart reach the subscriber.
         if (readsAtEnd == 0 && publisher->state() == PublishState::Connected)
@@ -421,6 +421,8 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     s.broker = "mqtts://127.0.0.1:" + std::to_string(tlsPort);
     s.caFile = d + "other.pem";
     startPublishing(s);
+    // The refusal, however long a loaded machine takes for it, and no second message after it.
+    ASSERT_TRUE(SpinUntil(30000, [&] { return !logLines().empty(); }));
     SpinUntil(2000, [] { return false; });
     EXPECT_NE(publisher->state(), PublishState::Connected);
     ASSERT_EQ(logLines().size(), 1u);

@@ -103,7 +103,7 @@ protected:
         port.onWrite = [this, until](const Bytes&) {
             if (port.writes >= until) app->link.acquisition.RequestStop();
         };
-        const Watchdog guard(30000,
+        const Watchdog guard(LOOP_WATCHDOG_MS,
                              [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
         port.onWrite = nullptr;
@@ -280,7 +280,8 @@ TEST_P(DeviceVanishes, ReadingResumesWhenItComesBack) {
     bool pulled = moment == Moment::Idle;
     port.onWrite = nullptr;
     const std::size_t stopAfter = 6;  // requests after the return
-    const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
+    const Watchdog guard(LOOP_WATCHDOG_MS,
+                         [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
     port.onWrite = [&](const Bytes& request) {
         const bool wanted = moment == Moment::MidRead ? request[1] == CMD_READ_BLOCK && port.writes == 2
                                                       : request[1] == CMD_WRITE_BLOCK;

@@ -79,7 +79,8 @@ protected:
 
     // One pass of the loop runs the requested task to its end.
     void runTask() {
-        const Watchdog guard(100000, [this] { app->files.memory.Cancelar(); });  // never hang a test run
+        const Watchdog guard(LOOP_WATCHDOG_MS,
+                             [this] { app->files.memory.Cancelar(); });  // never hang a test run
         app->link.acquisition.RunSinglePass();
     }
 

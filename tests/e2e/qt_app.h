@@ -21,6 +21,11 @@ inline void EnsureQtApplication() {
     new QApplication(argc, argv);
 }
 
+// How long a loop a test runs may take before its watchdog stops it: many times what the longest
+// one takes on an idle machine (200 exchanges at 19200 bit/s, 15 s), so that a loaded machine
+// never trips it while a loop that would never end still fails its test.
+constexpr int LOOP_WATCHDOG_MS = 120000;
+
 // Calls `stop` should `ms` pass while it lives: a loop that never ends fails its test instead of
 // hanging the run.
 class Watchdog {

@@ -115,7 +115,7 @@ protected:
         log.onWrite = [this, requests](std::size_t count) {
             if (count >= requests) app->link.acquisition.RequestStop();
         };
-        const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });
+        const Watchdog guard(LOOP_WATCHDOG_MS, [this] { app->link.acquisition.RequestStop(); });
         app->link.acquisition.RunAcquisition();
     }
 
@@ -233,7 +233,7 @@ TEST_F(RecordingEndToEnd, ADeviceThatGoesAwayLeavesItsGapAndTheRecordingGoesOn) 
         }
         if (returned && count >= writesAtReturn + 6) app->link.acquisition.RequestStop();
     };
-    const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });
+    const Watchdog guard(LOOP_WATCHDOG_MS, [this] { app->link.acquisition.RequestStop(); });
     app->link.acquisition.RunAcquisition();
     ASSERT_TRUE(returned);
     EXPECT_TRUE(app->record.recording.status().running);

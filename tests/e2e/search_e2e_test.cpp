@@ -99,7 +99,7 @@ protected:
             const auto& last = port.sent.back();
             if (last.block != 0 && app->link.search.searchId >= 7) app->link.acquisition.RequestStop();
         };
-        const Watchdog guard(30000,
+        const Watchdog guard(LOOP_WATCHDOG_MS,
                              [this] { app->link.acquisition.RequestStop(); });  // never hang a test run
         app->link.acquisition.RunAcquisition();
         port.onWrite = nullptr;
