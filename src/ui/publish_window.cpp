@@ -14,7 +14,7 @@ PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* 
     : WindowBase(views, publish.controls, publish.controls.window, parent,
                  {.name = QStringLiteral("frmPublicacion"),
                   .flags = LARGE_WINDOW,
-                  .colours = WindowColours::System}),
+                  .colours = WindowColours::Classic}),
       publish_(publish),
       views_(views) {
     const auto row = [this](const QString& name, int top, QLabel*& label, QLineEdit*& box) {

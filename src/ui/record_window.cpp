@@ -12,7 +12,7 @@ namespace visor {
 RecordWindow::RecordWindow(RecordForm& record, ViewRefresh& views, QWidget* parent)
     : WindowBase(
           views, record.controls, record.controls.window, parent,
-          {.name = QStringLiteral("frmRegistro"), .flags = LARGE_WINDOW, .colours = WindowColours::System}),
+          {.name = QStringLiteral("frmRegistro"), .flags = LARGE_WINDOW, .colours = WindowColours::Classic}),
       record_(record) {
     lbCarpeta_ = Place(new QLabel(this), QStringLiteral("lbCarpeta"), 120, 150, 900, 255);
     txtCarpeta_ = Place(new QLineEdit(this), QStringLiteral("txtCarpeta"), 1020, 120, 3780, 300);

@@ -130,6 +130,9 @@ private slots:
         const QImage traffic = h.windows.traffic.grab().toImage();
         QVERIFY(traffic.pixelColor(traffic.width() / 2, traffic.height() - 2) != BackgroundGrey());
         QCOMPARE(h.windows.comPlc.font().pixelSize(), 10);
+        // The recording's window wears the classic grey of the program's other windows.
+        QCOMPARE(h.windows.record.palette().color(QPalette::Window), BackgroundGrey());
+        QCOMPARE(h.windows.record.palette().color(QPalette::Button), BackgroundGrey());
         QCOMPARE(h.windows.graph.palette().color(QPalette::Button),
                  QApplication::palette().color(QPalette::Button));
     }
