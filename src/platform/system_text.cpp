@@ -44,6 +44,24 @@ constexpr Cause CAUSES[] = {
 #ifdef EDQUOT
     {EDQUOT, "Cuota de disco excedida"},
 #endif
+    // What a network connection meets (a broker that does not answer, a network that is down).
+    {EPIPE, "Conexión cerrada por el otro extremo"},
+#ifdef ECONNREFUSED
+    {ECONNREFUSED, "Conexión rechazada"},
+    {ECONNRESET, "Conexión reiniciada por el otro extremo"},
+    {ECONNABORTED, "Conexión interrumpida"},
+    {ETIMEDOUT, "Se agotó el tiempo de espera de la conexión"},
+    {EHOSTUNREACH, "No hay ruta hasta el equipo"},
+    {ENETUNREACH, "La red no está accesible"},
+    {ENETDOWN, "La red no funciona"},
+    {ENOTCONN, "El otro extremo no está conectado"},
+    {EADDRINUSE, "La dirección ya está en uso"},
+    {EADDRNOTAVAIL, "No se puede usar la dirección pedida"},
+    {EAFNOSUPPORT, "Familia de direcciones no admitida"},
+#endif
+#ifdef EHOSTDOWN
+    {EHOSTDOWN, "El equipo no está en funcionamiento"},
+#endif
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The system's descriptions of the usual failures in Spanish, as the rest of the program speaks:
 // permission, missing, busy, not a terminal, a directory, a full or read-only disk, an invalid
-// argument and the other causes a file operation meets.
+// argument and the other causes a file operation meets, and those of a network connection.
 #pragma once
 
 #include <string>

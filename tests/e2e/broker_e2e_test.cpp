@@ -311,10 +311,9 @@ TEST_F(BrokerEndToEnd, WithoutABrokerTheLineReadsOnAndPublishesWhenItComes) {
     EXPECT_EQ(counters.front(), reads->counters.front());
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(
-                  "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(broker.port()), 0),
-              0u)
-        << lines[0];
+    // The system's reason in the program's language, not the library's English.
+    EXPECT_EQ(lines[0], "MQTT: no se puede conectar con el broker 127.0.0.1:" +
+                            std::to_string(broker.port()) + " (Conexión rechazada); se reintentará");
     EXPECT_EQ(lines[1], "MQTT: conectado de nuevo con el broker 127.0.0.1:" + std::to_string(broker.port()));
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/mqtt/tls_diagnosis.h"
+#include "platform/system_text.h"
 
 namespace visor {
 
@@ -31,7 +32,10 @@ BrokerRefusal RefusalOf(int code) {
 }
 
 std::string ErrorText(int rc, int error) {
-    if (rc == MOSQ_ERR_ERRNO) return std::strerror(error);
+    if (rc == MOSQ_ERR_ERRNO) {
+        const std::string text = SystemErrorText(error);
+        return text == SystemErrorText(-1) ? text + " " + std::to_string(error) : text;
+    }
     // The library's texts are English; the ones a connection meets, in the program's words.
     switch (rc) {
         case MOSQ_ERR_NOMEM:
