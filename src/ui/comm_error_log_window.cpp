@@ -14,6 +14,10 @@ CommErrorLogWindow::CommErrorLogWindow(CommErrorLog& log, ViewRefresh& views, QW
       log_(log) {
     list1_ = Place(new QListWidget(this), "List1", 0, 0, 5535, 5685);
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long line (a broker's failure with its reason) wraps within the list, read whole.
+    list1_->setWordWrap(true);
+    list1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list1_->setResizeMode(QListView::Adjust);
 
     cmdCancel_ = Place(new QPushButton(this), "cmdCancel", 4440, 5760, 1095, 375);
     connectToCore(cmdCancel_, &QPushButton::clicked, [this] { log_.Close(); });
@@ -31,8 +35,7 @@ void CommErrorLogWindow::refreshWidgets() {
 }
 
 void CommErrorLogWindow::scrollToSelected() {
-    // Once the list has laid itself out: a horizontal scroll bar that a long line brings would
-    // otherwise cover the newest line.
+    // Once the list has laid itself out: the wrapped lines change the heights of the rows.
     QMetaObject::invokeMethod(
         list1_,
         [list = list1_] {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "fake_desktop.h"
@@ -24,6 +25,7 @@ private slots:
     void initTestCase() { QVERIFY(RegisterProgramFonts()); }
     void errorLogShowsTheNewestLinesWithoutBlocking();
     void errorLogClosesByButtonAndByWindowCommand();
+    void aLongLineOfTheErrorLogFitsItsList();
     void messageWindowShowsModallyAndClosesOnAClick();
 };
 
@@ -48,6 +50,30 @@ void SecondaryWindowsTest::errorLogShowsTheNewestLinesWithoutBlocking() {
     QVERIFY(list->item(255)->isSelected());
     QCOMPARE(list->item(255)->text(), QStringLiteral("línea 300"));
     QTRY_VERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(255))));
+}
+
+// A line wider than the list wraps within it: the whole line is read without scrolling sideways,
+// and the newest line still shows.
+void SecondaryWindowsTest::aLongLineOfTheErrorLogFitsItsList() {
+    ViewRefresh views;
+    CommErrorLog log;
+    CommErrorLogWindow window(log, views);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
+    QVERIFY(list);
+    for (int i = 1; i <= 40; ++i)
+        log.LogCommError(
+            "MQTT: no se puede conectar con el broker 192.168.100.200:8883 (Conexión rechazada); "
+            "se reintentará (" +
+            std::to_string(i) + ")");
+    log.LogCommError("corta");
+    views.refreshAll();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect room = list->viewport()->rect();
+    const QRect longLine = list->visualItemRect(list->item(0));
+    QVERIFY(longLine.width() <= room.width());
+    QVERIFY2(longLine.height() >= 2 * list->visualItemRect(list->item(40)).height(), "the long line wraps");
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(room.contains(list->visualItemRect(list->item(40))));
 }
 
 void SecondaryWindowsTest::errorLogClosesByButtonAndByWindowCommand() {
