@@ -112,6 +112,11 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* ch
     auto* gridStyle = new GridStyle;
     gridStyle->setParent(grid);
     grid->setStyle(gridStyle);
+    // A switched-off panel greys its grid's texts as it greys its captions (the window's disabled
+    // text stays dark for the address box, which is always disabled).
+    QPalette gridColours = grid->palette();
+    gridColours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    grid->setPalette(gridColours);
     for (int r = 0; r < PanelGrid::rows; ++r)
         for (int c = 0; c < PanelGrid::cols; ++c) {
             auto* item = new QTableWidgetItem;
