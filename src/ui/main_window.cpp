@@ -108,6 +108,8 @@ void MainWindow::buildMenus() {
     MainMenus& m = mainForm_.controls.menus;
 
     QMenu* archivo = addMenu(m.mnArchivo, "mnArchivo");
+    // The menu opens with its separator: Qt would hide one that leads.
+    archivo->setSeparatorsCollapsible(false);
     addSeparator(archivo, "zz1");
     QAction* end = archivo->addAction(Q(m.mnEnd.caption));
     end->setObjectName(QStringLiteral("mnEnd"));

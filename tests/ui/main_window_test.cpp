@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "app/visor_app.h"
@@ -289,11 +290,39 @@ private slots:
         QCOMPARE(h->app.settings.panelEnabled[1], 0);
         QVERIFY(must<QGroupBox>(Name("frPanel1", 0))->isEnabled());
 
+        // The grid's texts are greyed too: the darkest pixel of the address "0" is grey, not black.
+        const auto darkestOfCell = [grid](int row, int col) {
+            const QImage image = grid->grab().toImage();
+            const QRect cell = grid->visualItemRect(grid->item(row, col)).adjusted(2, 2, -3, -3);
+            int darkest = 255;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            return darkest;
+        };
+        QVERIFY2(darkestOfCell(1, 0) >= 0x70, "switched off");
+
         QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
         QVERIFY(box->isChecked());
         QVERIFY(frame->isEnabled());
         QVERIFY(grid->isEnabled());
         QCOMPARE(h->app.settings.panelEnabled[1], 1);
+        QVERIFY2(darkestOfCell(1, 0) < 0x40, "switched on");
+    }
+
+    // Archivo opens with its separator above "Salir", as it is built.
+    void theSeparatorBeforeSalirShows() {
+        auto* archivo = must<QMenu>(QStringLiteral("mnArchivo"));
+        QVERIFY(archivo);
+        archivo->popup(h->window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(archivo));
+        const QList<QAction*> items = archivo->actions();
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[0]->isSeparator());
+        const QRect separator = archivo->actionGeometry(items[0]);
+        QVERIFY2(separator.height() > 0 && separator.isValid(), "the separator takes its place");
+        QVERIFY(archivo->actionGeometry(items[1]).top() >= separator.bottom());
+        archivo->hide();
     }
 
     void gridShowsAllRowsWithoutScrolling() {
