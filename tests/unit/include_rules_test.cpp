@@ -160,6 +160,38 @@ TEST_F(IncludeRules, EveryFolderIncludesOnlyTheLayersBelowIt) {
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
+// The map draws every folder of the table in its picture of the layers, the first drawing of
+// docs/architecture.md, and no folder the table does not have.
+TEST_F(IncludeRules, TheMapsPictureDrawsEveryFolder) {
+    std::ifstream map(fs::path(VISOR_SOURCE_DIR) / "docs" / "architecture.md");
+    ASSERT_TRUE(map) << "docs/architecture.md not found";
+    std::string picture, line;
+    bool inside = false;
+    while (std::getline(map, line)) {
+        if (StartsWith(line, "```")) {
+            if (inside) break;
+            inside = true;
+        } else if (inside) {
+            picture += line + "\n";
+        }
+    }
+    std::vector<std::string> missing;
+    for (const auto& [folder, below] : Layers()) {
+        const std::string drawn = folder.empty() ? "main.cpp" : folder + "/";
+        const bool implementation = StartsWith(folder, "platform/");  // drawn as platform/{...}/
+        if (picture.find(drawn) == std::string::npos &&
+            !(implementation && picture.find(folder.substr(9)) != std::string::npos))
+            missing.push_back(drawn);
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    std::vector<std::string> unknown;
+    const std::regex drawnFolder(R"((?:^|[^/a-z])([a-z]+)/)");  // a top folder: platform/qt/ is platform
+    for (auto it = std::sregex_iterator(picture.begin(), picture.end(), drawnFolder);
+         it != std::sregex_iterator(); ++it)
+        if (!Layers().count((*it)[1])) unknown.push_back((*it)[1].str() + "/");
+    EXPECT_EQ(unknown, std::vector<std::string>{});
+}
+
 // The picture itself has no ring: no folder may include a folder that may include it.
 TEST_F(IncludeRules, TheLayersPointDown) {
     std::vector<std::string> rings;
