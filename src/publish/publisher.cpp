@@ -29,6 +29,7 @@ void Publisher::Start(const PublishOptions& options) {
     credentialsRefused_ = false;
     // New options: their first failure is said, whatever the earlier ones did.
     outageLogged_ = false;
+    takeoverSaid_ = false;
     connect();
 }
 
@@ -61,10 +62,11 @@ void Publisher::connect() {
 void Publisher::brokerConnected() {
     if (state_ != PublishState::Connecting) return;
     state_ = PublishState::Connected;
-    retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+    // The attempts start again from 1 s once this connection has lasted (see brokerConnectionLost).
+    connectedAtMs_ = events_.nowMs();
     // Id 0 is no message of the queue: its confirmation is not waited for.
     client_.Publish({{0, StatusTopic(options_.station), "online", options_.qos, true}});
-    if (outageLogged_ || (everConnected_ && droppedInOutage_ > 0)) {
+    if (!takeoverSaid_ && (outageLogged_ || (everConnected_ && droppedInOutage_ > 0))) {
         std::string line = "conectado de nuevo con el broker " + shownBroker();
         if (droppedInOutage_ > 0)
             line += "; se descartaron " + std::to_string(droppedInOutage_) + " mensajes por la cola llena";
@@ -100,11 +102,28 @@ void Publisher::brokerConnectionLost(const std::string& why) {
     if (state_ != PublishState::Connected) return;
     waiting_.insert(waiting_.begin(), inFlight_.begin(), inFlight_.end());
     inFlight_.clear();
-    if (!outageLogged_)
+    // A connection that lasted starts the attempts again from 1 s. One cut soon after it was made
+    // goes on with the back-off: the broker keeps one connection per identifier, so two gateways
+    // with one station take it from each other as soon as each is back.
+    if (events_.nowMs() - connectedAtMs_ >= PUBLISH_STABLE_CONNECTION_MS) {
+        retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+        shortConnections_ = 0;
+        takeoverSaid_ = false;
+    } else {
+        ++shortConnections_;
+    }
+    if (shortConnections_ >= 2 && !takeoverSaid_) {
+        log("el broker " + shownBroker() + " corta la conexión poco después de aceptarla, " +
+            std::to_string(shortConnections_) + " veces seguidas: ¿otra pasarela usa la estación \"" +
+            options_.station + "\" (identificador visor-" + TopicLevel(options_.station) +
+            ")? Dé a cada pasarela su propia estación (--station); se reintentará cada vez más despacio");
+        takeoverSaid_ = true;
+        outageLogged_ = true;
+    } else if (!outageLogged_ && !takeoverSaid_) {
         log("se perdió la conexión con el broker " + shownBroker() + " (" + why +
             "); los mensajes esperan en la cola");
-    outageLogged_ = true;
-    retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+        outageLogged_ = true;
+    }
     retryLater();
 }
 

@@ -5,7 +5,9 @@
 // readings are dropped whole (a panel's message never goes without its names' or the other way
 // round) and counted. A message the client could not take (a topic longer than MQTT allows) is
 // dropped before it is queued, counted, and said once for its topic; the next ones go on. A lost or failed
-// connection is tried again after 1 s, then 2, 4, ... up to 60 s; each loss, each return and each overflow is
+// connection is tried again after 1 s, then 2, 4, ... up to 60 s (a connection cut within 10 s of being
+// made goes on with that back-off, as when another gateway with the same station takes it back,
+// which two such cuts in a row say once); each loss, each return and each overflow is
 // one line of the error log, never one per message. Messages handed over but not yet confirmed go back to the
 // head of the queue when the connection ends, so the queue drains in order (at least once: the broker may see
 // one twice). The broker's "online"/"offline" state of the gateway is its status topic, "offline" being the
@@ -30,6 +32,8 @@ constexpr int PUBLISH_DEFAULT_QUEUE_LIMIT = 10000;
 constexpr int PUBLISH_LARGEST_QUEUE_LIMIT = 100000000;
 constexpr int PUBLISH_FIRST_RETRY_MS = 1000;
 constexpr int PUBLISH_LONGEST_RETRY_MS = 60000;
+// A connection that lasts this long starts the attempts after its loss again from the first delay.
+constexpr int PUBLISH_STABLE_CONNECTION_MS = 10000;
 // Messages handed to the client and not yet confirmed, at most.
 constexpr int PUBLISH_IN_FLIGHT_LIMIT = 20;
 
@@ -122,6 +126,9 @@ private:
     bool outageLogged_ = false;  // a loss or failure was logged and its end not yet
     bool everConnected_ = false;
     bool credentialsRefused_ = false;
+    int shortConnections_ = 0;   // cut in a row soon after they were made
+    bool takeoverSaid_ = false;  // until a connection lasts again
+    long long connectedAtMs_ = 0;
     int retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
 };
 

@@ -464,6 +464,78 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     EXPECT_EQ(json::parse(panels.back().payload)["bytes"][0], 32);
 }
 
+// A gateway of its own on the test's event loop: a broker client and a publisher, with its log.
+struct Gateway {
+    explicit Gateway(EventLoop& events)
+        : client([](std::function<void()> report) {
+              QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report),
+                                        Qt::QueuedConnection);
+          }),
+          counting(client),
+          publisher(counting, events, log) {}
+    void start(const std::string& url, const std::string& station) {
+        PublishSettings s;
+        s.broker = url;
+        s.station = station;
+        PublishOptions options;
+        std::string error;
+        ASSERT_TRUE(MakePublishOptions(s, "unused", {}, options, error)) << error;
+        publisher.Start(options);
+    }
+    MosquittoClient client;
+    CountingClient counting;
+    CommErrorLog log;
+    Publisher publisher;
+};
+
+TEST_F(BrokerEndToEnd, TwoGatewaysOfOneMachineWithDefaultStationsPublishSideBySide) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port(), "visor/+/status");
+    Gateway first(events), second(events);
+    first.start(broker.url(), DefaultStation("planta2", "/dev/ttyUSB0"));
+    second.start(broker.url(), DefaultStation("planta2", "/dev/ttyUSB1"));
+    ASSERT_TRUE(SpinUntil(5000, [&] {
+        return first.publisher.state() == PublishState::Connected &&
+               second.publisher.state() == PublishState::Connected;
+    }));
+    SpinUntil(3000, [] { return false; });
+    EXPECT_EQ(first.publisher.state(), PublishState::Connected);
+    EXPECT_EQ(second.publisher.state(), PublishState::Connected);
+    EXPECT_EQ(first.counting.attempts, 1);
+    EXPECT_EQ(second.counting.attempts, 1);
+    EXPECT_TRUE(first.log.controls.List1.empty());
+    EXPECT_TRUE(second.log.controls.List1.empty());
+    EXPECT_EQ(subscriber.messagesOn("visor/planta2-ttyUSB0/status").back().payload, "online");
+    EXPECT_EQ(subscriber.messagesOn("visor/planta2-ttyUSB1/status").back().payload, "online");
+}
+
+TEST_F(BrokerEndToEnd, AStationTakenOverByAnotherGatewayIsSaidOnceAndTriedWithTheBackOff) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Gateway first(events), second(events);
+    first.start(broker.url(), "linea1");
+    ASSERT_TRUE(SpinUntil(5000, [&] { return first.publisher.state() == PublishState::Connected; }));
+    second.start(broker.url(), "linea1");
+    // They take the connection from each other: every second without the back-off, so 9 or 10
+    // attempts each in 9 s; with it 1, 2, 4 s apart.
+    SpinUntil(9000, [] { return false; });
+    EXPECT_LE(first.counting.attempts, 5);
+    EXPECT_LE(second.counting.attempts, 5);
+    // Each says it once, after its second short connection: a loss, a return, the question.
+    const std::string said =
+        "MQTT: el broker 127.0.0.1:" + std::to_string(broker.port()) +
+        " corta la conexión poco después de aceptarla, 2 veces seguidas: ¿otra pasarela usa "
+        "la estación \"linea1\" (identificador visor-linea1)? Dé a cada pasarela su propia "
+        "estación (--station); se reintentará cada vez más despacio";
+    for (const Gateway* g : {&first, &second}) {
+        const auto& lines = g->log.controls.List1;
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].rfind("MQTT: se perdió la conexión con el broker", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[2], said);
+    }
+}
+
 TEST(BrokerTlsText, EachRefusedCertificateNamesItsCause) {
     const struct {
         int error;

@@ -280,9 +280,10 @@ TEST_F(PublisherTest, RetriesAfterOneSecondDoublingUpToAMinuteAndLogsOnce) {
     ASSERT_EQ(errorLog.controls.List1.size(), 1u);
     EXPECT_EQ(errorLog.controls.List1[0],
               "MQTT: no se puede conectar con el broker broker:1883 (Connection refused); se reintentará");
-    // A connection that succeeds starts the series again, and is said once.
+    // A connection that succeeds and lasts starts the series again, and is said once.
     client.accept();
     EXPECT_EQ(errorLog.controls.List1.size(), 2u);
+    loop.runUntil(loop.nowMs() + PUBLISH_STABLE_CONNECTION_MS);
     client.lose();
     loop.runUntil(loop.nowMs() + 1000);
     EXPECT_EQ(client.connections.size(), 12u);
@@ -290,6 +291,46 @@ TEST_F(PublisherTest, RetriesAfterOneSecondDoublingUpToAMinuteAndLogsOnce) {
     loop.runUntil(loop.nowMs() + 2000);
     EXPECT_EQ(client.connections.size(), 13u);
     EXPECT_EQ(errorLog.controls.List1.size(), 3u);  // the loss; its failed attempts say nothing more
+}
+
+TEST_F(PublisherTest, AStationTakenOverIsSaidOnceAndTriedWithTheBackOffNotEverySecond) {
+    publisher.Start(options);
+    client.accept();
+    loop.runUntil(loop.nowMs() + PUBLISH_STABLE_CONNECTION_MS);
+    // Another gateway connects with this station; each takes the connection back from the other.
+    std::vector<long long> attempts;
+    for (int i = 0; i < 8; ++i) {
+        client.lose();
+        const std::size_t before = client.connections.size();
+        while (client.connections.size() == before) loop.runUntil(loop.nowMs() + 100);
+        attempts.push_back(loop.nowMs());
+        client.accept();
+        loop.runUntil(loop.nowMs() + 500);
+    }
+    std::vector<long long> gaps;
+    for (std::size_t i = 1; i < attempts.size(); ++i) gaps.push_back(attempts[i] - attempts[i - 1]);
+    // From one loss to the next attempt: 1 s after the connection that lasted, then doubling.
+    EXPECT_EQ(gaps, (std::vector<long long>{2500, 4500, 8500, 16500, 32500, 60500, 60500}));
+    // The loss of the connection that lasted is an ordinary one; the first short one too; the
+    // second in a row asks, once.
+    ASSERT_EQ(errorLog.controls.List1.size(), 5u);
+    EXPECT_EQ(errorLog.controls.List1[2].rfind("MQTT: se perdió la conexión con el broker broker:1883", 0),
+              0u);
+    EXPECT_EQ(errorLog.controls.List1[3], "MQTT: conectado de nuevo con el broker broker:1883");
+    EXPECT_EQ(
+        errorLog.controls.List1[4],
+        "MQTT: el broker broker:1883 corta la conexión poco después de aceptarla, 2 veces seguidas: ¿otra "
+        "pasarela usa la estación \"L3\" (identificador visor-L3)? Dé a cada pasarela su propia estación "
+        "(--station); se reintentará cada vez más despacio");
+    // Once a connection lasts again, a later loss is an ordinary one, tried after 1 s.
+    loop.runUntil(loop.nowMs() + PUBLISH_STABLE_CONNECTION_MS);
+    client.lose();
+    const std::size_t before = client.connections.size();
+    loop.runUntil(loop.nowMs() + PUBLISH_FIRST_RETRY_MS);
+    EXPECT_EQ(client.connections.size(), before + 1);
+    ASSERT_EQ(errorLog.controls.List1.size(), 6u);
+    EXPECT_EQ(errorLog.controls.List1[5].rfind("MQTT: se perdió la conexión con el broker broker:1883", 0),
+              0u);
 }
 
 TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
