@@ -45,7 +45,28 @@ std::string JsonString(const std::string& utf8Text) {
     return out + "\"";
 }
 
-std::string PanelJson(const PanelReading& reading) {
+const char* ReadingQuality(const PanelReading& reading) {
+    switch (reading.failure) {
+        case ReadFailure::None:
+            break;
+        case ReadFailure::NoAnswer:
+            return "no_answer";
+        case ReadFailure::DamagedReply:
+            return "damaged_reply";
+        case ReadFailure::PortClosed:
+            return "port_closed";
+    }
+    return reading.doubtful ? "doubtful" : "good";
+}
+
+std::string NameJson(const PanelReading& reading, int k, long long sequence) {
+    std::string value = "null";
+    if (reading.valid()) value = std::to_string(reading.values[k] ? *reading.values[k] : reading.bytes[k]);
+    return "{\"value\":" + value + ",\"time\":\"" + IsoTimeMs(reading.wallClockMs) + "\",\"quality\":\"" +
+           ReadingQuality(reading) + "\",\"seq\":" + std::to_string(sequence) + "}";
+}
+
+std::string PanelJson(const PanelReading& reading, std::optional<long long> sequence) {
     std::string json = "{\"time\":\"" + IsoTimeMs(reading.wallClockMs) +
                        "\",\"controller\":" + std::to_string(reading.controller) +
                        ",\"base\":" + std::to_string(reading.base) + ",\"bytes\":[";
@@ -55,7 +76,9 @@ std::string PanelJson(const PanelReading& reading) {
         json += (k ? "," : "") + (reading.values[k] ? std::to_string(*reading.values[k]) : "null");
     json += "],\"names\":[";
     for (int k = 0; k < 16; ++k) json += (k ? "," : "") + JsonString(reading.names[k]);
-    return json + "],\"quality\":\"" + (reading.doubtful ? "doubtful" : "good") + "\"}";
+    json += "],\"quality\":\"" + std::string(ReadingQuality(reading)) + "\"";
+    if (sequence) json += ",\"seq\":" + std::to_string(*sequence);
+    return json + "}";
 }
 
 }  // namespace visor

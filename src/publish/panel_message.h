@@ -7,6 +7,7 @@
 // quality is "good", or "doubtful" for a reply that named another controller or block.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "link/panel_data.h"
@@ -18,7 +19,16 @@ namespace visor {
 
 // "2026-12-22T12:00:00.250Z"
 std::string IsoTimeMs(long long msSince1970);
-std::string PanelJson(const PanelReading& reading);
+// With `sequence`, the reading's number as "seq", last.
+std::string PanelJson(const PanelReading& reading, std::optional<long long> sequence = std::nullopt);
+// The quality of a reading's values: "good", "doubtful" (the reply named another controller or
+// block), or why there are none: "no_answer", "damaged_reply", "port_closed".
+const char* ReadingQuality(const PanelReading& reading);
+// The message of a reading's named address k (0..15), on its name's topic:
+//   {"value":8480,"time":"2026-12-24T15:30:00.125Z","quality":"good","seq":17}
+// the value as the panel shows it (the byte itself on a marked row; null for a failed read), the
+// time of the read, its quality and the reading's number.
+std::string NameJson(const PanelReading& reading, int k, long long sequence);
 // A JSON string literal of UTF-8 text.
 std::string JsonString(const std::string& utf8Text);
 

@@ -1,4 +1,4 @@
-// Ties the publisher to the program: it takes every good reading of a panel, as the program
+// Ties the publisher to the program: it takes every reading of a panel, as the program
 // announces it, and hands it to the publisher. It reads nothing else of the program.
 #pragma once
 

@@ -246,12 +246,18 @@ bool Publisher::FinishDelivering(int timeoutMs) {
 
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
+    // Every reading has its number, so that a consumer can count what it missed.
+    const long long sequence = ++sequence_;
     std::vector<Message> messages;
-    messages.push_back({0, 0, 0, PanelTopic(options_.station, reading.panel), PanelJson(reading)});
+    // A failed read leaves the panel's message as it was (with its own time), and tells each name
+    // that it has no value now, and why.
+    if (reading.valid())
+        messages.push_back(
+            {0, 0, 0, PanelTopic(options_.station, reading.panel), PanelJson(reading, sequence)});
     for (int k = 0; k < 16; ++k) {
         if (reading.names[k].empty()) continue;
-        const int value = reading.values[k] ? *reading.values[k] : reading.bytes[k];
-        messages.push_back({0, 0, 0, EquTopic(options_.station, reading.names[k]), std::to_string(value)});
+        messages.push_back(
+            {0, 0, 0, EquTopic(options_.station, reading.names[k]), NameJson(reading, k, sequence)});
     }
     enqueueReading(std::move(messages));
     handOver();

@@ -63,7 +63,7 @@ public:
     void Start(const PublishOptions& options);
     // Drops the connection; the broker then marks the station "offline".
     void Stop();
-    // Queues the messages of one panel read.
+    // Queues the messages of one panel read: for a failed one, its names' (no value, and why).
     void PublishReading(const PanelReading& reading);
     // For a program that is ending: handles events until the broker has every queued message or
     // `timeoutMs` have passed; true when nothing is left. Returns at once when not connected.
@@ -120,6 +120,7 @@ private:
     long long dropped_ = 0;
     long long refused_ = 0;
     long long nextReading_ = 1;
+    long long sequence_ = 0;               // the number of the last reading published ("seq")
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
     long long droppedInOutage_ = 0;        // since the last loss, told when the connection returns
     bool overflowLogged_ = false;

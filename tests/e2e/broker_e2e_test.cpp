@@ -202,10 +202,15 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     EXPECT_EQ(second["names"][1], "");
     const auto byName = subscriber.messagesOn(std::string(ROOT) + "equ/NIVEL%20%231%2F2%20%C3%91");
     ASSERT_FALSE(byName.empty());
-    EXPECT_EQ(byName.back().payload, std::to_string(32 + 256 * 33));
+    const json named = json::parse(byName.back().payload);
+    EXPECT_EQ(named["value"], 32 + 256 * 33);
+    EXPECT_EQ(named["quality"], "good");
+    EXPECT_EQ(named["time"].get<std::string>().size(), 24u);
+    EXPECT_TRUE(named["seq"].is_number_integer());
     ASSERT_FALSE(subscriber.messagesOn(std::string(ROOT) + "equ/%2B").empty());
-    EXPECT_EQ(subscriber.messagesOn(std::string(ROOT) + "equ/temp.%20horno").back().payload,
-              std::to_string(48 + 256 * 49));
+    EXPECT_EQ(
+        json::parse(subscriber.messagesOn(std::string(ROOT) + "equ/temp.%20horno").back().payload)["value"],
+        48 + 256 * 49);
     // Nothing reached a topic the names could have made up.
     for (const auto& m : subscriber.messages()) {
         EXPECT_EQ(m.topic.rfind(ROOT, 0), 0u) << m.topic;

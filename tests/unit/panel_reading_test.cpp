@@ -366,7 +366,9 @@ TEST_F(OneReadingEverywhere, NamesLoseTheirTrailingBlanksAndABlankNameIsNone) {
     EXPECT_EQ(readings[0].names[0], "MOTOR");
     EXPECT_EQ(readings[0].names[1], "");
     EXPECT_EQ(readings[0].names[2], "V\xC3\x81LVULA 2");
-    EXPECT_EQ(client.payloadsOf("visor/L1/equ/MOTOR"), std::vector<std::string>{"0"});
+    const auto motor = client.payloadsOf("visor/L1/equ/MOTOR");
+    ASSERT_EQ(motor.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(motor[0])["value"], 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app_fixture.h"
 #include "fake_broker_client.h"
 #include "fake_event_loop.h"
@@ -15,6 +17,14 @@
 
 namespace visor::test {
 namespace {
+
+// The "value" of each message on a name's topic, as JSON text ("8480", "null").
+std::vector<std::string> ValuesOf(const FakeBrokerClient& client, const std::string& topic) {
+    std::vector<std::string> values;
+    for (const auto& payload : client.payloadsOf(topic))
+        values.push_back(nlohmann::json::parse(payload)["value"].dump());
+    return values;
+}
 
 TEST(PublishTopics, EveryNameIsOneSafeLevel) {
     const struct {
@@ -115,6 +125,43 @@ TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
     EXPECT_EQ(JsonString(std::string("a\x01\nb")), "\"a\\u0001\\u000Ab\"");
 }
 
+TEST(PublishMessage, EachNamedValueCarriesTheTimeAndQualityOfItsRead) {
+    PanelReading r;
+    r.wallClockMs = 1797940800000LL + 125;
+    r.base = 32;
+    for (int k = 0; k < 16; ++k) r.bytes[k] = k;
+    r.values = ShownValues(r.bytes, r.format);
+    r.values[3].reset();  // a marked row: its byte
+    const struct {
+        ReadFailure failure;
+        bool doubtful;
+        int row;
+        const char* json;
+    } cases[] = {
+        {ReadFailure::None, false, 0,
+         "{\"value\":256,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"good\",\"seq\":7}"},
+        {ReadFailure::None, false, 3,
+         "{\"value\":3,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"good\",\"seq\":7}"},
+        {ReadFailure::None, true, 0,
+         "{\"value\":256,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"doubtful\",\"seq\":7}"},
+        {ReadFailure::NoAnswer, false, 0,
+         "{\"value\":null,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"no_answer\",\"seq\":7}"},
+        {ReadFailure::DamagedReply, false, 0,
+         "{\"value\":null,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"damaged_reply\",\"seq\":7}"},
+        {ReadFailure::PortClosed, false, 0,
+         "{\"value\":null,\"time\":\"2026-12-22T12:00:00.125Z\",\"quality\":\"port_closed\",\"seq\":7}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        r.failure = c.failure;
+        r.doubtful = c.doubtful;
+        EXPECT_EQ(NameJson(r, c.row, 7), c.json);
+    }
+    r.failure = ReadFailure::None;
+    r.doubtful = false;
+    EXPECT_EQ(PanelJson(r, 7).substr(PanelJson(r, 7).size() - 26), ",\"quality\":\"good\",\"seq\":7}");
+}
+
 class PublisherTest : public ::testing::Test {
 protected:
     PublisherTest() {
@@ -173,7 +220,11 @@ TEST_F(PublisherTest, ConnectsWithItsWillAndSaysOnlineBeforeTheQueue) {
     EXPECT_EQ(client.sent[0].payload, "online");
     EXPECT_EQ(client.sent[1].topic, "visor/L3/panel1");
     EXPECT_EQ(client.sent[2].topic, "visor/L3/equ/MOTOR%20%231");
-    EXPECT_EQ(client.sent[2].payload, "11");
+    const auto named = nlohmann::json::parse(client.sent[2].payload);
+    EXPECT_EQ(named["value"], 11);
+    EXPECT_EQ(named["time"], IsoTimeMs(loop.wallClockMs()));
+    EXPECT_EQ(named["quality"], "good");
+    EXPECT_EQ(named["seq"], 1);
     for (const auto& s : client.sent) {
         EXPECT_EQ(s.qos, 1);
         EXPECT_TRUE(s.retain);
@@ -333,6 +384,34 @@ TEST_F(PublisherTest, AStationTakenOverIsSaidOnceAndTriedWithTheBackOffNotEveryS
               0u);
 }
 
+TEST_F(PublisherTest, AFailedReadTellsItsNamesWhyAndEveryReadingHasItsNumber) {
+    publisher.Start(options);
+    client.accept();
+    publisher.PublishReading(reading(0, 5, "NIVEL"));
+    PanelReading failed = reading(0, 5, "NIVEL");
+    failed.failure = ReadFailure::NoAnswer;
+    failed.values = {};
+    loop.runUntil(loop.nowMs() + 250);
+    failed.wallClockMs = loop.wallClockMs();
+    publisher.PublishReading(failed);
+    publisher.PublishReading(reading(1, 6));
+    client.confirmAll();
+    // The panel's message only for the good reads; the name's for both, the failed one without a
+    // value, with the time of its own read.
+    const auto panels = client.payloadsOf("visor/L3/panel1");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(panels[0])["seq"], 1);
+    EXPECT_EQ(nlohmann::json::parse(client.payloadsOf("visor/L3/panel2").at(0))["seq"], 3);
+    const auto named = client.payloadsOf("visor/L3/equ/NIVEL");
+    ASSERT_EQ(named.size(), 2u);
+    const auto second = nlohmann::json::parse(named[1]);
+    EXPECT_TRUE(second["value"].is_null());
+    EXPECT_EQ(second["quality"], "no_answer");
+    EXPECT_EQ(second["seq"], 2);
+    EXPECT_EQ(second["time"], IsoTimeMs(failed.wallClockMs));
+    EXPECT_NE(nlohmann::json::parse(named[0])["time"], second["time"]);
+}
+
 TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     options.queueLimit = 5;
     publisher.Start(options);
@@ -369,8 +448,8 @@ TEST_F(PublisherTest, AFullQueueDropsWholeReadingsNeverAPanelWithoutItsNames) {
     client.accept();
     client.confirmAll();
     EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"2", "3"}));
-    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL"), (std::vector<std::string>{"2", "3"}));
-    EXPECT_EQ(client.payloadsOf("visor/L3/equ/CAUDAL"), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/CAUDAL"), (std::vector<std::string>{"0", "0"}));
 }
 
 TEST_F(PublisherTest, AQueueGivenAsATimeSpanKeepsTheReadingsOfThatSpan) {
@@ -393,7 +472,7 @@ TEST_F(PublisherTest, AQueueGivenAsATimeSpanKeepsTheReadingsOfThatSpan) {
     client.accept();
     client.confirmAll();
     EXPECT_EQ(panelFirstBytes().front(), "19");
-    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL").front(), "19");
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL").front(), "19");
 }
 
 TEST_F(PublisherTest, AMessageTheClientCannotTakeIsDroppedCountedSaidOnceAndTheRestGoOn) {
@@ -409,7 +488,7 @@ TEST_F(PublisherTest, AMessageTheClientCannotTakeIsDroppedCountedSaidOnceAndTheR
     EXPECT_EQ(publisher.refused(), 3);
     EXPECT_EQ(publisher.waiting(), 0u);
     EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(client.payloadsOf("visor/L3/equ/NIVEL"), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), (std::vector<std::string>{"0", "1", "2"}));
     for (const auto& sent : client.sent) EXPECT_LE(sent.topic.size(), MQTT_LONGEST_TOPIC);
     ASSERT_EQ(errorLog.controls.List1.size(), 1u);
     EXPECT_EQ(errorLog.controls.List1[0],
@@ -513,9 +592,9 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
               std::string::npos);
     EXPECT_NE(panels[0].find(",235],\"names\":[\"NIVEL \xC3\x91\","), std::string::npos);
     EXPECT_NE(panels[0].find("\"time\":\"" + IsoTimeMs(before).substr(0, 17)), std::string::npos);
-    EXPECT_EQ(client.payloadsOf("visor/L1/equ/NIVEL%20%C3%91"),
+    EXPECT_EQ(ValuesOf(client, "visor/L1/equ/NIVEL%20%C3%91"),
               std::vector<std::string>{std::to_string(250 + 256 * 249 - 65536)});
-    EXPECT_EQ(client.payloadsOf("visor/L1/equ/ULT%23"), std::vector<std::string>{"235"});
+    EXPECT_EQ(ValuesOf(client, "visor/L1/equ/ULT%23"), std::vector<std::string>{"235"});
     EXPECT_TRUE(client.payloadsOf("visor/L1/panel1").empty());
 }
 
