@@ -153,6 +153,14 @@ protected:
         views_.refreshAll();
     }
 
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Paint && raiseWhenExposed_) {
+            raiseWhenExposed_ = false;
+            this->raise();
+        }
+        return QtWindow::event(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         run([this] { closeCommand(); });
@@ -194,6 +202,11 @@ private:
             this->setAttribute(Qt::WA_ShowWithoutActivating, !window_.activateOnShow);
             this->show();
             if (window_.activateOnShow) this->activateWindow();
+            // One that leaves the focus where it is still stands above the others once it is up:
+            // a desktop puts it below the window that has the focus (the error log that the
+            // start-up brings up, under the main window).
+            else
+                raiseWhenExposed_ = true;
         }
     }
 
@@ -223,6 +236,7 @@ private:
     };
     std::vector<CommandHandler> commands_;
     int viewId_ = 0;
+    bool raiseWhenExposed_ = false;
 };
 
 }  // namespace visor
