@@ -55,8 +55,6 @@ struct MemoryWindowControls {
     Button cmdSalir{"Sa&lir"};
     bool operator==(const MemoryWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using MemoryControls = MemoryWindowControls;
 
 // Shared by the window and the tasks; all clear at start, nothing of it is stored.
 struct MemoryRequests {

@@ -53,8 +53,6 @@ struct GraphSettingsWindowControls {
     }
     bool operator==(const GraphSettingsWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using GraphSettingsControls = GraphSettingsWindowControls;
 
 // Colour number of curve c.
 constexpr int CurveColour(int c) { return 15 - c; }

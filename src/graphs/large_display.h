@@ -31,8 +31,6 @@ struct LargeDisplayWindowControls {
     CheckBox chkHex{"HEX"};
     bool operator==(const LargeDisplayWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using LargeDisplayControls = LargeDisplayWindowControls;
 
 // The text of the big label for item `item` (0..15) of data source `panel`: the byte alone, or
 // the word it starts (low byte first; item 15 has no high byte), in decimal or as upper-case

@@ -38,8 +38,6 @@ struct AutoSearchWindowControls {
     Button cmdSalir{"&Salir"};
     bool operator==(const AutoSearchWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using AutoSearchControls = AutoSearchWindowControls;
 
 // A line of the result list: the identifier, seven blanks, the speed.
 std::string SearchResultLine(int id, int speed);

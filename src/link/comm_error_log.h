@@ -21,8 +21,6 @@ struct CommErrorLogWindowControls {
     Button cmdCancel{"&Cerrar"};
     bool operator==(const CommErrorLogWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using CommErrorLogControls = CommErrorLogWindowControls;
 
 class CommErrorLog {
 public:

@@ -38,8 +38,6 @@ struct ComPlcWindowControls {
     Button cmdAceptar{"&Aceptar"};
     bool operator==(const ComPlcWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using ComPlcControls = ComPlcWindowControls;
 
 // The About box shown on a double click of the credits label.
 extern const char* const ABOUT_TITLE;

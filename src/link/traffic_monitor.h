@@ -74,8 +74,6 @@ struct TrafficMonitorWindowControls {
     Button cmdCerrar{"&Cerrar"};
     bool operator==(const TrafficMonitorWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using TrafficMonitorControls = TrafficMonitorWindowControls;
 
 // "Correcta", "Sin respuesta", ...
 const char* TrafficOutcomeText(TrafficOutcome outcome);

@@ -35,8 +35,6 @@ struct PublishWindowControls {
     Button cmdCerrar{"&Cerrar"};
     bool operator==(const PublishWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using PublishControls = PublishWindowControls;
 
 class PublishForm {
 public:

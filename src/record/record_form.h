@@ -32,8 +32,6 @@ struct RecordWindowControls {
     Button cmdVerRegistro{"&Ver registro..."};
     bool operator==(const RecordWindowControls&) const = default;
 };
-// The name before the records were all named after their windows; for branches still on it.
-using RecordControls = RecordWindowControls;
 
 // The sign in the main window's menu bar, where it hides nothing.
 struct RecordSign {
