@@ -43,7 +43,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
-#include "publish/panel_publishing.h"
+#include "program/program_sinks.h"
 #include "temp_dir.h"
 
 namespace {
@@ -100,8 +100,8 @@ int Gateway(const std::string& device, int brokerPort, const std::string& statio
     visor::MosquittoClient client([](std::function<void()> report) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
     });
-    visor::Publisher publisher(client, events, app.link.errorLog);
-    visor::PanelPublishing publishing(app.mainForm.view.panelRead, publisher);
+    visor::ProgramSinks sinks(app, events, desktop, client);
+    visor::Publisher& publisher = sinks.publish.publisher;
     visor::PublishOptions options;
     options.address = {"127.0.0.1", brokerPort, false};
     options.station = station;

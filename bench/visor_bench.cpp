@@ -60,8 +60,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
-#include "publish/panel_publishing.h"
-#include "publish/publisher.h"
+#include "program/program_sinks.h"
 #include "ui/picture_box.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
@@ -175,7 +174,7 @@ struct Program {
     explicit Program(const std::string& directory, bool withWindows = true)
         : port(qtPort), app(port, events, desktop, directory) {
         app.Start();
-        if (withWindows) windows.emplace(app, views);
+        if (withWindows) windows.emplace(app, sinks, views);
         views.refreshAll();
     }
     visor::ViewRefresh views;
@@ -184,6 +183,11 @@ struct Program {
     RecordingPort port;
     QuietDesktop desktop;
     visor::VisorApp app;
+    // The broker client's thread reports through the Qt event queue; it publishes only when asked.
+    visor::MosquittoClient broker{[](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    }};
+    visor::ProgramSinks sinks{app, events, desktop, broker};
     std::optional<visor::ProgramWindows> windows;
 };
 
@@ -470,15 +474,8 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
     if (o.graph) OpenGraphAndDisplays(p);
     if (o.names)
         for (int a = 0; a < 3 * 16; ++a) p.app.files.equNames[a] = "DIR_" + std::to_string(a);
-    std::optional<visor::MosquittoClient> client;
-    std::optional<visor::Publisher> publisher;
-    std::optional<visor::PanelPublishing> publishing;
     if (o.publishPort) {
-        client.emplace([](std::function<void()> report) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-        });
-        publisher.emplace(*client, p.events, p.app.link.errorLog);
-        publishing.emplace(p.app.mainForm.view.panelRead, *publisher);
+        visor::Publisher* publisher = &p.sinks.publish.publisher;
         visor::PublishOptions options;
         options.address = {"127.0.0.1", o.publishPort, false};
         options.station = "twin-" + std::to_string(getpid());
@@ -490,7 +487,7 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
     if (o.record) {
         std::string error;
         std::filesystem::create_directories(dir + "/registros");
-        if (!p.app.record.recording.Start(dir + "/registros", 100LL << 20, error))
+        if (!p.sinks.record.recording.Start(dir + "/registros", 100LL << 20, error))
             std::fprintf(stderr, "%s\n", error.c_str());
     }
     const Polling r = Poll(p, 9600, -150, o.exchanges, o.settle, [] {
@@ -498,7 +495,7 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
         std::fflush(stdout);
     });
     PrintResult(r);
-    if (o.record) p.app.record.recording.Stop();
+    if (o.record) p.sinks.record.recording.Stop();
     std::filesystem::remove_all(dir);
     std::_Exit(0);
 }
@@ -1046,7 +1043,7 @@ int main(int argc, char** argv) {
     };
     auto recorded = [&](const Case& c) {
         std::string error;
-        visor::Recording& recording = p.app.record.recording;
+        visor::Recording& recording = p.sinks.record.recording;
         if (!recording.Start(recordFolder, 100LL << 20, error)) std::fprintf(stderr, "%s\n", error.c_str());
         const auto t0 = Clock::now();
         RecordedRun run{Poll(p, c.baud, c.delayExtraMs, c.exchanges), 0};

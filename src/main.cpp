@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/headless.h"
 #include "app/visor_app.h"
 #include "files/settings_location.h"
 #include "platform/mqtt/mosquitto_client.h"
@@ -19,8 +18,8 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/view_refresh.h"
-#include "publish/panel_publishing.h"
-#include "publish/publish_settings_file.h"
+#include "program/headless.h"
+#include "program/program_sinks.h"
 #include "ui/windowed_main.h"
 
 #if defined(VISOR_WINDOWED_BUILT_IN)
@@ -86,23 +85,29 @@ int RunHeadless(int argc, char** argv) {
             lines.Write(notice);
     }
     visor::VisorApp app(port, events, desktop, programDirectory, settingsPath);
+    // The broker client's thread reports through the Qt event queue, handled between other events.
+    visor::MosquittoClient brokerClient([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
     // Publishing to a broker as the program with windows does: visor-mqtt.json beside the
     // settings file, the command line's choices on top.
     std::optional<std::string> environmentPassword;
     if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
         environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
-    visor::StartingPublishing publishing;
+    visor::PublishingSetup publishing;
+    std::vector<std::string> warnings;
     std::string publishError;
-    const std::string defaultStation =
-        visor::DefaultStation(QSysInfo::machineHostName().toStdString(),
-                              visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort));
-    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, defaultStation,
-                                  environmentPassword, publishing, publishError)) {
+    if (!visor::PublishingSetupAtStart(app.settingsPath(), line.broker,
+                                       QSysInfo::machineHostName().toStdString(),
+                                       visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort),
+                                       environmentPassword, publishing, warnings, publishError)) {
         std::fprintf(stderr, "visor: %s\n", publishError.c_str());
         return 2;
     }
-    for (const std::string& warning : publishing.warnings) lines.Write(warning);
-    visor::HeadlessRun run(app, lines);
+    for (const std::string& warning : warnings) lines.Write(warning);
+    // The recording and the publishing, over the application.
+    visor::ProgramSinks sinks(app, events, desktop, brokerClient, publishing);
+    visor::HeadlessRun run(app, sinks, lines);
     // From here on a signal ends the run cleanly, also one that comes during the preparation:
     // SIGTERM, SIGINT, and SIGHUP when the terminal or session that started it goes away.
     visor::StopSignals stopSignals([&run] { run.Stop(); });
@@ -111,18 +116,12 @@ int RunHeadless(int argc, char** argv) {
         std::fprintf(stderr, "visor: %s\n", error.c_str());
         return 2;
     }
-    // The broker client's thread reports through the Qt event queue, handled between other events.
-    visor::MosquittoClient brokerClient([](std::function<void()> report) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-    });
-    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
-    visor::PanelPublishing panelPublishing(app.mainForm.view.panelRead, publisher);
-    if (publishing.options) publisher.Start(*publishing.options);
+    sinks.publish.Start();
     // The loop runs inside this handler, as it runs inside the handler of "Recibir".
-    QTimer::singleShot(0, &qtApp, [&run, &publisher] {
+    QTimer::singleShot(0, &qtApp, [&run, &sinks] {
         run.Run();
         // The last readings reach the broker before the connection closes, when it takes them soon.
-        publisher.FinishDelivering(3000);
+        sinks.publish.publisher.FinishDelivering(3000);
         QCoreApplication::exit(0);
     });
     return qtApp.exec();

@@ -19,14 +19,10 @@ VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, 
       files(settings, panelData, desktop),
       mainForm(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this,
                desktop),
-      record(mainForm.view.panelRead, events, desktop),
       desktop_(desktop),
       programDirectory_(std::move(programDirectory)),
       settingsPath_(settingsPath.empty() ? programDirectory_ + "/" + SETTINGS_FILE_NAME
                                          : std::move(settingsPath)) {
-    // Its settings live beside visor.ini, in a file of their own.
-    record.form.setSettingsPath(settingsPath_.substr(0, settingsPath_.find_last_of("/\\") + 1) +
-                                RECORD_SETTINGS_FILE_NAME);
     link.acquisition.setSlotTask(SLOT_GRAPH_OWN, &graphs.channel);
     link.acquisition.setSlotTask(SLOT_PERIPHERAL, &files.peripheral);
     link.acquisition.setSlotTask(SLOT_SEARCH, &link.search);
@@ -129,8 +125,7 @@ void VisorApp::LeaveEverythingInOrder() {
     if (leftInOrder_) return;
     leftInOrder_ = true;
     SaveSettings();
-    // The recording's last lines reach the disk before the end, which runs no destructor.
-    record.recording.Stop();
+    leaving();
     // Ending skips every destructor: without the close the port's lock file stays behind, naming a
     // process that is gone. Also inside an exchange, which never resumes after the end.
     SerialPort& serial = link.frames.port();

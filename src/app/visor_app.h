@@ -21,7 +21,6 @@
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
-#include "record/record_subsystem.h"
 #include "shared/app_settings.h"
 #include "shared/equ_names.h"
 
@@ -89,9 +88,12 @@ public:
     void ShowPeripheralStatus() override { files.peripheralForm.Show(); }
     void ShowMemory() override { files.memory.Show(); }
     void ShowTrafficMonitor() override { link.traffic.Show(); }
-    void ShowRecording() override { record.form.Show(); }
-    // The publishing to a broker is built beside the application by the program's entry, which
-    // sets this to bring up its window.
+    // The sinks beside the program (the recording, the publishing, program/program_sinks.h) are
+    // built over the application and set these to bring up their windows.
+    void ShowRecording() override {
+        if (onShowRecording) onShowRecording();
+    }
+    std::function<void()> onShowRecording;
     void ShowPublishing() override {
         if (onShowPublishing) onShowPublishing();
     }
@@ -116,8 +118,9 @@ public:
     MainForm mainForm;
     // A click in a panel's "Equ" column renames that address.
     EquRenameOnClick equRename{files.equ, mainForm.controls, mainForm.view, mainForm.editing};
-    // The continuous recording, beside the rest: it listens to the acquisition.
-    RecordSubsystem record;
+    // Announced by LeaveEverythingInOrder, before the port closes: the sinks put their last
+    // lines on the disk (the end runs no destructor).
+    Signal<> leaving;
 
 private:
     // "Salir" chose to send the pending writes while the loop ran: the loop stops, then the

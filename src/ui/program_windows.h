@@ -12,16 +12,19 @@
 
 #include "app/visor_app.h"
 #include "platform/qt/view_refresh.h"
+#include "program/program_sinks.h"
 #include "ui/auto_search_window.h"
 #include "ui/com_plc_window.h"
 #include "ui/comm_error_log_window.h"
 #include "ui/graph_settings_window.h"
 #include "ui/graph_window.h"
+#include "ui/history_window.h"
 #include "ui/large_display_window.h"
 #include "ui/main_window.h"
 #include "ui/memory_window.h"
 #include "ui/message_window.h"
 #include "ui/peripheral_window.h"
+#include "ui/publish_window.h"
 #include "ui/record_window.h"
 #include "ui/traffic_monitor_window.h"
 #include "ui/window_group.h"
@@ -29,7 +32,7 @@
 namespace visor {
 
 struct ProgramWindows {
-    ProgramWindows(VisorApp& app, ViewRefresh& views)
+    ProgramWindows(VisorApp& app, ProgramSinks& sinks, ViewRefresh& views)
         : main(app.mainForm, views),
           comPlc(app.link.port, views, &main),
           errorLog(app.link.errorLog, views),
@@ -43,13 +46,15 @@ struct ProgramWindows {
           peripheral(app.files.peripheralForm, views),
           graph(app.graphs.trend, views),
           graphSettings(app.graphs.graphSettings, app.graphs.trend, views),
-          record(app.record.form, views),
+          record(sinks.record.form, views),
+          publish(sinks.publish.form, views),
+          history(sinks.history, views),
           group(main) {
         // The recording's sign at the free right end of the menu bar.
-        main.menuBar()->setCornerWidget(new RecordSignLabel(app.record.form, views, &main));
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{&errorLog, &frmNG, &frmNG2, &frmNG3, &autoSearch, &traffic,
-                                             &memory, &peripheral, &graph, &graphSettings, &record})
+        main.menuBar()->setCornerWidget(new RecordSignLabel(sinks.record.form, views, &main));
+        for (QWidget* w : std::initializer_list<QWidget*>{&errorLog, &frmNG, &frmNG2, &frmNG3, &autoSearch,
+                                                          &traffic, &memory, &peripheral, &graph,
+                                                          &graphSettings, &record, &publish, &history})
             group.add(*w);
     }
 
@@ -64,9 +69,11 @@ struct ProgramWindows {
     PeripheralWindow peripheral;
     GraphWindow graph;
     GraphSettingsWindow graphSettings;
+    // The sinks' windows, each over its sink's form.
     RecordWindow record;
-    // The windows of their own that minimise and come back with the main window; the program's
-    // entry adds the ones it builds beside these.
+    PublishWindow publish;
+    HistoryWindow history;
+    // The windows of their own that minimise and come back with the main window.
     WindowGroup group;
 };
 

@@ -15,22 +15,17 @@
 #include "app/visor_app.h"
 #include "files/settings_location.h"
 #include "forms/at_scope_end.h"
-#include "history/history_form.h"
 #include "platform/mqtt/mosquitto_client.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/view_refresh.h"
-#include "publish/panel_publishing.h"
-#include "publish/publish_form.h"
-#include "publish/publish_settings_file.h"
+#include "program/program_sinks.h"
 #include "ui/display_at_start.h"
-#include "ui/history_window.h"
 #include "ui/program_fonts.h"
 #include "ui/program_language.h"
 #include "ui/program_windows.h"
-#include "ui/publish_window.h"
 
 // The executable has answered --help already.
 extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
@@ -69,62 +64,32 @@ extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
         std::fprintf(stderr, "visor: %s\n", notice.c_str());
     visor::VisorApp app(port, events, desktop, programDirectory, location.path);
 
+    // The broker client's thread reports through the Qt event queue, handled between other events.
+    visor::MosquittoClient brokerClient([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
     // Publishing to a broker (publish/): the choices of visor-mqtt.json beside visor.ini with the
     // command line's on top; it starts when they name a broker.
     std::optional<std::string> environmentPassword;
     if (qEnvironmentVariableIsSet("VISOR_BROKER_PASSWORD"))
         environmentPassword = qEnvironmentVariable("VISOR_BROKER_PASSWORD").toStdString();
-    // Two gateways of one machine differ by their line.
-    const std::string defaultStation =
-        visor::DefaultStation(QSysInfo::machineHostName().toStdString(),
-                              visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort));
-    visor::StartingPublishing publishing;
+    visor::PublishingSetup publishing;
+    std::vector<std::string> warnings;
     std::string publishError;
-    if (!visor::PublishingAtStart(visor::PublishSettingsPath(app.settingsPath()), line.broker, defaultStation,
-                                  environmentPassword, publishing, publishError)) {
+    if (!visor::PublishingSetupAtStart(app.settingsPath(), line.broker,
+                                       QSysInfo::machineHostName().toStdString(),
+                                       visor::QtSerialPort::DeviceForPort(app.link.frames.settings.comPort),
+                                       environmentPassword, publishing, warnings, publishError)) {
         std::fprintf(stderr, "visor: %s\n", publishError.c_str());
         return 2;
     }
-    for (const std::string& warning : publishing.warnings)
-        std::fprintf(stderr, "visor: %s\n", warning.c_str());
+    for (const std::string& warning : warnings) std::fprintf(stderr, "visor: %s\n", warning.c_str());
 
-    // The windows the application shows by itself.
-    visor::ProgramWindows windows(app, views);
-
-    // The broker client's thread reports through the Qt event queue, handled between other events.
-    visor::MosquittoClient brokerClient([](std::function<void()> report) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-    });
-    visor::Publisher publisher(brokerClient, events, app.link.errorLog);
-    visor::PanelPublishing panelPublishing(app.mainForm.view.panelRead, publisher);
-    if (publishing.options) publisher.Start(*publishing.options);
-    visor::PublishForm publishForm(publisher, desktop, visor::PublishSettingsPath(app.settingsPath()),
-                                   defaultStation, environmentPassword);
-    publishForm.setSettings(publishing.settings);
-    // A window of its own that minimises and comes back with the main window (ui/window_group.h).
-    visor::PublishWindow publishView(publishForm, views);
-    windows.group.add(publishView);
-    app.onShowPublishing = [&publishForm] { publishForm.Show(); };
-
-    // Recordings opened again (history/), its choices in visor-history.ini beside visor.ini.
-    const std::string settingsFolder =
-        app.settingsPath().substr(0, app.settingsPath().find_last_of("/\\") + 1);
-    visor::HistoryForm history(events, desktop, settingsFolder + visor::HISTORY_SETTINGS_FILE_NAME);
-    visor::HistoryWindow historyView(history, views);
-    windows.group.add(historyView);
-    app.onOpenHistory = [&app, &history] {
-        history.setRecordingFolder(app.record.form.loadSettings().folder);
-        history.AbrirRegistro();
-    };
-    // From the recording's window: the file it wrote last, or the dialog before it wrote any.
-    app.record.form.onShowHistory = [&app, &history](const std::string& path) {
-        history.setRecordingFolder(app.record.form.loadSettings().folder);
-        if (path.empty()) {
-            history.AbrirRegistro();
-        } else {
-            history.Open({path});
-        }
-    };
+    // The recording, the publishing and the history view, over the application.
+    visor::ProgramSinks sinks(app, events, desktop, brokerClient, publishing);
+    sinks.publish.Start();
+    // The windows the application shows by itself, the sinks' among them.
+    visor::ProgramWindows windows(app, sinks, views);
 
     // Ended by the system, the program ends as "Salir" would, without asking: SIGTERM (a shutdown),
     // SIGHUP (the session is gone), SIGINT (Ctrl+C in its terminal). An edit committed and not

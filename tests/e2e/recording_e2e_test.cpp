@@ -19,6 +19,7 @@
 
 #include "app/visor_app.h"
 #include "csv_reader.h"
+#include "fake_broker_client.h"
 #include "fake_desktop.h"
 #include "forwarding_port.h"
 #include "history/history_form.h"
@@ -27,6 +28,7 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "plcsim_process.h"
+#include "program/program_sinks.h"
 #include "qt_app.h"
 
 namespace visor::test {
@@ -77,6 +79,7 @@ protected:
         plugIn();
         setenv("VISOR_COM1", device.c_str(), 1);
         app = std::make_unique<VisorApp>(port, events, desktop, directory);
+        sinks = std::make_unique<ProgramSinks>(*app, events, desktop, brokerClient);
         app->Start();
         for (int p = 0; p < 3; ++p) {
             app->settings.panelStation[p] = 1;
@@ -88,12 +91,13 @@ protected:
         ASSERT_TRUE(port.isOpen());
         // "Grabar registro...", the folder, "Iniciar".
         app->ShowRecording();
-        app->record.form.FolderChanged(folder);
-        app->record.form.Iniciar();
-        ASSERT_TRUE(app->record.recording.status().running) << app->record.recording.status().failure;
+        sinks->record.form.FolderChanged(folder);
+        sinks->record.form.Iniciar();
+        ASSERT_TRUE(sinks->record.recording.status().running) << sinks->record.recording.status().failure;
         ASSERT_TRUE(desktop.messages.empty());
     }
     void TearDown() override {
+        sinks.reset();
         app.reset();
         sim.reset();
         fs::remove_all(directory);
@@ -164,6 +168,8 @@ protected:
     FakeDesktop desktop;
     std::unique_ptr<Plcsim> sim;
     std::unique_ptr<VisorApp> app;
+    FakeBrokerClient brokerClient;
+    std::unique_ptr<ProgramSinks> sinks;
     std::string directory, folder, device;
     LaterActions later;
 };
@@ -171,10 +177,10 @@ protected:
 TEST_F(RecordingEndToEnd, TheFilesHoldExactlyWhatTheControllerSentInOrder) {
     const long long startedMs = events.wallClockMs();
     receive(15);
-    app->record.form.Detener();
+    sinks->record.form.Detener();
     const long long endedMs = events.wallClockMs();
-    EXPECT_FALSE(app->record.recording.status().running);
-    EXPECT_TRUE(app->record.recording.status().failure.empty());
+    EXPECT_FALSE(sinks->record.recording.status().running);
+    EXPECT_TRUE(sinks->record.recording.status().failure.empty());
 
     const auto answers = served();
     std::string previousTime;
@@ -212,7 +218,7 @@ TEST_F(RecordingEndToEnd, TheFilesHoldExactlyWhatTheControllerSentInOrder) {
     const LocalTime end = ToLocalTime(endedMs + 1000, SystemUtcOffsetMinutes(endedMs));
     EXPECT_GE(first, IsoTimestamp(start));
     EXPECT_LE(first, IsoTimestamp(end));
-    EXPECT_EQ(app->record.recording.status().rows,
+    EXPECT_EQ(sinks->record.recording.status().rows,
               static_cast<long long>(answers.at(0).size() + answers.at(1).size() + answers.at(2).size()));
 }
 
@@ -236,8 +242,8 @@ TEST_F(RecordingEndToEnd, ADeviceThatGoesAwayLeavesItsGapAndTheRecordingGoesOn) 
     const Watchdog guard(LOOP_WATCHDOG_MS, [this] { app->link.acquisition.RequestStop(); });
     app->link.acquisition.RunAcquisition();
     ASSERT_TRUE(returned);
-    EXPECT_TRUE(app->record.recording.status().running);
-    app->record.form.Detener();
+    EXPECT_TRUE(sinks->record.recording.status().running);
+    sinks->record.form.Detener();
 
     // Each panel's rows, as good (G) or failed (F): good, the gap (reads that failed, also those
     // that found no port to write to), good again; the good ones hold what the controller sent.
@@ -292,7 +298,7 @@ TEST_F(RecordingEndToEnd, ARecordingOpenedBackHoldsWhatTheControllerSentAtItsTim
     const Watchdog guard(30000, [this] { app->link.acquisition.RequestStop(); });
     app->link.acquisition.RunAcquisition();
     ASSERT_TRUE(returned);
-    app->record.form.Detener();
+    sinks->record.form.Detener();
 
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().string());

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "app/visor_app.h"
+#include "fake_broker_client.h"
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
+#include "program/program_sinks.h"
 #include "temp_dir.h"
 
 namespace visor::test {
@@ -67,6 +69,9 @@ protected:
     ControllerModel controller;
     std::string directory;
     VisorApp app;
+    // The sinks over it, as the program builds them; the broker is the test's.
+    FakeBrokerClient brokerClient;
+    ProgramSinks sinks{app, loop, desktop, brokerClient};
 };
 
 }  // namespace visor::test

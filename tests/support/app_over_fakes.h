@@ -5,10 +5,12 @@
 #include <QTemporaryDir>
 
 #include "app/visor_app.h"
+#include "fake_broker_client.h"
 #include "fake_desktop.h"
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "program/program_sinks.h"
 
 namespace visor::test {
 
@@ -18,6 +20,8 @@ struct AppOverFakes {
     FakeDesktop desktop;
     QTemporaryDir directory;
     VisorApp app{port, loop, desktop, directory.path().toStdString()};
+    FakeBrokerClient brokerClient;
+    ProgramSinks sinks{app, loop, desktop, brokerClient};
     ViewRefresh views;
 };
 

@@ -17,7 +17,7 @@ using namespace visor;
 namespace {
 
 struct Harness : test::AppOverFakes {
-    ProgramWindows windows{app, views};
+    ProgramWindows windows{app, sinks, views};
     Harness() {
         app.Start();
         views.refreshAll();
@@ -33,6 +33,7 @@ struct Secondary {
 
 std::vector<Secondary> Secondaries(Harness& h) {
     VisorApp& a = h.app;
+    ProgramSinks& s = h.sinks;
     ProgramWindows& w = h.windows;
     return {{&w.comPlc, &a.link.port.controls.window, true},
             {&w.errorLog, &a.link.errorLog.controls.window, false},
@@ -46,7 +47,9 @@ std::vector<Secondary> Secondaries(Harness& h) {
             {&w.peripheral, &a.files.peripheralForm.controls.window, false},
             {&w.graph, &a.graphs.trend.controls.window, false},
             {&w.graphSettings, &a.graphs.graphSettings.controls.window, false},
-            {&w.record, &a.record.form.controls.window, false}};
+            {&w.record, &s.record.form.controls.window, false},
+            {&w.publish, &s.publish.form.controls.window, false},
+            {&w.history, &s.history.controls.window, false}};
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     test::AppOverFakes h;
     h.app.Start();
     MainWindow window(h.app.mainForm, h.views);
-    RecordWindow record(h.app.record.form, h.views);
-    auto* sign = new RecordSignLabel(h.app.record.form, h.views, &window);
+    RecordWindow record(h.sinks.record.form, h.views);
+    auto* sign = new RecordSignLabel(h.sinks.record.form, h.views, &window);
     window.menuBar()->setCornerWidget(sign);
     h.views.refreshAll();
     window.show();
@@ -52,7 +52,7 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     QTemporaryDir target;
     QTest::keyClicks(folder, target.path());
     QTest::mouseClick(start, Qt::LeftButton);
-    QVERIFY(h.app.record.recording.status().running);
+    QVERIFY(h.sinks.record.recording.status().running);
     QVERIFY(!start->isEnabled());
     QVERIFY(stop->isEnabled());
     QVERIFY(!folder->isEnabled());
@@ -75,14 +75,14 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     QVERIFY(sign->geometry().left() >= window.menuBar()->actionGeometry(menus.back()).right());
 
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!h.app.record.recording.status().running);
+    QVERIFY(!h.sinks.record.recording.status().running);
     QVERIFY(!sign->isVisible());
     QCOMPARE(status->text(), QStringLiteral("Detenida."));
 
     // "Ver registro..." hands the file written last to whoever shows recordings (none was
     // written here: no read came).
     std::vector<std::string> shown;
-    h.app.record.form.onShowHistory = [&shown](const std::string& path) { shown.push_back(path); };
+    h.sinks.record.form.onShowHistory = [&shown](const std::string& path) { shown.push_back(path); };
     auto* view = record.findChild<QPushButton*>(QStringLiteral("cmdVerRegistro"));
     QVERIFY(view && view->isEnabled());
     QCOMPARE(view->text(), QStringLiteral("&Ver registro..."));

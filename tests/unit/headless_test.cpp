@@ -1,7 +1,7 @@
 // The program without windows on the simulated clock: the time on its lines, what it refuses to
 // start with (and that it then leaves the port alone), a run that reads until it is stopped and
 // ends with the recording and the port closed, and a device that is not there at the start.
-#include "app/headless.h"
+#include "program/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,8 @@ protected:
     HeadlessDesktop desktop{lines};
     std::string directory = MakeTempDirectory("visor-headless-");
     VisorApp app{port, loop, desktop, directory, iniPath()};
+    FakeBrokerClient brokerClient;
+    ProgramSinks sinks{app, loop, desktop, brokerClient};
     std::string recordings = directory + "/registros";
 };
 
@@ -146,11 +148,11 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(iniPath());
-        HeadlessRun run(app, lines);
+        HeadlessRun run(app, sinks, lines);
         EXPECT_EQ(run.Prepare(c.setUp()), c.error);
         // Nothing was opened, nothing recorded, nothing said but the error the caller prints.
         EXPECT_EQ(port.calls, std::vector<std::string>{});
-        EXPECT_FALSE(app.record.recording.status().running);
+        EXPECT_FALSE(sinks.record.recording.status().running);
         EXPECT_EQ(out, std::vector<std::string>{});
     }
 }
@@ -158,7 +160,7 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
 TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePort) {
     writeIni(onePanel());
     controller.blocks[1 * 256 + 2] = {7, 6, 5, 4, 3, 2, 1, 0, 9, 9, 9, 9, 9, 9, 9, 42};
-    HeadlessRun run(app, lines);
+    HeadlessRun run(app, sinks, lines);
     ASSERT_EQ(run.Prepare({recordings, equFile(577)}), "");
     // The settings file was read as the windowed program reads it, and the names loaded.
     EXPECT_TRUE(port.isOpen());
@@ -166,7 +168,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
     EXPECT_EQ(port.settingsText, "4800,e,8,2");
     EXPECT_EQ(app.mainForm.controls.panels[0].txtDireccion.text, "32");
     EXPECT_EQ(app.mainForm.controls.panels[0].grDatos.at(2, 4), "MOTOR");
-    EXPECT_TRUE(app.record.recording.status().running);
+    EXPECT_TRUE(sinks.record.recording.status().running);
 
     // SIGTERM in the middle of an exchange: that exchange ends with its pause, and its reply is
     // in panelData before the loop stops.
@@ -185,7 +187,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
     EXPECT_LT(loop.nowMs(), 1010 + 240);
     EXPECT_EQ(app.panelData[0][15], 42);
     EXPECT_FALSE(app.link.acquisition.state().running);
-    EXPECT_FALSE(app.record.recording.status().running);
+    EXPECT_FALSE(sinks.record.recording.status().running);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.calls.back(), "close");
     EXPECT_EQ(textsOf(out),
@@ -193,7 +195,7 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
                                         "leyendo por el puerto 2 (4800,e,8,2)", "lectura detenida"}));
     // One file for the one panel read, a row for every read up to the last, as the panel shows
     // it, the addresses named by the EQU file.
-    app.record.writer.drain();  // what the writer thread still had queued
+    sinks.record.writer.drain();  // what the writer thread still had queued
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(recordings))
         files.push_back(entry.path().filename().string());
@@ -217,12 +219,12 @@ TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePo
 
 TEST_F(HeadlessTest, AStopBeforeTheRunEndsItBeforeAnythingIsSent) {
     writeIni(onePanel());
-    HeadlessRun run(app, lines);
+    HeadlessRun run(app, sinks, lines);
     ASSERT_EQ(run.Prepare({recordings, ""}), "");
     run.Stop();
     run.Run();
     EXPECT_TRUE(port.sent.empty());
-    EXPECT_FALSE(app.record.recording.status().running);
+    EXPECT_FALSE(sinks.record.recording.status().running);
     EXPECT_TRUE(std::filesystem::is_empty(recordings));
     EXPECT_FALSE(port.isOpen());
 }
@@ -230,7 +232,7 @@ TEST_F(HeadlessTest, AStopBeforeTheRunEndsItBeforeAnythingIsSent) {
 TEST_F(HeadlessTest, ADeviceMissingAtTheStartIsReadOnceItIsThere) {
     writeIni(onePanel());
     port.missingPorts = {2};
-    HeadlessRun run(app, lines);
+    HeadlessRun run(app, sinks, lines);
     ASSERT_EQ(run.Prepare({}), "");
     EXPECT_FALSE(port.isOpen());
     // The device comes at 2 s; reading goes on by itself, and the run ends at 4 s.
@@ -259,7 +261,7 @@ TEST_F(HeadlessTest, ADeviceMissingAtTheStartIsReadOnceItIsThere) {
 // themselves once the device is back.
 TEST_F(HeadlessTest, ADeviceThatVanishesIsSaidOnceAndReadAgainWhenItReturns) {
     writeIni(onePanel());
-    HeadlessRun run(app, lines);
+    HeadlessRun run(app, sinks, lines);
     ASSERT_EQ(run.Prepare({recordings, ""}), "");
     ASSERT_TRUE(port.isOpen());
     loop.schedule(1000, [&] {

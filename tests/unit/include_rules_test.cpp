@@ -93,12 +93,17 @@ const std::map<std::string, std::set<std::string>>& Layers() {
         // The recordings opened again: their format, the panels' addresses, the graph's scales.
         {"history", {"forms", "platform", "shared", "reading", "monitor", "graphs", "record"}},
         // 6. The application object, over every subsystem.
-        {"app", {"forms", "platform", "shared", "reading", "link", "monitor", "files", "graphs", "record"}},
-        // 7. The windows and the program's entry, over everything.
+        {"app", {"forms", "platform", "shared", "reading", "link", "monitor", "files", "graphs"}},
+        // 7. The program put together: the sinks assembled over the application, the run without
+        // windows.
+        {"program",
+         {"forms", "platform", "shared", "reading", "link", "monitor", "files", "graphs", "record", "publish",
+          "history", "app"}},
+        // 8. The windows and the program's entry, over everything.
         {"ui",
          {"forms", "platform", "platform/qt", "platform/mqtt", "shared", "reading", "link", "monitor",
-          "files", "graphs", "record", "publish", "history", "app"}},
-        {"", {"platform", "platform/qt", "platform/mqtt", "files", "publish", "app", "ui"}},
+          "files", "graphs", "record", "publish", "history", "app", "program"}},
+        {"", {"platform", "platform/qt", "platform/mqtt", "files", "app", "program", "ui"}},
     };
     return layers;
 }
@@ -106,20 +111,23 @@ const std::map<std::string, std::set<std::string>>& Layers() {
 // Who may include the application object (app/visor_app.h): the files that put the program
 // together, and nothing of a subsystem.
 const std::set<std::string>& ApplicationObjectIncluders() {
-    static const std::set<std::string> files = {"app/visor_app.cpp", "app/headless.h", "main.cpp",
+    static const std::set<std::string> files = {"app/visor_app.cpp",    "program/program_sinks.h",
+                                                "program/headless.h",   "main.cpp",
                                                 "ui/program_windows.h", "ui/windowed_main.cpp"};
     return files;
 }
 
-// The sinks beside the program and who may include them: the application object and the program's
-// entries that build them, and each sink's own window in ui/.
+// The sinks beside the program and who may include them: the assembly (program/program_sinks.*)
+// and the run without windows on it, each sink's own window in ui/, and the history view, which
+// reads the recording's files back.
 const std::map<std::string, std::set<std::string>>& SinkIncluders() {
     static const std::map<std::string, std::set<std::string>> sinks = {
         {"record",
-         {"app/visor_app.h", "app/headless.h", "app/headless.cpp", "ui/record_window.h",
-          "history/recording_reader.cpp", "history/history_form.cpp"}},
-        {"history", {"ui/windowed_main.cpp", "ui/history_window.h"}},
-        {"publish", {"main.cpp", "ui/windowed_main.cpp", "ui/publish_window.h"}},
+         {"program/program_sinks.h", "program/program_sinks.cpp", "program/headless.h",
+          "program/headless.cpp", "ui/record_window.h", "history/recording_reader.cpp",
+          "history/history_form.cpp"}},
+        {"history", {"program/program_sinks.h", "ui/history_window.h"}},
+        {"publish", {"program/program_sinks.h", "program/program_sinks.cpp", "ui/publish_window.h"}},
     };
     return sinks;
 }

@@ -17,8 +17,6 @@
 #include "csv_reader.h"
 #include "fake_broker_client.h"
 #include "forms/text_rules.h"
-#include "publish/panel_publishing.h"
-#include "publish/publisher.h"
 
 namespace visor::test {
 namespace {
@@ -184,7 +182,7 @@ protected:
         app.settings.panelStation[0] = 1;
         folder = directory + "/registro";
         fs::create_directory(folder);
-        publisher.Start(options());
+        sinks.publish.publisher.Start(options());
         client.accept();
     }
     static PublishOptions options() {
@@ -207,16 +205,13 @@ protected:
         return reads;
     }
 
-    FakeBrokerClient client;
-    CommErrorLog log;
-    Publisher publisher{client, loop, log};
-    PanelPublishing publishing{app.mainForm.view.panelRead, publisher};
+    FakeBrokerClient& client = brokerClient;  // the publishing's broker
     std::string folder;
 };
 
 TEST_F(OneReadingEverywhere, TheGridTheGraphTheFileAndTheBrokerShowTheSameValues) {
     std::string error;
-    ASSERT_TRUE(app.record.recording.Start(folder, 1LL << 30, error)) << error;
+    ASSERT_TRUE(sinks.record.recording.Start(folder, 1LL << 30, error)) << error;
     app.mainForm.addressing.LinkGraph(0);
     for (int c = 0; c < 5; ++c) app.graphs.graphSettings.BindPicked(c, ROWS[c]);
     PanelControls& panel = app.mainForm.controls.panels[0];
@@ -277,7 +272,7 @@ TEST_F(OneReadingEverywhere, TheGridTheGraphTheFileAndTheBrokerShowTheSameValues
             EXPECT_EQ(app.graphs.graph.samples[i][n], static_cast<float>(sample.value_or(0))) << "row " << k;
         }
     }
-    app.record.recording.Stop();
+    sinks.record.recording.Stop();
 
     // The file: a row per read, its columns as the grid's "byte" column (byte region) or "Word"
     // column (word region) showed them, a marked row empty.
@@ -320,12 +315,12 @@ TEST_F(OneReadingEverywhere, LateRepliesTakenForTheNextRequestAreDoubtful) {
     const Connection heard =
         app.mainForm.view.panelRead.connect([&](const PanelReading& r) { readings.push_back(r); });
     std::string error;
-    ASSERT_TRUE(app.record.recording.Start(folder, 1LL << 30, error)) << error;
+    ASSERT_TRUE(sinks.record.recording.Start(folder, 1LL << 30, error)) << error;
     loop.schedule(3000, [this] { app.link.acquisition.RequestStop(); });
     loop.schedule(1000, [this] { client.confirmAll(); });
     loop.schedule(2000, [this] { client.confirmAll(); });
     app.link.acquisition.RunAcquisition();
-    app.record.recording.Stop();
+    sinks.record.recording.Stop();
     client.confirmAll();
 
     ASSERT_GE(readings.size(), 6u);

@@ -48,12 +48,12 @@ protected:
         window().FolderChanged(folder + "/");
         window().LimitChanged("20");
         window().Iniciar();
-        ASSERT_TRUE(app.record.recording.status().running) << app.record.recording.status().failure;
+        ASSERT_TRUE(sinks.record.recording.status().running) << sinks.record.recording.status().failure;
     }
-    RecordForm& window() { return app.record.form; }
+    RecordForm& window() { return sinks.record.form; }
     // The files as the writer thread left them once it wrote everything queued.
     std::vector<std::string> files() {
-        app.record.writer.drain();
+        sinks.record.writer.drain();
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -83,7 +83,7 @@ TEST_F(RecordingApp, EveryReadOfTheEnabledPanelsIsALineOfItsPanelsFile) {
     }
     ASSERT_GE(three.rows.size(), 3u);
     for (std::size_t r = 1; r < three.rows.size(); ++r) EXPECT_EQ(three.rows[r][4], "fallida");
-    EXPECT_EQ(app.record.recording.status().rows,
+    EXPECT_EQ(sinks.record.recording.status().rows,
               static_cast<long long>(two.rows.size() + three.rows.size() - 2));
     EXPECT_TRUE(desktop.messages.empty());
 }
@@ -103,13 +103,13 @@ TEST_F(RecordingApp, TheWindowKeepsItsSettingsBesideVisorIniAndShowsWhatItDoes) 
     // a second. Reads of panels 2, 3, 1, 2, ... end at 40, 280, 520, ... ms; the first sync
     // comes at 1040 ms.
     runUntil(300);
-    std::string file = app.record.recording.status().fileName;
+    std::string file = sinks.record.recording.status().fileName;
     EXPECT_EQ(file.substr(file.size() - 11), "-panel3.csv");
     EXPECT_EQ(window().sign.text, file + " · 2 filas");
     runUntil(1100);
-    file = app.record.recording.status().fileName;
+    file = sinks.record.recording.status().fileName;
     EXPECT_EQ(file.substr(file.size() - 11), "-panel1.csv");
-    EXPECT_EQ(app.record.recording.status().rows, 5);
+    EXPECT_EQ(sinks.record.recording.status().rows, 5);
     EXPECT_EQ(window().sign.text, file + " · 5 filas");
     EXPECT_EQ(window().controls.lbEstado.caption, "Grabando: " + file + ", 5 filas.");
 
@@ -144,7 +144,7 @@ TEST_F(RecordingApp, ASideFileTooLargeToBeOneIsSaidAndKept) {
     EXPECT_EQ(window().controls.txtLimite.text, "100");
     window().FolderChanged(folder);
     window().Iniciar();
-    EXPECT_TRUE(app.record.recording.status().running);
+    EXPECT_TRUE(sinks.record.recording.status().running);
     EXPECT_EQ(ReadText(settingsFile), large);
 }
 
@@ -184,7 +184,7 @@ TEST_F(RecordingApp, WhatCannotStartIsSaidInABox) {
         ASSERT_EQ(desktop.messages.size(), 1u) << c.folder;
         EXPECT_EQ(desktop.messages[0].text, c.message);
         EXPECT_EQ(desktop.messages[0].title, "Grabar registro");
-        EXPECT_FALSE(app.record.recording.status().running);
+        EXPECT_FALSE(sinks.record.recording.status().running);
         EXPECT_FALSE(fs::exists(directory + "/visor-record.ini"));
     }
 }
@@ -193,7 +193,7 @@ TEST_F(RecordingApp, WhatCannotStartIsSaidInABox) {
 // stays in red, and the loop reads on.
 TEST_F(RecordingApp, ARecordingThatStopsByItselfBringsItsWindowUpAndTheLoopGoesOn) {
     std::string told;
-    app.record.onFailure = [&](const std::string& m) { told = m; };
+    sinks.record.onFailure = [&](const std::string& m) { told = m; };
     startRecording();
     window().Close();
     loop.schedule(2000, [this] { fs::remove_all(folder); });
@@ -216,8 +216,8 @@ TEST_F(RecordingApp, TheEndOfTheProgramClosesTheRecordingFirst) {
     startRecording();
     runUntil(3 * 240);
     EXPECT_THROW(app.Shutdown(), Terminated);
-    EXPECT_FALSE(app.record.recording.status().running);
-    EXPECT_TRUE(app.record.recording.status().failure.empty());
+    EXPECT_FALSE(sinks.record.recording.status().running);
+    EXPECT_TRUE(sinks.record.recording.status().failure.empty());
     const CsvRead f = ReadCsvWithPython(folder + "/" + files()[0]);
     ASSERT_TRUE(f.ok) << f.error;
     EXPECT_EQ(f.rows.size(), 2u);

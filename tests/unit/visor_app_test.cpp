@@ -329,7 +329,7 @@ TEST_F(StartupTest, AMenuItemBringsItsOpenWindowToTheFront) {
         {"traffic", [&] { app.ShowTrafficMonitor(); },
          [&]() -> const WindowState& { return app.link.traffic.controls.window; }},
         {"recording", [&] { app.ShowRecording(); },
-         [&]() -> const WindowState& { return app.record.form.controls.window; }},
+         [&]() -> const WindowState& { return sinks.record.form.controls.window; }},
     };
     for (const Case& c : cases) {
         c.choose();

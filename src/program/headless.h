@@ -21,6 +21,7 @@
 #include "link/comm_error_log.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "program/program_sinks.h"
 #include "record/record_csv.h"
 
 namespace visor {
@@ -72,7 +73,7 @@ struct HeadlessOptions {
 
 class HeadlessRun {
 public:
-    HeadlessRun(VisorApp& app, TimedLines& lines);
+    HeadlessRun(VisorApp& app, ProgramSinks& sinks, TimedLines& lines);
     ~HeadlessRun();
     HeadlessRun(const HeadlessRun&) = delete;
     HeadlessRun& operator=(const HeadlessRun&) = delete;
@@ -96,6 +97,7 @@ private:
     void finish();
 
     VisorApp& app_;
+    ProgramSinks& sinks_;
     TimedLines& lines_;
     bool stopRequested_ = false;
     bool portWasOpen_ = false;

@@ -1,4 +1,4 @@
-#include "app/headless.h"
+#include "program/headless.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,19 +54,20 @@ std::optional<std::string> HeadlessDesktop::saveFileDialog(const FileDialogReque
 // Nothing in a run without windows ends the program this way; should anything, it ends at once.
 void HeadlessDesktop::terminate() { std::exit(0); }
 
-HeadlessRun::HeadlessRun(VisorApp& app, TimedLines& lines)
+HeadlessRun::HeadlessRun(VisorApp& app, ProgramSinks& sinks, TimedLines& lines)
     : app_(app),
+      sinks_(sinks),
       lines_(lines),
       logged_(app.link.errorLog.lineLogged.connect([this](const std::string& line) { lines_.Write(line); })),
       exchanged_(app.link.acquisition.blockExchanged.connect([this](int, bool) { exchanged(); })) {
     // A full disk or a folder gone stops the recording with one message; the reading goes on.
-    app_.record.onFailure = [this](const std::string& message) { lines_.Write(message); };
-    app_.record.onWarning = [this](const std::string& message) { lines_.Write(message); };
+    sinks_.record.onFailure = [this](const std::string& message) { lines_.Write(message); };
+    sinks_.record.onWarning = [this](const std::string& message) { lines_.Write(message); };
 }
 
 HeadlessRun::~HeadlessRun() {
-    app_.record.onFailure = nullptr;
-    app_.record.onWarning = nullptr;
+    sinks_.record.onFailure = nullptr;
+    sinks_.record.onWarning = nullptr;
 }
 
 std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
@@ -101,8 +102,8 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
         // The file size limit the windows last recorded with, from the recording's own settings.
         RecordSettings record;
         std::string error;
-        if (!LoadRecordSettings(app_.record.form.settingsPath(), record, error)) return error;
-        if (!app_.record.recording.Start(folder, record.maxFileMegabytes * 1024LL * 1024LL, error))
+        if (!LoadRecordSettings(sinks_.record.form.settingsPath(), record, error)) return error;
+        if (!sinks_.record.recording.Start(folder, record.maxFileMegabytes * 1024LL * 1024LL, error))
             return error;
         lines_.Write("grabando en " + folder + " (archivos de hasta " +
                      std::to_string(record.maxFileMegabytes) + " MB)");
@@ -147,7 +148,7 @@ void HeadlessRun::Stop() {
 }
 
 void HeadlessRun::finish() {
-    app_.record.recording.Stop();
+    sinks_.record.recording.Stop();
     SerialPort& port = app_.link.frames.port();
     if (port.isOpen()) port.close();
 }
