@@ -24,7 +24,7 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "plcsim_process.h"
-#include "publish/panel_publishing.h"
+#include "program/program_sinks.h"
 #include "publish/publish_settings.h"
 #include "qt_app.h"
 #include "test_certificates.h"
@@ -87,8 +87,8 @@ protected:
         directory = mkdtemp(pattern);
     }
     ~BrokerEndToEnd() override {
-        panelPublishing.reset();
-        publisher.reset();
+        publisher = nullptr;
+        sinks.reset();
         counting.reset();
         client.reset();
         reads.reset();
@@ -119,8 +119,9 @@ protected:
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
         });
         counting = std::make_unique<CountingClient>(*client);
-        publisher = std::make_unique<Publisher>(*counting, events, app->link.errorLog);
-        panelPublishing = std::make_unique<PanelPublishing>(app->mainForm.view.panelRead, *publisher);
+        // The program's sinks over the application, publishing through this client.
+        sinks = std::make_unique<ProgramSinks>(*app, events, desktop, *counting);
+        publisher = &sinks->publish.publisher;
         PublishOptions options;
         std::string error;
         ASSERT_TRUE(MakePublishOptions(settings, "gateway-host", password, options, error)) << error;
@@ -155,8 +156,8 @@ protected:
     std::unique_ptr<ReadLog> reads;
     std::unique_ptr<MosquittoClient> client;
     std::unique_ptr<CountingClient> counting;
-    std::unique_ptr<Publisher> publisher;
-    std::unique_ptr<PanelPublishing> panelPublishing;
+    std::unique_ptr<ProgramSinks> sinks;
+    Publisher* publisher = nullptr;
 };
 
 TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
