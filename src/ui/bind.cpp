@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "ui/geometry.h"
+#include "ui/grid_cell_painter.h"
 
 namespace visor {
 
@@ -168,7 +169,7 @@ void ApplyCell(QTableWidget* grid, int row, int col, const std::string& text, in
     if (item->text() != q) item->setText(q);
     const Qt::Alignment alignment =
         Qt::AlignVCenter | (align == ALIGN_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
-    if (item->textAlignment() != static_cast<int>(alignment.toInt())) item->setTextAlignment(alignment);
+    if (ItemAlignment(item->data(Qt::TextAlignmentRole)) != alignment) item->setTextAlignment(alignment);
 }
 
 void ApplyCurrentCell(QTableWidget* grid, int row, int col, int rows, int cols) {

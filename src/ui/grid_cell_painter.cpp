@@ -33,8 +33,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString text = index.data(Qt::DisplayRole).toString();
     const QVariant background = index.data(Qt::BackgroundRole);
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
-    const bool right = ((alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment) &
-                        Qt::AlignRight) != 0;
+    const bool right =
+        ((alignment.isValid() ? ItemAlignment(alignment) : option.displayAlignment) & Qt::AlignRight) != 0;
     // The view draws no grid (see the grid's set-up): each cell draws its own right and bottom
     // line, in its last pixel column and row, where the view would have drawn them.
     const QRect cell = option.rect;

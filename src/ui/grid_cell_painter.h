@@ -13,9 +13,18 @@
 #include <QStaticText>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QVariant>
 #include <array>
 
 namespace visor {
+
+// An item's alignment as the grid keeps it (a Qt::Alignment), read without QVariant's general
+// conversion to int: a search of the registered conversions for every cell painted or set.
+inline Qt::Alignment ItemAlignment(const QVariant& alignment) {
+    if (alignment.metaType() == QMetaType::fromType<Qt::Alignment>())
+        return *static_cast<const Qt::Alignment*>(alignment.constData());
+    return Qt::Alignment(alignment.toInt());
+}
 
 // The grid's cells, with a one-pixel text margin (the narrow columns, "bit" is 17 pixels wide,
 // have no room for the style's usual padding), painted as the style would but cheaper: a refresh

@@ -28,6 +28,7 @@
 #include "fake_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/bevel_panel.h"
+#include "ui/grid_cell_painter.h"
 #include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
 #include "widget_checks.h"
@@ -176,6 +177,18 @@ private slots:
             QVERIFY(grid->item(1, 2)->textAlignment() & Qt::AlignRight);
             QVERIFY(!(grid->item(1, 4)->textAlignment() & Qt::AlignRight));
         }
+    }
+
+    // The grid's painter and its refresh read a cell's alignment however the item keeps it: as
+    // the Qt::Alignment the grid sets, as a plain number, or not at all.
+    void itemAlignmentReadsEveryWayAnItemKeepsIt() {
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        QCOMPARE(ItemAlignment(QVariant::fromValue(right)), right);
+        QCOMPARE(ItemAlignment(QVariant(static_cast<int>(Qt::AlignLeft))), Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(ItemAlignment(QVariant()), Qt::Alignment());
+        QTableWidgetItem item;
+        item.setTextAlignment(right);
+        QCOMPARE(ItemAlignment(item.data(Qt::TextAlignmentRole)), right);
     }
 
     void menuTreeInOrder() {
