@@ -197,6 +197,10 @@ TEST_F(RecordingApp, ARecordingThatStopsByItselfBringsItsWindowUpAndTheLoopGoesO
     startRecording();
     window().Close();
     loop.schedule(2000, [this] { fs::remove_all(folder); });
+    // The writer thread looks at the file's name between the recording's syncs; on the simulated
+    // clock a second passes at once, so the look is awaited every tenth of a second.
+    for (long long at = 2000; at < 6000; at += 100)
+        loop.schedule(at, [this] { sinks.record.writer.drain(); });
     runUntil(6000);
     const std::string reason = "La carpeta " + folder + " ya no está: la grabación se detuvo.";
     EXPECT_EQ(told, reason);
