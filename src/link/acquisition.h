@@ -30,6 +30,7 @@ constexpr int SLOT_PERIPHERAL = 5;
 constexpr int SLOT_MEMORY_SAVE = 6;
 constexpr int SLOT_MEMORY_RESTORE = 7;
 constexpr int SLOT_MEMORY_FILL = 8;
+// Slot 9 serves the writes from a broker (publish/broker_writes.h).
 extern const char* const WRITE_FAILED_MESSAGE;  // "Error: El envío falló"
 
 // A committed panel edit as it goes to the controller: the bytes, the controller and the block

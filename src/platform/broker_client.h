@@ -24,6 +24,8 @@ struct BrokerConnection {
     std::string willTopic;
     std::string willPayload;
     int willQos = 1;
+    // Topic filters subscribed to (QoS 1) each time the broker accepts the connection.
+    std::vector<std::string> subscriptions;
 };
 
 enum class BrokerRefusal {
@@ -41,6 +43,15 @@ struct BrokerMessage {
     bool retain = true;
 };
 
+// A message the broker sent on one of the subscriptions.
+struct BrokerIncoming {
+    std::string topic;
+    std::string payload;
+    int qos = 0;
+    bool retain = false;  // a retained message the broker kept, handed over at subscription
+    int mid = 0;          // the broker's message id (QoS 1); a redelivery carries the same
+};
+
 class BrokerEvents {
 public:
     virtual ~BrokerEvents() = default;
@@ -52,6 +63,8 @@ public:
     // The broker has these messages (QoS 1), or they have been sent (QoS 0), in the order the
     // confirmations came; the ones that come together are told in one call.
     virtual void brokerDelivered(const std::vector<long long>& ids) = 0;
+    // A message on a subscription came.
+    virtual void brokerMessageArrived(const BrokerIncoming&) {}
 };
 
 class BrokerClient {

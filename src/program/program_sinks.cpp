@@ -33,6 +33,8 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
                            const PublishingSetup& publishing, AppendFiles& files)
     : record(app.mainForm.view.panelRead, events, desktop, files),
       publish(app.mainForm.view.panelRead, broker, events, app.link.errorLog, desktop, publishing),
+      brokerWrites(publish.publisher, app.link.acquisition, app.link.frames, app.settings, app.files.equNames,
+                   events, app.link.errorLog),
       history(events, desktop, FolderOf(app.settingsPath()) + HISTORY_SETTINGS_FILE_NAME),
       app_(app),
       // The recording's last lines reach the disk before the end, which runs no destructor.

@@ -18,6 +18,7 @@
 #include "platform/broker_client.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "publish/broker_writes.h"
 #include "publish/publish_subsystem.h"
 #include "record/record_subsystem.h"
 
@@ -44,6 +45,8 @@ public:
 
     RecordSubsystem record;
     PublishSubsystem publish;
+    // The requests of the broker to write the names the settings allow, served by slot 9.
+    BrokerWrites brokerWrites;
     // The recordings opened again; its choices in visor-history.ini beside visor.ini.
     HistoryForm history;
 

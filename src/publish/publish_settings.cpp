@@ -131,6 +131,7 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& defa
     made.qos = settings.qos;
     made.queueLimit = settings.queueLimit;
     made.queueSeconds = settings.queueSeconds;
+    made.writable = settings.writable;
     options = made;
     return true;
 }

@@ -23,6 +23,7 @@ struct PublishSettings {
     int qos = 1;
     int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;
     int queueSeconds = 0;  // > 0: the queue keeps the readings of this span (up to queueLimit messages)
+    std::vector<WritableName> writable;  // none: nothing is written from the broker
 };
 
 // The longest span of readings the queue keeps: a day.

@@ -53,16 +53,18 @@ bool TakeWhole(const json& object, const char* name, long long low, long long hi
 }  // namespace
 
 std::string EncodePublishSettings(const PublishSettings& s) {
-    const json object = {{"broker", s.broker},
-                         {"station", s.station},
-                         {"user", s.user},
-                         {"passwordFile", s.passwordFile},
-                         {"caFile", s.caFile},
-                         {"certFile", s.certFile},
-                         {"keyFile", s.keyFile},
-                         {"qos", s.qos},
-                         {"queueLimit", s.queueLimit},
-                         {"queueSeconds", s.queueSeconds}};
+    json object = {{"broker", s.broker},
+                   {"station", s.station},
+                   {"user", s.user},
+                   {"passwordFile", s.passwordFile},
+                   {"caFile", s.caFile},
+                   {"certFile", s.certFile},
+                   {"keyFile", s.keyFile},
+                   {"qos", s.qos},
+                   {"queueLimit", s.queueLimit},
+                   {"queueSeconds", s.queueSeconds}};
+    // Written only when there is one, so a file that allows nothing looks as it always did.
+    if (!s.writable.empty()) object["writable"] = EncodeWritableNames(s.writable);
     return object.dump(2) + "\n";
 }
 
@@ -82,7 +84,8 @@ bool DecodePublishSettings(const std::string& text, PublishSettings& settings, s
                    "un número entero de 1 a " + std::to_string(PUBLISH_LARGEST_QUEUE_LIMIT), error) ||
         !TakeWhole(object, "queueSeconds", 0, PUBLISH_LONGEST_QUEUE_SECONDS, s.queueSeconds,
                    "un número entero de segundos de 0 a " + std::to_string(PUBLISH_LONGEST_QUEUE_SECONDS),
-                   error))
+                   error) ||
+        !DecodeWritableNames(object, s.writable, error))
         return false;
     settings = s;
     return true;

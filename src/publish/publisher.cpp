@@ -55,6 +55,7 @@ void Publisher::connect() {
     c.willTopic = StatusTopic(options_.station);
     c.willPayload = "offline";
     c.willQos = options_.qos;
+    if (!options_.writable.empty()) c.subscriptions = {WriteRequestFilter(options_.station)};
     state_ = PublishState::Connecting;
     client_.Connect(c);
 }
@@ -233,6 +234,15 @@ void Publisher::enqueueReading(std::vector<Message> messages) {
         overflowLogged_ = true;
     }
     for (Message& m : taken) waiting_.push_back(std::move(m));
+}
+
+void Publisher::brokerMessageArrived(const BrokerIncoming& message) {
+    if (onRequest) onRequest(message);
+}
+
+bool Publisher::PublishAnswer(const std::string& topic, const std::string& payload) {
+    if (state_ != PublishState::Connected) return false;
+    return client_.Publish({{0, topic, payload, 1, false}});
 }
 
 bool Publisher::FinishDelivering(int timeoutMs) {

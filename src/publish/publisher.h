@@ -15,6 +15,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/event_loop.h"
 #include "publish/broker_url.h"
 #include "publish/panel_message.h"
+#include "publish/writable_names.h"
 
 namespace visor {
 
@@ -48,6 +50,9 @@ struct PublishOptions {
     int qos = 1;
     int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;  // messages
     int queueSeconds = 0;                          // 0: readings wait however long the limit allows
+    // The names the broker may write (publish/broker_writes.h); when there are any, the requests'
+    // topics are subscribed to.
+    std::vector<WritableName> writable;
 };
 
 enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };
@@ -80,11 +85,18 @@ public:
     int retryDelayMs() const { return retryDelayMs_; }
     bool credentialsRefused() const { return credentialsRefused_; }
 
+    // The requests of the broker (messages on the subscriptions), for the broker writes.
+    std::function<void(const BrokerIncoming&)> onRequest;
+    // Sends one message at once, not retained and outside the queue (an answer to a request);
+    // false when there is no connection to take it.
+    bool PublishAnswer(const std::string& topic, const std::string& payload);
+
     // BrokerEvents
     void brokerConnected() override;
     void brokerConnectFailed(BrokerRefusal refusal, const std::string& why) override;
     void brokerConnectionLost(const std::string& why) override;
     void brokerDelivered(const std::vector<long long>& ids) override;
+    void brokerMessageArrived(const BrokerIncoming& message) override;
 
 private:
     struct Message {

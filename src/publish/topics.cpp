@@ -35,6 +35,16 @@ std::string EquTopic(const std::string& station, const std::string& utf8Name) {
 
 std::string StatusTopic(const std::string& station) { return StationRoot(station) + "status"; }
 
+std::string WriteRequestTopic(const std::string& station, const std::string& utf8Name) {
+    return EquTopic(station, utf8Name) + "/set";
+}
+
+std::string WriteResultTopic(const std::string& station, const std::string& utf8Name) {
+    return WriteRequestTopic(station, utf8Name) + "/result";
+}
+
+std::string WriteRequestFilter(const std::string& station) { return StationRoot(station) + "equ/+/set"; }
+
 bool StationMakesTopics(const std::string& station) {
     // "visor-" + the level is the client identifier, shorter than every topic.
     return PanelTopic(station, 2).size() <= MQTT_LONGEST_TOPIC &&

@@ -23,5 +23,10 @@ bool NameMakesTopic(const std::string& station, const std::string& utf8Name);
 std::string PanelTopic(const std::string& station, int panel);  // panel 0..2 -> .../panel1..3
 std::string EquTopic(const std::string& station, const std::string& utf8Name);
 std::string StatusTopic(const std::string& station);
+// The requests to write a name: <its EQU topic>/set, answered on <its EQU topic>/set/result; the
+// filter that takes the requests of every name of the station.
+std::string WriteRequestTopic(const std::string& station, const std::string& utf8Name);
+std::string WriteResultTopic(const std::string& station, const std::string& utf8Name);
+std::string WriteRequestFilter(const std::string& station);
 
 }  // namespace visor

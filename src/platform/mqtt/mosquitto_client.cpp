@@ -108,6 +108,7 @@ struct SessionNotes {
     bool answered = false;  // the broker answered the request (accepted or refused)
     int refusal = 0;
     std::vector<int> confirmed;  // the library's ids of the messages the broker has
+    std::vector<BrokerIncoming> incoming;
 };
 
 // Holds the socket's segments back while a batch is written, so that the batch goes out as few
@@ -214,6 +215,17 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     mosquitto_publish_callback_set(m, [](mosquitto*, void* object, int mid) {
         static_cast<SessionNotes*>(object)->confirmed.push_back(mid);
     });
+    mosquitto_message_callback_set(m, [](mosquitto*, void* object, const mosquitto_message* message) {
+        BrokerIncoming in;
+        in.topic = message->topic ? message->topic : "";
+        if (message->payload && message->payloadlen > 0)
+            in.payload.assign(static_cast<const char*>(message->payload),
+                              static_cast<std::size_t>(message->payloadlen));
+        in.qos = message->qos;
+        in.retain = message->retain;
+        in.mid = message->mid;
+        static_cast<SessionNotes*>(object)->incoming.push_back(std::move(in));
+    });
 
     int rc = MOSQ_ERR_SUCCESS;
     if (!c.willTopic.empty())
@@ -264,6 +276,11 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             ids.erase(it);
         }
         notes.confirmed.clear();
+        for (BrokerIncoming& in : notes.incoming)
+            s.report(generation, [in = std::move(in)](MosquittoClient& client) {
+                client.events_->brokerMessageArrived(in);
+            });
+        notes.incoming.clear();
         if (delivered.empty()) return;
         s.report(generation, [delivered = std::move(delivered)](MosquittoClient& client) {
             client.events_->brokerDelivered(delivered);
@@ -322,6 +339,12 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         if (notes.answered && !notes.accepted) break;
         if (notes.accepted && !announced) {
             announced = true;
+            for (const std::string& filter : c.subscriptions)
+                if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_subscribe(m, nullptr, filter.c_str(), 1);
+            if (rc != MOSQ_ERR_SUCCESS) {
+                error = errno;
+                break;
+            }
             {
                 std::lock_guard<std::mutex> lock(s.mutex);
                 if (s.latestGeneration == generation) s.connectedGeneration = generation;

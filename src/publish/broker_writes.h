@@ -1,0 +1,101 @@
+// Writes from the broker: a message on visor/<station>/equ/<NAME>/set writes that EQU name, when
+// the publishing's settings list it as writable (publish/writable_names.h), and nothing else. The
+// request is checked where it comes (the name listed and found once in the EQU table, the value a
+// whole number in its range, the port open, the loop reading, no panel holding an edit of that
+// block) and then waits for slot 9 of the acquisition loop, which reads the block, changes only
+// that byte or word, writes the block and reads the value back. A request refused is never on the
+// line. Each request gets one answer on .../set/result (JSON, the reason in Spanish) and one line
+// of the error log. A retained request is a leftover on the broker and is not acted on; the same
+// request delivered again (its "id", or the broker's message id) within REPEAT_WINDOW_MS is
+// written once; a name takes one request a second.
+//   request:  42   or   {"value":42,"id":"a7"}
+//   answer:   {"result":"written","value":42,"readBack":42,"controller":1,"address":37,"id":"a7"}
+//             {"result":"refused","reason":"..."}   {"result":"failed","reason":"..."}
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "forms/signal.h"
+#include "link/acquisition.h"
+#include "link/comm_error_log.h"
+#include "link/frame_link.h"
+#include "link/slot_task.h"
+#include "platform/event_loop.h"
+#include "publish/publisher.h"
+#include "shared/app_settings.h"
+#include "shared/equ_names.h"
+
+namespace visor {
+
+constexpr int SLOT_BROKER_WRITE = 9;
+// A name takes at most one request in this time; the next ones are refused.
+constexpr long long WRITE_REQUEST_INTERVAL_MS = 1000;
+// A request delivered again within this time is the same request.
+constexpr long long REPEAT_WINDOW_MS = 60000;
+// Requests waiting for the slot, at most.
+constexpr std::size_t WAITING_WRITES_LIMIT = 16;
+// A request's payload, at most.
+constexpr std::size_t WRITE_REQUEST_LONGEST = 256;
+
+class BrokerWrites : public SlotTask {
+public:
+    // Takes the publisher's requests and installs itself in slot 9 of the loop, for its lifetime.
+    BrokerWrites(Publisher& publisher, Acquisition& acquisition, FrameLink& link, const AppSettings& settings,
+                 const EquNames& names, EventLoop& events, CommErrorLog& errorLog);
+    ~BrokerWrites() override;
+    BrokerWrites(const BrokerWrites&) = delete;
+    BrokerWrites& operator=(const BrokerWrites&) = delete;
+
+    // A message on a subscription of the publisher.
+    void Request(const BrokerIncoming& message);
+
+    bool hasWork() const override { return !waiting_.empty(); }
+    void serve(ExchangeServices& exchange) override;
+
+    // The publishing's settings list names the broker may write.
+    bool allowed() const { return !publisher_.options().writable.empty(); }
+    long long written() const { return written_; }
+    long long refused() const { return refused_; }  // refused or failed on the line
+    std::size_t waiting() const { return waiting_.size(); }
+
+    // A request was answered (the counts changed).
+    Signal<> answered;
+
+private:
+    struct Write {
+        std::string resultTopic;
+        std::string name;
+        std::string id;
+        int controller = 1;
+        int address = 0;
+        WritableType type = WritableType::Byte;
+        bool isSigned = false;
+        long long value = 0;
+    };
+    // Why the write cannot go on the line now; empty when it can.
+    std::string refusalNow(int controller, int block) const;
+    void answer(const std::string& topic, const std::string& id, const std::string& json, bool done,
+                const std::string& logLine);
+    void refuse(const std::string& topic, const std::string& id, const std::string& shownName,
+                const std::string& why, const char* result = "refused");
+    void pruneRepeats(long long now);
+
+    Publisher& publisher_;
+    Acquisition& acquisition_;
+    FrameLink& link_;
+    const AppSettings& settings_;
+    const EquNames& names_;
+    EventLoop& events_;
+    CommErrorLog& errorLog_;
+    Connection stopped_;
+    std::deque<Write> waiting_;
+    std::map<std::string, long long> lastRequestMs_;  // by name
+    std::map<std::string, long long> seen_;           // a request's key -> when it came
+    long long written_ = 0;
+    long long refused_ = 0;
+};
+
+}  // namespace visor
