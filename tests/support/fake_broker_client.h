@@ -58,6 +58,10 @@ struct FakeBrokerClient : BrokerClient {
             events->brokerDelivered(ids);
         }
     }
+    // A message of the broker on a subscription.
+    void deliver(const std::string& topic, const std::string& payload, int mid = 0, bool retain = false) {
+        events->brokerMessageArrived({topic, payload, 1, retain, mid});
+    }
     std::vector<std::string> payloadsOf(const std::string& topic) const {
         std::vector<std::string> out;
         for (const auto& s : sent)
