@@ -132,6 +132,8 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
         return;  // no request of ours
     const std::string level = topic.substr(prefix.size(), topic.size() - prefix.size() - 4);
     const std::string resultTopic = topic + "/result";
+    // An empty message is how a retained one is cleared from the broker: no request.
+    if (message.payload.empty()) return;
     const long long now = events_.nowMs();
 
     long long value = 0;

@@ -5,9 +5,9 @@
 // block) and then waits for slot 9 of the acquisition loop, which reads the block, changes only
 // that byte or word, writes the block and reads the value back. A request refused is never on the
 // line. Each request gets one answer on .../set/result (JSON, the reason in Spanish) and one line
-// of the error log. A retained request is a leftover on the broker and is not acted on; the same
-// request delivered again (its "id", or the broker's message id) within REPEAT_WINDOW_MS is
-// written once; a name takes one request a second.
+// of the error log. An empty message (the clearing of a retained one) is no request. A retained request is a
+// leftover on the broker and is not acted on; the same request delivered again (its "id", or the broker's
+// message id) within REPEAT_WINDOW_MS is written once; a name takes one request a second.
 //   request:  42   or   {"value":42,"id":"a7"}
 //   answer:   {"result":"written","value":42,"readBack":42,"controller":1,"address":37,"id":"a7"}
 //             {"result":"refused","reason":"..."}   {"result":"failed","reason":"..."}

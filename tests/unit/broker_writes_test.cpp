@@ -97,7 +97,8 @@ protected:
     }
     void requestAt(long long atMs, const std::string& name, const std::string& payload, int mid = 0,
                    bool retain = false) {
-        loop.schedule(atMs, [=, this] { client.deliver(WriteRequestTopic("L1", name), payload, mid, retain); });
+        loop.schedule(atMs,
+                      [=, this] { client.deliver(WriteRequestTopic("L1", name), payload, mid, retain); });
     }
     std::vector<json> answersOf(const std::string& name) const {
         std::vector<json> out;
@@ -117,8 +118,8 @@ protected:
 
     FakeBrokerClient client;
     Publisher publisher{client, loop, app.link.errorLog};
-    BrokerWrites writes{publisher,        app.link.acquisition, app.link.frames,   app.settings,
-                        app.files.equNames, loop,               app.link.errorLog};
+    BrokerWrites writes{publisher, app.link.acquisition, app.link.frames, app.settings, app.files.equNames,
+                        loop,      app.link.errorLog};
 };
 
 TEST_F(BrokerWritesTest, AnAllowedWordIsWrittenAloneInItsBlockAndReadBack) {
@@ -152,8 +153,9 @@ TEST_F(BrokerWritesTest, AnAllowedWordIsWrittenAloneInItsBlockAndReadBack) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], json::parse(R"({"result":"written","value":1234,"readBack":1234,
                                           "controller":1,"address":37,"id":"r1"})"));
-    EXPECT_EQ(brokerLines(), std::vector<std::string>{"MQTT: escritura de CONSIGNA = 1234 en el controlador 1, "
-                                                      "dirección 37: escrita, leída 1234"});
+    EXPECT_EQ(brokerLines(),
+              std::vector<std::string>{"MQTT: escritura de CONSIGNA = 1234 en el controlador 1, "
+                                       "dirección 37: escrita, leída 1234"});
     EXPECT_EQ(writes.written(), 1);
     EXPECT_EQ(writes.refused(), 0);
 }
@@ -180,7 +182,7 @@ TEST_F(BrokerWritesTest, RefusedRequestsPutNothingOnTheLine) {
         {"OTRO", "5", "el nombre OTRO no se puede escribir desde el broker"},
         {"CONSIGNA", "abc", "no es un número entero"},
         {"CONSIGNA", "12.5", "no es un número entero"},
-        {"CONSIGNA", "", "no es un número entero"},
+        {"CONSIGNA", " ", "no es un número entero"},
         {"CONSIGNA", R"({"valor":3})", "no es un número entero"},
         {"CONSIGNA", "true", "no es un número entero"},
         {"CONSIGNA", "1501", "el valor 1501 está fuera del rango permitido (0 a 1500)"},
@@ -249,7 +251,7 @@ TEST_F(BrokerWritesTest, ARepeatedDeliveryWritesOnceAndIsAnsweredOnce) {
 TEST_F(BrokerWritesTest, ANameTakesOneRequestASecond) {
     requestAt(500, "CONSIGNA", R"({"value":1,"id":"a"})");
     requestAt(900, "CONSIGNA", R"({"value":2,"id":"b"})");   // refused
-    requestAt(950, "MODO", "3");                               // another name: its own limit
+    requestAt(950, "MODO", "3");                             // another name: its own limit
     requestAt(1600, "CONSIGNA", R"({"value":4,"id":"c"})");  // a second after the first
     runUntil(5000);
     std::map<std::string, json> byId;
@@ -266,6 +268,7 @@ TEST_F(BrokerWritesTest, ANameTakesOneRequestASecond) {
 
 TEST_F(BrokerWritesTest, ARetainedRequestLeftOnTheBrokerIsNotActedOn) {
     requestAt(500, "CONSIGNA", "9", 0, true);
+    requestAt(600, "CONSIGNA", "");  // the sender clears it: no request, no answer
     runUntil(2000);
     EXPECT_TRUE(sentWith(CMD_WRITE_BLOCK).empty());
     ASSERT_EQ(answersOf("CONSIGNA").size(), 1u);
@@ -280,7 +283,8 @@ TEST_F(BrokerWritesTest, AControllerThatDoesNotConfirmIsAnsweredAsFailed) {
     const auto answers = answersOf("CONSIGNA");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["result"], "failed");
-    EXPECT_EQ(answers[0]["reason"], "el controlador no confirmó la escritura en el controlador 1, dirección 37");
+    EXPECT_EQ(answers[0]["reason"],
+              "el controlador no confirmó la escritura en el controlador 1, dirección 37");
 }
 
 TEST(BrokerWritesOff, NothingWritableSubscribesToNothing) {
