@@ -43,6 +43,7 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
     record.form.setSettingsPath(FolderOf(app.settingsPath()) + RECORD_SETTINGS_FILE_NAME);
     app.onShowRecording = [this] { record.form.Show(); };
     app.onShowPublishing = [this] { publish.form.Show(); };
+    publish.form.showWrites(&brokerWrites);
     app.onOpenHistory = [this] {
         // It opens where the recording writes.
         history.setRecordingFolder(record.form.loadSettings().folder);

@@ -85,6 +85,15 @@ void PublishForm::RefreshState() {
             (publisher_.refused() > 0 ? ", rechazados: " + Decimal(publisher_.refused()) : std::string()) +
             ".";
     controls.lbEstado.caption = state;
+    const std::size_t names = publisher_.options().writable.size();
+    if (!writes_ || names == 0 || publisher_.state() == PublishState::Stopped) {
+        controls.lbEscrituras.caption = "Escrituras desde el broker: no permitidas.";
+    } else {
+        controls.lbEscrituras.caption =
+            "Escrituras desde el broker permitidas (" + Decimal(static_cast<long long>(names)) +
+            (names == 1 ? " nombre" : " nombres") + "): escritas " + Decimal(writes_->written()) +
+            ", rechazadas " + Decimal(writes_->refused()) + ".";
+    }
 }
 
 }  // namespace visor

@@ -9,6 +9,7 @@
 
 #include "forms/controls.h"
 #include "platform/desktop.h"
+#include "publish/broker_writes.h"
 #include "publish/publish_settings.h"
 #include "publish/publisher.h"
 
@@ -18,7 +19,7 @@ extern const char* const PUBLISH_WINDOW_TITLE;  // "Publicación MQTT"
 
 struct PublishWindowControls {
     std::string caption = PUBLISH_WINDOW_TITLE;
-    WindowState window{false, false, false, Rect{2400, 2400, 6600, 3900}};
+    WindowState window{false, false, false, Rect{2400, 2400, 6600, 4260}};
     Label lbBroker{"Broker (mqtt:// o mqtts://):"};
     TextBox txtBroker;
     Label lbEstacion{"Estación:"};
@@ -31,6 +32,7 @@ struct PublishWindowControls {
     TextBox txtCA;
     CheckBox chkQos1{"Confirmar cada mensaje (QoS 1)", true};
     Label lbEstado{"Sin publicar."};
+    Label lbEscrituras{"Escrituras desde el broker: no permitidas."};
     Button cmdAplicar{"&Aplicar"};
     Button cmdCerrar{"&Cerrar"};
     bool operator==(const PublishWindowControls&) const = default;
@@ -51,8 +53,11 @@ public:
     void Show();  // the menu item "Publicación MQTT..."
     void Close() { controls.window.visible = false; }
     void Aplicar();
-    // The publisher's state into the state line; called on the window's refresh.
+    // The publisher's state into the state line, and the writes from the broker into theirs;
+    // called on the window's refresh.
     void RefreshState();
+    // The writes from the broker whose counts the window shows.
+    void showWrites(const BrokerWrites* writes) { writes_ = writes; }
 
     PublishWindowControls controls;
 
@@ -63,6 +68,7 @@ private:
     std::string defaultStation_;
     std::optional<std::string> environmentPassword_;
     PublishSettings settings_;
+    const BrokerWrites* writes_ = nullptr;
 };
 
 }  // namespace visor

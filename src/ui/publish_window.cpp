@@ -30,8 +30,9 @@ PublishWindow::PublishWindow(PublishForm& publish, ViewRefresh& views, QWidget* 
     lbEstado_ = Place(new QLabel(this), QStringLiteral("lbEstado"), 120, 2640, 6360, 540);
     lbEstado_->setWordWrap(true);
     lbEstado_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cmdAplicar_ = Place(new QPushButton(this), QStringLiteral("cmdAplicar"), 120, 3300, 1200, 375);
-    cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 5280, 3300, 1200, 375);
+    lbEscrituras_ = Place(new QLabel(this), QStringLiteral("lbEscrituras"), 120, 3240, 6360, 300);
+    cmdAplicar_ = Place(new QPushButton(this), QStringLiteral("cmdAplicar"), 120, 3660, 1200, 375);
+    cmdCerrar_ = Place(new QPushButton(this), QStringLiteral("cmdCerrar"), 5280, 3660, 1200, 375);
 
     const auto edited = [this](QLineEdit* box, TextBox PublishWindowControls::*field) {
         connectToCore(box, &QLineEdit::textEdited, [this, field](const QString& text) {
@@ -71,6 +72,7 @@ void PublishWindow::refreshWidgets() {
     Apply(txtCA_, c.txtCA);
     Apply(chkQos1_, c.chkQos1);
     Apply(lbEstado_, c.lbEstado);
+    Apply(lbEscrituras_, c.lbEscrituras);
     Apply(cmdAplicar_, c.cmdAplicar);
     Apply(cmdCerrar_, c.cmdCerrar);
 }

@@ -41,6 +41,7 @@ private:
     QLineEdit* txtCA_ = nullptr;
     QCheckBox* chkQos1_ = nullptr;
     QLabel* lbEstado_ = nullptr;
+    QLabel* lbEscrituras_ = nullptr;
     QPushButton* cmdAplicar_ = nullptr;
     QPushButton* cmdCerrar_ = nullptr;
 };

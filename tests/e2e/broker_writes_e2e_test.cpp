@@ -56,8 +56,8 @@ public:
         mosquitto_destroy(client_);
     }
     void send(const std::string& topic, const std::string& payload, bool retain = false) {
-        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
-                          retain);
+        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                          1, retain);
     }
 
 private:
@@ -123,8 +123,8 @@ TEST_F(BrokerWritesEndToEnd, AnAllowedRequestWritesOnlyItsByteOnceAndReadsItBack
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
     });
     publisher = std::make_unique<Publisher>(*client, events, app->link.errorLog);
-    writes = std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames, app->settings,
-                                            app->files.equNames, events, app->link.errorLog);
+    writes = std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames,
+                                            app->settings, app->files.equNames, events, app->link.errorLog);
     PublishSettings settings;
     settings.broker = broker.url();
     settings.station = "L1";

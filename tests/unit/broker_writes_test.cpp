@@ -10,6 +10,7 @@
 
 #include "app_fixture.h"
 #include "fake_broker_client.h"
+#include "publish/publish_form.h"
 #include "publish/publish_settings_file.h"
 #include "publish/topics.h"
 
@@ -285,6 +286,22 @@ TEST_F(BrokerWritesTest, AControllerThatDoesNotConfirmIsAnsweredAsFailed) {
     EXPECT_EQ(answers[0]["result"], "failed");
     EXPECT_EQ(answers[0]["reason"],
               "el controlador no confirmó la escritura en el controlador 1, dirección 37");
+}
+
+TEST_F(BrokerWritesTest, TheWindowSaysWhetherWritesAreAllowedAndCountsThem) {
+    PublishForm form(publisher, desktop, directory + "/visor-mqtt.json", "host", std::nullopt);
+    form.RefreshState();
+    EXPECT_EQ(form.controls.lbEscrituras.caption, "Escrituras desde el broker: no permitidas.");
+    form.showWrites(&writes);
+    requestAt(500, "CONSIGNA", "10");
+    requestAt(600, "OTRO", "1");
+    runUntil(3000);
+    form.RefreshState();
+    EXPECT_EQ(form.controls.lbEscrituras.caption,
+              "Escrituras desde el broker permitidas (2 nombres): escritas 1, rechazadas 1.");
+    publisher.Stop();
+    form.RefreshState();
+    EXPECT_EQ(form.controls.lbEscrituras.caption, "Escrituras desde el broker: no permitidas.");
 }
 
 TEST(BrokerWritesOff, NothingWritableSubscribesToNothing) {
