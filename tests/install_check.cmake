@@ -2,7 +2,9 @@
 # simulated controller, the desktop entry (starting "visor") and the icon, and that the program
 # finds its windows' module and names no display library.
 cmake_minimum_required(VERSION 3.22)
-set(dest "${BUILD}/install-check")
+# A folder of this run alone: two test runs of one build tree never share it.
+string(RANDOM LENGTH 8 run)
+set(dest "${BUILD}/install-check-${run}")
 file(REMOVE_RECURSE "${dest}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${dest} ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
   RESULT_VARIABLE failed OUTPUT_QUIET)
