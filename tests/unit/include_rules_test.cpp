@@ -29,7 +29,8 @@ struct Include {
 };
 
 // Every source file under src/, by its path relative to src/, with its includes.
-std::map<std::string, std::vector<Include>> ReadSources() {
+// Not called in the Windows build, which skips the tests that read the tree.
+[[maybe_unused]] std::map<std::string, std::vector<Include>> ReadSources() {
     const fs::path root = fs::path(VISOR_SOURCE_DIR) / "src";
     const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::map<std::string, std::vector<Include>> sources;
