@@ -11,7 +11,10 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DVISOR_WERROR=ON -DCMAKE_BUILD_
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 ninja -C "$root/build-asan" -j"$jobs"
-# Leak detection on: a test that leaks fails.
+# Leak detection on: a test that leaks fails, and so does one whose child program (visor, plcsim)
+# reports a leak or an error: the tests read the child's standard error for the report. Leaks in
+# other projects' libraries are suppressed by name, each with its reason, in tests/lsan.supp.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j2
