@@ -37,7 +37,10 @@ trap cleanup EXIT
 echo "test-fresh: making a Debian 12 root in $fresh" >&2
 # The apt variant: Essential packages and apt. mmdebstrap removes the package lists it used.
 mmdebstrap --quiet --variant=apt bookworm "$fresh"
+# What the installer of a machine writes and the bare root lacks: a name server, and the names of
+# this host (localhost) for the tests' broker.
 cp /etc/resolv.conf "$fresh/etc/resolv.conf"
+printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$fresh/etc/hosts"
 mkdir "$fresh/root/visor"
 git -C "$root_of_tree" archive HEAD | tar -C "$fresh/root/visor" -xf -
 
