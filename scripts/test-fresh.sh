@@ -77,12 +77,14 @@ apt-get install -y -q ./build-package/visor_*.deb
 visor --help >/dev/null
 systemctl enable visor-headless
 # A chroot runs no systemd: what the maintainer scripts ask of a running one is recorded by a
-# stand-in for deb-systemd-invoke, found first on the PATH.
+# stand-in for deb-systemd-invoke (dpkg runs them with a PATH of its own, so it takes the place
+# of the real one for the removal).
 mkdir -p /run/systemd/system
-printf '#!/bin/sh\necho "$*" >>/tmp/invoked\n' >/usr/local/sbin/deb-systemd-invoke
-chmod 755 /usr/local/sbin/deb-systemd-invoke
+mv /usr/bin/deb-systemd-invoke /usr/bin/deb-systemd-invoke.real
+printf '#!/bin/sh\necho "$*" >>/tmp/invoked\n' >/usr/bin/deb-systemd-invoke
+chmod 755 /usr/bin/deb-systemd-invoke
 apt-get remove -y -q visor
-rm /usr/local/sbin/deb-systemd-invoke
+mv /usr/bin/deb-systemd-invoke.real /usr/bin/deb-systemd-invoke
 rmdir /run/systemd/system
 if [ -e /usr/bin/visor ]; then echo "test-fresh: visor still there after its removal" >&2; exit 1; fi
 grep -qx "stop visor-headless.service" /tmp/invoked ||
