@@ -57,7 +57,7 @@ private:
 };
 
 QueuedAppendFiles::QueuedAppendFiles(AppendFiles& inner, std::size_t queueLimit)
-    : inner_(inner), queueLimit_(queueLimit), writer_([this] { run(); }) {}
+    : inner_(inner), queueLimit_(queueLimit) {}
 
 QueuedAppendFiles::~QueuedAppendFiles() {
     {
@@ -65,12 +65,15 @@ QueuedAppendFiles::~QueuedAppendFiles() {
         closing_ = true;
     }
     wake_.notify_one();
-    writer_.join();
+    if (writer_.joinable()) writer_.join();
 }
 
 std::unique_ptr<AppendFile> QueuedAppendFiles::open(const std::string& path, int& errorNumber) {
     std::unique_ptr<AppendFile> file = inner_.open(path, errorNumber);
     if (!file) return nullptr;
+    // The thread starts with the first file: a program that never records has none, and a test
+    // that forks (to run as another user) forks no idle writer.
+    if (!writer_.joinable()) writer_ = std::thread([this] { run(); });
     auto target = std::make_shared<Target>();
     const long long size = file->size();
     target->file = std::move(file);

@@ -64,7 +64,7 @@ private:
     std::size_t queuedAppends_ = 0;
     bool busy_ = false;
     bool closing_ = false;
-    std::thread writer_;  // last: it starts once the rest is there
+    std::thread writer_;  // started by the first open()
 };
 
 }  // namespace visor
