@@ -35,8 +35,8 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // One day's file of panel 1 (bytes 0..15), values moving like a counter and a wave, a failed
 // read every 10 000 rows.
 std::string WriteDay(const std::string& folder, int day) {
-    const visor::LocalTime first = visor::ToLocalTime(START_UTC + day * DAY_MS, 60);
-    const std::string path = folder + "/" + visor::RecordFileName(first, 0, 0);
+    const std::string path =
+        folder + "/" + visor::RecordFileName(visor::ToLocalTime(START_UTC + day * DAY_MS, 0), "COM1", 0, 0);
     std::ofstream out(path, std::ios::binary);
     visor::PanelReading panel;
     std::string text = std::string(visor::CSV_BYTE_ORDER_MARK) + visor::HeaderLine(panel);

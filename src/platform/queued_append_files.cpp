@@ -9,7 +9,6 @@ namespace visor {
 struct QueuedAppendFiles::Target {
     std::unique_ptr<AppendFile> file;  // touched by the writer thread only, once handed over
     std::atomic<int> error{0};         // the first failure of a queued write
-    std::atomic<bool> named{true};
 };
 
 class QueuedFile : public AppendFile {
@@ -35,10 +34,9 @@ public:
         return true;
     }
     long long size() const override { return size_; }
-    bool stillNamed() const override {
-        owner_.push({target_, QueuedAppendFiles::Work::CheckName, {}});
-        return target_->named.load();
-    }
+    // Asked here: it reads what the name and the open file lead to (two stat calls), writes
+    // nothing, and the writer thread closes the file only after this handle is gone.
+    bool stillNamed() const override { return target_->file->stillNamed(); }
     int errorNumber() const override { return error_; }
 
 private:
@@ -115,9 +113,6 @@ void QueuedAppendFiles::run() {
                 break;
             case Work::Sync:
                 if (t.error.load() == 0 && !t.file->sync()) t.error.store(t.file->errorNumber());
-                break;
-            case Work::CheckName:
-                t.named.store(t.file->stillNamed());
                 break;
             case Work::Close:
                 t.file.reset();  // waits for its last sync, here

@@ -2,13 +2,12 @@
 // sync() only queue the work and return, so a slow disk (a card, a stick, a network folder whose
 // every write takes 400 ms) never holds the thread that reads the controller, and closing a file
 // (which waits for its last sync) happens on the writer thread too. Opening a file and the
-// questions about names (isFolder, exists, tail) still run on the caller's thread: they come once
-// per file, not once per line.
+// questions about names (isFolder, exists, tail, stillNamed) still run on the caller's thread:
+// they come once per file or once a second, not once per line, and write nothing.
 //
 // The queue is bounded: an append that finds it full is refused with EAGAIN and nothing of it is
 // written (the caller counts it as dropped). A write that failed on the writer thread (a full
-// disk) is told by the next append() or sync() of that file, with its errno value; stillNamed()
-// answers what the writer thread found at its last look, and asks for a new one.
+// disk) is told by the next append() or sync() of that file, with its errno value.
 #pragma once
 
 #include <condition_variable>
@@ -45,7 +44,7 @@ public:
 
 private:
     friend class QueuedFile;
-    enum class Work { Append, Sync, CheckName, Close };
+    enum class Work { Append, Sync, Close };
     struct Job {
         std::shared_ptr<Target> target;
         Work work;

@@ -41,6 +41,8 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
       leaving_(app.leaving.connect([this] { record.recording.Stop(); })) {
     // The recording's settings live beside visor.ini, in a file of their own.
     record.form.setSettingsPath(FolderOf(app.settingsPath()) + RECORD_SETTINGS_FILE_NAME);
+    // The files' names carry the line, so two programs recording into one folder never share one.
+    record.recording.lineName = [&app] { return "COM" + std::to_string(app.link.frames.settings.comPort); };
     app.onShowRecording = [this] { record.form.Show(); };
     app.onShowPublishing = [this] { publish.form.Show(); };
     publish.form.showWrites(&brokerWrites);

@@ -53,7 +53,7 @@ std::vector<std::string> RowStart(const LocalTime& t, const PanelReading& readin
 }  // namespace
 
 std::string RecordCsvField(const std::string& text) {
-    const bool quoted = text.find_first_of(";\"\r\n") != std::string::npos ||
+    const bool quoted = text.find_first_of(";,\t\"\r\n") != std::string::npos ||
                         (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!quoted) return text;
     std::string field = "\"";
@@ -100,10 +100,10 @@ std::string IsoTimestamp(const LocalTime& t) {
 
 std::string DayStamp(const LocalTime& t) { return Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2); }
 
-std::string RecordFileName(const LocalTime& t, int panel, int attempt) {
-    return "visor-" + DayStamp(t) + "-" + Padded(t.hour, 2) + Padded(t.minute, 2) + Padded(t.second, 2) +
-           (attempt > 0 ? "." + Padded(t.millisecond, 3) : std::string()) +
-           (attempt > 1 ? "." + Decimal(attempt) : std::string()) + "-panel" + Decimal(panel + 1) + ".csv";
+std::string RecordFileName(const LocalTime& utc, const std::string& line, int panel, int attempt) {
+    return "visor-" + DayStamp(utc) + "-" + Padded(utc.hour, 2) + Padded(utc.minute, 2) +
+           Padded(utc.second, 2) + "Z-" + line + "-panel" + Decimal(panel + 1) +
+           (attempt > 0 ? "_" + Decimal(attempt + 1) : std::string()) + ".csv";
 }
 
 int SystemUtcOffsetMinutes(long long utcMs) {
@@ -146,7 +146,10 @@ std::string ReadLine(const LocalTime& t, const PanelReading& reading) {
             continue;
         }
         RowTexts texts = ReadingRowTexts(reading, k);
-        fields.push_back(words ? texts.word.value_or("") : texts.byte);
+        std::string value = words ? texts.word.value_or("") : texts.byte;
+        const bool hex = words ? reading.format.wordHex : reading.format.byteHex;
+        if (hex && !value.empty()) value = "0x" + value;
+        fields.push_back(std::move(value));
     }
     return RecordCsvLine(fields);
 }

@@ -11,7 +11,9 @@
 // controller, the address of the first byte, whether the read was good (or in doubt: a reply that
 // named another controller or block), and the values, from the reading (reading/panel_reading.h):
 // in the byte region the 16 bytes as the panel's "byte" column shows them, in the word region its
-// 8 words as its "Word" column shows them, a marked row empty. A failed read has no values.
+// 8 words as its "Word" column shows them, a marked row empty. A failed read has no values. A value
+// shown in hexadecimal is written "0x2A", "0x1E05": a spreadsheet keeps that as text, where it
+// would read "20" as twenty and "1E05" as 100000.
 #pragma once
 
 #include <string>
@@ -26,7 +28,8 @@ constexpr char CSV_SEPARATOR = ';';
 constexpr const char* CSV_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // A field as CSV writes it: in double quotes, its own quotes doubled, when it holds the separator,
-// a quote, a line break or blanks at either end.
+// a comma or a tab (the separators a spreadsheet's import dialog offers ticked), a quote, a line
+// break or blanks at either end.
 std::string RecordCsvField(const std::string& text);
 // The fields joined by the separator, ended by CR LF.
 std::string RecordCsvLine(const std::vector<std::string>& fields);
@@ -41,10 +44,13 @@ LocalTime ToLocalTime(long long utcMs, int offsetMinutes);
 std::string IsoTimestamp(const LocalTime& t);
 // "20261224", the day a file belongs to.
 std::string DayStamp(const LocalTime& t);
-// "visor-20261224-151500-panel1.csv" at attempt 0; at attempt 1 with the milliseconds,
-// "visor-20261224-151500.123-panel1.csv", and from attempt 2 on with the attempt after them,
-// "visor-20261224-151500.123.2-panel1.csv": each sorts right after the one before. `panel` is 0..2.
-std::string RecordFileName(const LocalTime& t, int panel, int attempt);
+// The name of a file opened at `utc` (a time in UTC, offset 0) for a panel (0..2) read over the
+// line `line` ("COM2"): "visor-20261224-141500Z-COM2-panel1.csv" at attempt 0, then
+// "...-panel1_2.csv", "...-panel1_3.csv" for the names tried after it, each sorting right after
+// the one before. In UTC (the "Z") so that the names sort by time across a change of summer time;
+// with the line, so that two programs recording into one folder never share a file (one line is
+// open in one program at a time).
+std::string RecordFileName(const LocalTime& utc, const std::string& line, int panel, int attempt);
 // The offset from UTC of the system's local time at `utcMs`, in minutes.
 int SystemUtcOffsetMinutes(long long utcMs);
 

@@ -14,7 +14,13 @@ namespace {
 
 constexpr long long BYTES_PER_MB = 1024LL * 1024;
 
-std::string Rows(long long rows) { return Decimal(rows) + (rows == 1 ? " fila" : " filas"); }
+// "1 fila", "1.234.567 filas": thousands grouped by a point, as Spanish writes them.
+std::string Rows(long long rows) {
+    std::string digits = Decimal(rows);
+    for (int at = static_cast<int>(digits.size()) - 3; at > (rows < 0 ? 1 : 0); at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return digits + (rows == 1 ? " fila" : " filas");
+}
 
 }  // namespace
 

@@ -86,7 +86,7 @@ void Recording::writeLine(const PanelReading& reading) {
     std::string text;
     const bool opened = !f.file;
     if (opened) {
-        if (!openFile(f, p, t)) return;
+        if (!openFile(f, p, t, ToLocalTime(now, 0))) return;
         if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
     }
     const std::string header = HeaderLine(reading);
@@ -110,12 +110,12 @@ void Recording::writeLine(const PanelReading& reading) {
     if (opened) changed();
 }
 
-bool Recording::openFile(PanelFile& f, int p, const LocalTime& t) {
+bool Recording::openFile(PanelFile& f, int p, const LocalTime& t, const LocalTime& utc) {
     // The name of the moment, or the next one (with its milliseconds, then a number) when what
     // has it cannot be continued: a file whose last line is torn (left as it is) or that is
     // already full, or something that is not a file of ours (a link, a pipe) planted there.
     for (int attempt = 0; attempt < RECORD_NAME_ATTEMPTS; ++attempt) {
-        const std::string name = RecordFileName(t, p, attempt);
+        const std::string name = RecordFileName(utc, lineName(), p, attempt);
         const std::string path = status_.folder + "/" + name;
         if (files_.exists(path) && !EndsWithWholeLine(files_.tail(path, RECORD_TAIL_CHECKED))) continue;
         int error = 0;

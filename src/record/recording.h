@@ -26,7 +26,7 @@ constexpr int RECORD_SYNC_PERIOD_MS = 1000;
 // A file's end read to tell whether its last line is whole.
 constexpr std::size_t RECORD_TAIL_CHECKED = 4096;
 // Names tried for a new file before the recording gives up (record_csv.h, RecordFileName).
-constexpr int RECORD_NAME_ATTEMPTS = 10;
+constexpr int RECORD_NAME_ATTEMPTS = 9;
 
 struct RecordingStatus {
     bool running = false;
@@ -52,6 +52,9 @@ public:
     // `maxFileBytes` are followed by new ones. False, with the reason in Spanish in `error`, when
     // the folder cannot be used (nothing starts then).
     bool Start(const std::string& folder, long long maxFileBytes, std::string& error);
+    // The name of the line the readings come over ("COM2"), part of the files' names; asked at
+    // each new file.
+    std::function<std::string()> lineName = [] { return std::string("COM1"); };
     // Syncs and closes the files. Nothing when not running.
     void Stop();
     const RecordingStatus& status() const { return status_; }
@@ -77,7 +80,7 @@ private:
     };
 
     void writeLine(const PanelReading& reading);
-    bool openFile(PanelFile& f, int p, const LocalTime& t);
+    bool openFile(PanelFile& f, int p, const LocalTime& t, const LocalTime& utc);
     void syncAll();
     void fail(const std::string& message);
     void failWriting(const std::string& path, int errorNumber);

@@ -64,7 +64,7 @@ RecordSignLabel::RecordSignLabel(RecordForm& record, ViewRefresh& views, QWidget
     // Wide enough for the longest sign from the start: the menu bar places its corner once, by
     // the width it then has, and does not move it when the text grows.
     setFixedWidth(fontMetrics().horizontalAdvance(
-                      QStringLiteral("● visor-20261224-153000.000-panel3.csv · 999999 filas")) +
+                      QStringLiteral("● visor-20261224-153000Z-COM6-panel3_9.csv · 99.999.999 filas")) +
                   12);
     setCursor(Qt::PointingHandCursor);
     hide();

@@ -73,6 +73,13 @@ void RecordWindowTest::startsFromTheWindowAndShowsItsSign() {
     auto* more = window.menuBar()->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
     QVERIFY(!more || !more->isVisible());
     QVERIFY(sign->geometry().left() >= window.menuBar()->actionGeometry(menus.back()).right());
+    // A long run's sign, past ten million rows with the longest file name, fits whole.
+    h.sinks.record.form.sign.text = "visor-20261224-153000Z-COM6-panel3_9.csv · 12.345.678 filas";
+    h.views.refreshAll();
+    QApplication::processEvents();
+    QVERIFY(sign->fontMetrics().horizontalAdvance(sign->text()) <= sign->contentsRect().width());
+    QVERIFY(!more || !more->isVisible());
+    for (QAction* menu : menus) QVERIFY(!window.menuBar()->actionGeometry(menu).isEmpty());
 
     QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY(!h.sinks.record.recording.status().running);

@@ -291,11 +291,14 @@ TEST_F(OneReadingEverywhere, TheGridTheGraphTheFileAndTheBrokerShowTheSameValues
                 EXPECT_EQ(field, "");
                 continue;
             }
-            EXPECT_EQ(field, (words ? gridWords : gridBytes)[n][k + 1]) << "row " << k;
+            // A value in hexadecimal is written "0x..", kept as text by a spreadsheet.
+            const std::string grid = (words ? gridWords : gridBytes)[n][k + 1];
+            const bool hex = words ? c.wordHex : c.byteHex;
+            EXPECT_EQ(field, hex ? "0x" + grid : grid) << "row " << k;
             // And the broker's value reads the same in the word column's format.
             if (words) {
                 const int value = messages[n]["values"][k];
-                EXPECT_EQ(field, c.wordHex ? Hex4(value) : std::to_string(value));
+                EXPECT_EQ(field, c.wordHex ? "0x" + Hex4(value) : std::to_string(value));
             }
         }
     }

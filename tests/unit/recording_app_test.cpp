@@ -69,10 +69,10 @@ TEST_F(RecordingApp, EveryReadOfTheEnabledPanelsIsALineOfItsPanelsFile) {
     runUntil(10 * 240);
     window().Detener();
 
-    // Named by the local time of the machine's zone: only their shape is fixed here.
+    // Named by the time in UTC and the line: only their shape is fixed here.
     ASSERT_EQ(files().size(), 2u);
-    EXPECT_EQ(files()[0].substr(0, 6) + files()[0].substr(21), "visor--panel2.csv");
-    EXPECT_EQ(files()[1].substr(0, 6) + files()[1].substr(21), "visor--panel3.csv");
+    EXPECT_EQ(files()[0].substr(0, 6) + files()[0].substr(21), "visor-Z-COM2-panel2.csv");
+    EXPECT_EQ(files()[1].substr(0, 6) + files()[1].substr(21), "visor-Z-COM2-panel3.csv");
     const CsvRead two = ReadCsvWithPython(folder + "/" + files()[0]);
     const CsvRead three = ReadCsvWithPython(folder + "/" + files()[1]);
     ASSERT_TRUE(two.ok && three.ok) << two.error << three.error;

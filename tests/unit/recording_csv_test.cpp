@@ -29,7 +29,9 @@ TEST(RecordCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
         {"dos\r\nlíneas", "\"dos\r\nlíneas\""},
         {"solo\nLF", "\"solo\nLF\""},
         {" blanco", "\" blanco\""},
-        {"a,b", "a,b"},  // the comma is no separator here
+        // A spreadsheet's import ticks comma, semicolon and tab as separators by default.
+        {"a,b", "\"a,b\""},
+        {"a\tb", "\"a\tb\""},
     };
     for (const auto& c : cases) EXPECT_EQ(RecordCsvField(c.text), c.field) << c.text;
     EXPECT_EQ(RecordCsvLine({"a", "b;c", ""}), "a;\"b;c\";\r\n");
@@ -57,19 +59,25 @@ TEST(RecordCsv, TimesAreLocalWithMillisecondsAndTheirOffset) {
     }
 }
 
-TEST(RecordCsv, FileNamesSortByTime) {
-    const LocalTime a = ToLocalTime(NOON_UTC + 59000, 60);
-    const LocalTime b = ToLocalTime(NOON_UTC + 59250, 60);
-    const LocalTime c = ToLocalTime(NOON_UTC + 61000, 60);
-    EXPECT_EQ(RecordFileName(a, 0, false), "visor-20261222-130059-panel1.csv");
-    EXPECT_EQ(RecordFileName(b, 2, true), "visor-20261222-130059.250-panel3.csv");
-    // In the order they were made, whatever the panel: a name, the same second with milliseconds,
-    // a later second.
-    const std::vector<std::string> made = {RecordFileName(a, 0, false), RecordFileName(a, 1, false),
-                                           RecordFileName(b, 0, true), RecordFileName(c, 0, false)};
+TEST(RecordCsv, FileNamesSortByTimeInUtcAndCarryTheLine) {
+    const LocalTime a = ToLocalTime(NOON_UTC + 59000, 0);
+    const LocalTime c = ToLocalTime(NOON_UTC + 61000, 0);
+    EXPECT_EQ(RecordFileName(a, "COM2", 0, 0), "visor-20261222-120059Z-COM2-panel1.csv");
+    EXPECT_EQ(RecordFileName(a, "COM2", 2, 1), "visor-20261222-120059Z-COM2-panel3_2.csv");
+    // In the order they were made, whatever the panel: a name, the names tried after it in the
+    // same second, a later second.
+    const std::vector<std::string> made = {RecordFileName(a, "COM2", 0, 0), RecordFileName(a, "COM2", 0, 1),
+                                           RecordFileName(a, "COM2", 0, 8), RecordFileName(a, "COM2", 1, 0),
+                                           RecordFileName(c, "COM2", 0, 0)};
     std::vector<std::string> sorted = made;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, made);
+    // The night summer time ends, 02:30 local comes twice; in UTC the later file sorts later.
+    const long long firstHalfPast2 = 1792888200000LL;  // 2026-10-25 00:30 UTC, 02:30 CEST
+    const std::string before = RecordFileName(ToLocalTime(firstHalfPast2, 0), "COM1", 0, 0);
+    const std::string after = RecordFileName(ToLocalTime(firstHalfPast2 + 3600000, 0), "COM1", 0, 0);
+    EXPECT_EQ(before, "visor-20261025-003000Z-COM1-panel1.csv");
+    EXPECT_LT(before, after);
 }
 
 // A reading of a block at `base` in the panel's formats, as the panel view makes it.
@@ -122,13 +130,15 @@ TEST(RecordCsv, ValuesAreWrittenAsThePanelShowsThem) {
     p.format.byteHex = true;
     EXPECT_EQ(
         ReadLine(t, p),
-        "2026-12-22T13:00:00.005+01:00;3;7;16;válida;00;11;22;33;44;55;66;77;88;99;AA;BB;CC;DD;EE;FF\r\n");
+        "2026-12-22T13:00:00.005+01:00;3;7;16;válida;0x00;0x11;0x22;0x33;0x44;0x55;0x66;0x77;0x88;0x99;0xAA;"
+        "0xBB;0xCC;0xDD;0xEE;0xFF\r\n");
     // A marked row has no value; a reply of another controller or block is in doubt.
     p.format.marked[1] = true;
     p.doubtful = true;
     EXPECT_EQ(
         ReadLine(t, p),
-        "2026-12-22T13:00:00.005+01:00;3;7;16;dudosa;00;;22;33;44;55;66;77;88;99;AA;BB;CC;DD;EE;FF\r\n");
+        "2026-12-22T13:00:00.005+01:00;3;7;16;dudosa;0x00;;0x22;0x33;0x44;0x55;0x66;0x77;0x88;0x99;0xAA;0xBB;"
+        "0xCC;0xDD;0xEE;0xFF\r\n");
     // The word region: the low byte and the low six bits of the next make each word.
     p = Reading(576);
     p.panel = 2;
@@ -138,7 +148,8 @@ TEST(RecordCsv, ValuesAreWrittenAsThePanelShowsThem) {
     EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;válida;16383;513;0;0;0;0;0;308\r\n");
     p.format.wordHex = true;
     EXPECT_EQ(ReadLine(t, p),
-              "2026-12-22T13:00:00.005+01:00;3;7;576;válida;3FFF;0201;0000;0000;0000;0000;0000;0134\r\n");
+              "2026-12-22T13:00:00.005+01:00;3;7;576;válida;0x3FFF;0x0201;0x0000;0x0000;0x0000;0x0000;0x0000;"
+              "0x0134\r\n");
     p.failure = ReadFailure::NoAnswer;
     EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;fallida\r\n");
 }

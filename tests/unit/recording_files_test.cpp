@@ -172,9 +172,9 @@ TEST_F(RecordingFiles, ASpreadsheetReadsEveryReadInOrder) {
     read(0, 30);
     recording.Stop();
 
-    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"visor-20261222-130001-panel1.csv",
-                                                         "visor-20261222-130001-panel2.csv"}));
-    const CsvRead one = csv("visor-20261222-130001-panel1.csv");
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"visor-20261222-120001Z-COM1-panel1.csv",
+                                                         "visor-20261222-120001Z-COM1-panel2.csv"}));
+    const CsvRead one = csv("visor-20261222-120001Z-COM1-panel1.csv");
     ASSERT_TRUE(one.ok) << one.error;
     EXPECT_TRUE(one.byteOrderMark);
     ASSERT_EQ(one.rows.size(), 4u);
@@ -208,7 +208,7 @@ TEST_F(RecordingFiles, ASpreadsheetReadsEveryReadInOrder) {
     EXPECT_EQ(one.rows[3][0], "2026-12-22T13:00:02.250+01:00");
     EXPECT_EQ(one.rows[3][2], "9");
     EXPECT_EQ(one.rows[3][5], "30");
-    const CsvRead two = csv("visor-20261222-130001-panel2.csv");
+    const CsvRead two = csv("visor-20261222-120001Z-COM1-panel2.csv");
     ASSERT_TRUE(two.ok) << two.error;
     ASSERT_EQ(two.rows.size(), 2u);
     EXPECT_EQ(two.rows[0][5], "32 TEMPÉRATURA");
@@ -235,8 +235,8 @@ TEST_F(RecordingFiles, AChangeOfAddressFormatOrNamesWritesANewHeader) {
         firstColumns.push_back(row[4] == "Lectura" ? row[5] + "|" + row[7] : row[3]);
     EXPECT_EQ(firstColumns, (std::vector<std::string>{"16|18", "16", "48|50", "48", "48 (hex)|50 (hex)", "48",
                                                       "48", "48 (hex)|50 NIVEL (hex)", "48"}));
-    EXPECT_EQ(f.rows[5][5], "00");
-    EXPECT_EQ(f.rows[5][20], "0F");
+    EXPECT_EQ(f.rows[5][5], "0x00");
+    EXPECT_EQ(f.rows[5][20], "0x0F");
 }
 
 TEST_F(RecordingFiles, EachLineReachesTheDiskWithinASecondAndSyncsComeAtMostOnceASecond) {
@@ -268,7 +268,7 @@ TEST_F(RecordingFiles, ANewFileFollowsAtTheChangeOfDayAndPastTheSizeLimit) {
     recording.Stop();
     const std::vector<std::string> made = NamesIn(folder);
     ASSERT_GE(made.size(), 3u);
-    EXPECT_EQ(made.front(), "visor-20261222-235958-panel1.csv");
+    EXPECT_EQ(made.front(), "visor-20261222-225958Z-COM1-panel1.csv");
     // Each file begins with the mark and its header and holds whole lines of its own day; in the
     // order of their names they hold every read in order.
     std::vector<std::string> firstBytes;
@@ -279,15 +279,15 @@ TEST_F(RecordingFiles, ANewFileFollowsAtTheChangeOfDayAndPastTheSizeLimit) {
         ASSERT_GE(f.rows.size(), 2u) << name;
         EXPECT_EQ(f.rows[0][0], "Fecha y hora") << name;
         EXPECT_LE(fs::file_size(folder + "/" + name), 400u + 200u) << name;
+        // The name is in UTC; the day a file holds is the place's.
         for (std::size_t r = 1; r < f.rows.size(); ++r) {
-            EXPECT_EQ(f.rows[r][0].substr(0, 10),
-                      name.substr(6, 4) + "-" + name.substr(10, 2) + "-" + name.substr(12, 2));
+            EXPECT_EQ(f.rows[r][0].substr(0, 10), f.rows[1][0].substr(0, 10)) << name;
             firstBytes.push_back(f.rows[r][5]);
         }
     }
     ASSERT_EQ(firstBytes.size(), 8u);
     for (std::size_t i = 0; i < firstBytes.size(); ++i) EXPECT_EQ(firstBytes[i], std::to_string(i));
-    EXPECT_NE(std::find(made.begin(), made.end(), "visor-20261223-000000-panel1.csv"), made.end());
+    EXPECT_NE(std::find(made.begin(), made.end(), "visor-20261222-230000Z-COM1-panel1.csv"), made.end());
 }
 
 TEST_F(RecordingFiles, AFileWithATornLastLineIsLeftAsItIs) {
@@ -301,18 +301,18 @@ TEST_F(RecordingFiles, AFileWithATornLastLineIsLeftAsItIs) {
     const std::string whole =
         "\xEF\xBB\xBF"
         "Fecha y hora;Panel\r\n";
-    WriteText(folder + "/visor-20261222-130000-panel1.csv", torn);
-    WriteText(folder + "/visor-20261222-130000-panel2.csv", whole);
+    WriteText(folder + "/visor-20261222-120000Z-COM1-panel1.csv", torn);
+    WriteText(folder + "/visor-20261222-120000Z-COM1-panel2.csv", whole);
     start();
     read(0, 5);
     read(1, 6);
     recording.Stop();
-    EXPECT_EQ(ReadText(folder + "/visor-20261222-130000-panel1.csv"), torn);
-    const CsvRead fresh = csv("visor-20261222-130000.000-panel1.csv");
+    EXPECT_EQ(ReadText(folder + "/visor-20261222-120000Z-COM1-panel1.csv"), torn);
+    const CsvRead fresh = csv("visor-20261222-120000Z-COM1-panel1_2.csv");
     ASSERT_TRUE(fresh.ok) << fresh.error;
     ASSERT_EQ(fresh.rows.size(), 2u);
     EXPECT_EQ(fresh.rows[1][5], "5");
-    const std::string continued = ReadText(folder + "/visor-20261222-130000-panel2.csv");
+    const std::string continued = ReadText(folder + "/visor-20261222-120000Z-COM1-panel2.csv");
     EXPECT_EQ(continued.substr(0, whole.size()), whole);
     EXPECT_EQ(continued.find("\xEF\xBB\xBF", 1), std::string::npos);  // one mark, at the start
     EXPECT_EQ(recording.status().rows, 2);
@@ -343,7 +343,7 @@ TEST_F(RecordingFiles, WhatIsPlantedAtTheNextNameIsNeverFollowed) {
         fs::create_directories(folder);
         fs::remove(victim);
         if (c.victimExists) WriteText(victim, "keep me");
-        const std::string planted = folder + "/visor-20261222-130000-panel1.csv";
+        const std::string planted = folder + "/visor-20261222-120000Z-COM1-panel1.csv";
         c.plant(planted, victim);
         start();
         read(0, 5);
@@ -352,7 +352,7 @@ TEST_F(RecordingFiles, WhatIsPlantedAtTheNextNameIsNeverFollowed) {
         EXPECT_EQ(fs::exists(victim), c.victimExists);
         EXPECT_EQ(c.victimExists ? ReadText(victim) : "", c.victimExists ? "keep me" : "");
         EXPECT_TRUE(fs::exists(fs::symlink_status(planted)));
-        const CsvRead next = csv("visor-20261222-130000.000-panel1.csv");
+        const CsvRead next = csv("visor-20261222-120000Z-COM1-panel1_2.csv");
         ASSERT_TRUE(next.ok) << next.error;
         ASSERT_EQ(next.rows.size(), 2u);
         EXPECT_EQ(next.rows[1][5], "5");
@@ -362,14 +362,14 @@ TEST_F(RecordingFiles, WhatIsPlantedAtTheNextNameIsNeverFollowed) {
 
 TEST_F(RecordingFiles, NamesTakenOneAfterAnotherAreEachPassedOver) {
     start();
-    const std::string base = folder + "/visor-20261222-130000";
-    fs::create_symlink("/dev/null", base + "-panel1.csv");
-    fs::create_symlink("/dev/null", base + ".000-panel1.csv");
-    fs::create_directory(base + ".000.2-panel1.csv");
+    const std::string base = folder + "/visor-20261222-120000Z-COM1-panel1";
+    fs::create_symlink("/dev/null", base + ".csv");
+    fs::create_symlink("/dev/null", base + "_2.csv");
+    fs::create_directory(base + "_3.csv");
     read(0, 5);
     recording.Stop();
     EXPECT_TRUE(failures.empty());
-    const CsvRead next = csv("visor-20261222-130000.000.3-panel1.csv");
+    const CsvRead next = csv("visor-20261222-120000Z-COM1-panel1_4.csv");
     ASSERT_TRUE(next.ok) << next.error;
     EXPECT_EQ(next.rows.size(), 2u);
 }
@@ -468,7 +468,7 @@ TEST_F(RecordingFiles, AKilledProgramLeavesWholeLinesAndTheNextStartContinues) {
             read(0, n);
         }
     }
-    const std::string path = folder + "/visor-20261222-130000-panel1.csv";
+    const std::string path = folder + "/visor-20261222-120000Z-COM1-panel1.csv";
     for (int i = 0; i < 500 && (!fs::exists(path) || fs::file_size(path) < 200000); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(child, SIGKILL);
@@ -492,7 +492,7 @@ TEST_F(RecordingFiles, AKilledProgramLeavesWholeLinesAndTheNextStartContinues) {
     const std::string after = ReadText(path);
     if (torn) {
         EXPECT_EQ(after, left);
-        const CsvRead fresh = csv("visor-20261222-130000.000-panel1.csv");
+        const CsvRead fresh = csv("visor-20261222-120000Z-COM1-panel1_2.csv");
         ASSERT_TRUE(fresh.ok) << fresh.error;
         ASSERT_EQ(fresh.rows.size(), 2u);
         EXPECT_EQ(fresh.rows[1][5], "77");
