@@ -60,13 +60,17 @@ HeadlessRun::HeadlessRun(VisorApp& app, ProgramSinks& sinks, TimedLines& lines)
       lines_(lines),
       logged_(app.link.errorLog.lineLogged.connect([this](const std::string& line) { lines_.Write(line); })),
       exchanged_(app.link.acquisition.blockExchanged.connect([this](int, bool) { exchanged(); })) {
-    // A full disk or a folder gone stops the recording with one message; the reading goes on.
-    sinks_.record.onFailure = [this](const std::string& message) { lines_.Write(message); };
+    // A full disk or a folder gone stops the recording with one message; the reading goes on,
+    // and the recording is tried again once a minute.
+    sinks_.record.onFailure = [this](const std::string& message) { recordingFailed(message); };
+    sinks_.record.onChange = [this] { recordingChanged(); };
+    recordRetry_ = lines_.events().createTimer([this] { retryRecording(); });
     sinks_.record.onWarning = [this](const std::string& message) { lines_.Write(message); };
 }
 
 HeadlessRun::~HeadlessRun() {
     sinks_.record.onFailure = nullptr;
+    sinks_.record.onChange = nullptr;
     sinks_.record.onWarning = nullptr;
 }
 
@@ -103,8 +107,9 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
         RecordSettings record;
         std::string error;
         if (!LoadRecordSettings(sinks_.record.form.settingsPath(), record, error)) return error;
-        if (!sinks_.record.recording.Start(folder, record.maxFileMegabytes * 1024LL * 1024LL, error))
-            return error;
+        recordFolder_ = folder;
+        recordFileBytes_ = record.maxFileMegabytes * 1024LL * 1024LL;
+        if (!sinks_.record.recording.Start(folder, recordFileBytes_, error)) return error;
         lines_.Write("grabando en " + folder + " (archivos de hasta " +
                      std::to_string(record.maxFileMegabytes) + " MB)");
     }
@@ -140,6 +145,32 @@ void HeadlessRun::exchanged() {
     if (open && !portWasOpen_)
         lines_.Write("el puerto " + std::to_string(app_.link.frames.settings.comPort) + " está abierto");
     portWasOpen_ = open;
+}
+
+void HeadlessRun::recordingFailed(const std::string& message) {
+    const bool again = resuming_;
+    resuming_ = false;
+    lines_.Write(again ? "la grabación sigue detenida: " + message + " Se reintenta en un minuto."
+                       : message + " Se reintenta cada minuto.");
+    if (!stopRequested_) recordRetry_->setInterval(RECORD_RETRY_MS);
+}
+
+void HeadlessRun::retryRecording() {
+    if (stopRequested_ || sinks_.record.recording.status().running) return recordRetry_->setInterval(0);
+    std::string error;
+    if (!sinks_.record.recording.Start(recordFolder_, recordFileBytes_, error)) {
+        lines_.Write("la grabación sigue detenida: " + error + " Se reintenta en un minuto.");
+        return;
+    }
+    recordRetry_->setInterval(0);
+    resuming_ = true;  // said once a line is written
+}
+
+void HeadlessRun::recordingChanged() {
+    const RecordingStatus& status = sinks_.record.recording.status();
+    if (!resuming_ || !status.running || status.rows == 0) return;
+    resuming_ = false;
+    lines_.Write("la grabación sigue en " + recordFolder_ + " (" + status.fileName + ")");
 }
 
 void HeadlessRun::Stop() {

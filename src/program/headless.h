@@ -9,10 +9,13 @@
 //
 // Start-up: Prepare (settings, EQU file, recording folder; any fault ends the run before it
 // starts), then Run, which is "Recibir" and returns once Stop has ended the loop; the recording
-// and the port are closed on the way out.
+// and the port are closed on the way out. A recording stopped by a full disk or a folder that went
+// away is started again once a minute (nobody is there to press "Iniciar"), with one line each
+// time it fails and one when it records again.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +29,9 @@
 
 namespace visor {
 
+// How long a recording stopped by a full disk or a folder gone waits before it is tried again.
+constexpr int RECORD_RETRY_MS = 60000;
+
 // One line per event, the local time first as the recording writes it
 // ("2026-12-22T13:00:00.250+01:00"), for standard error or the system journal.
 class TimedLines {
@@ -36,6 +42,7 @@ public:
 
     // `text` on one line: line breaks inside it become blanks.
     void Write(const std::string& text);
+    EventLoop& events() { return events_; }
 
 private:
     EventLoop& events_;
@@ -93,6 +100,10 @@ public:
 private:
     // The port's failures are logged as they happen; its return is said here.
     void exchanged();
+    // The recording stopped by itself: said, and tried again a minute later.
+    void recordingFailed(const std::string& message);
+    void retryRecording();
+    void recordingChanged();
     std::string loadEquFile(const std::string& path);
     void finish();
 
@@ -101,6 +112,10 @@ private:
     TimedLines& lines_;
     bool stopRequested_ = false;
     bool portWasOpen_ = false;
+    std::string recordFolder_;
+    long long recordFileBytes_ = 0;
+    std::unique_ptr<Timer> recordRetry_;
+    bool resuming_ = false;  // started again, not yet written a line
     Connection logged_, exchanged_;
 };
 

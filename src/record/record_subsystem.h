@@ -24,7 +24,10 @@ public:
     RecordSubsystem(Signal<const PanelReading&>& readings, EventLoop& events, Desktop& desktop,
                     AppendFiles& files = SystemAppendFiles())
         : writer(files), recording(events, writer), form(recording, desktop) {
-        recording.onChange = [this] { form.StatusChanged(); };
+        recording.onChange = [this] {
+            form.StatusChanged();
+            if (onChange) onChange();
+        };
         recording.onFailure = [this](const std::string& message) {
             form.Failed(message);
             if (onFailure) onFailure(message);
@@ -45,6 +48,8 @@ public:
     RecordForm form;
     // Also told when the recording stops by itself (a program without windows prints it).
     std::function<void(const std::string&)> onFailure;
+    // Told after the recording's own onChange (a start, a stop, a new file, a sync).
+    std::function<void()> onChange;
     // Told once a start when the disk cannot keep up and lines are dropped.
     std::function<void(const std::string&)> onWarning;
 

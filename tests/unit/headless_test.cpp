@@ -157,6 +157,42 @@ TEST_F(HeadlessTest, WhatItRefusesToStartWith) {
     }
 }
 
+// Nobody is there to press "Iniciar" again: a recording whose folder went away is tried again
+// once a minute, one line each time it cannot, one line when it records again.
+TEST_F(HeadlessTest, ARecordingStoppedByItselfIsTriedAgainOnceAMinute) {
+    writeIni(onePanel());
+    HeadlessRun run(app, sinks, lines);
+    ASSERT_EQ(run.Prepare({recordings, ""}), "");
+    loop.schedule(2000, [&] { std::filesystem::remove_all(recordings); });
+    loop.schedule(100000, [&] { std::filesystem::create_directory(recordings); });
+    loop.schedule(200000, [&] { run.Stop(); });
+    run.Run();
+    std::vector<std::string> said;
+    std::vector<long long> at;
+    for (const std::string& line : out) {
+        if (line.find("grabación") == std::string::npos) continue;
+        said.push_back(line.substr(line.find(' ') + 1));
+        // "2026-12-22T12:01:03.123+00:00": the seconds since noon.
+        at.push_back(std::stoll(line.substr(14, 2)) * 60000 + std::stoll(line.substr(17, 2)) * 1000 +
+                     std::stoll(line.substr(20, 3)));
+    }
+    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(out);
+    EXPECT_EQ(said[0],
+              "La carpeta " + recordings + " ya no está: la grabación se detuvo. Se reintenta cada minuto.");
+    EXPECT_EQ(said[1], "la grabación sigue detenida: La carpeta " + recordings +
+                           " no existe. Se reintenta en un minuto.");
+    EXPECT_EQ(said[2].rfind("la grabación sigue en " + recordings + " (visor-20261222-", 0), 0u) << said[2];
+    EXPECT_EQ(at[1] - at[0], 60000);
+    EXPECT_GE(at[2] - at[0], 120000);
+    EXPECT_LT(at[2] - at[0], 121000);
+    // The new file holds the reads since.
+    sinks.record.writer.drain();
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(recordings))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
 TEST_F(HeadlessTest, ReadsFromTheStartUntilStoppedThenClosesTheRecordingAndThePort) {
     writeIni(onePanel());
     controller.blocks[1 * 256 + 2] = {7, 6, 5, 4, 3, 2, 1, 0, 9, 9, 9, 9, 9, 9, 9, 42};
