@@ -21,7 +21,14 @@ namespace {
 class PublishSettingsTest : public ::testing::Test {
 protected:
     PublishSettingsTest() : directory(MakeTempDirectory("visor-publish-")) {}
-    ~PublishSettingsTest() override { std::filesystem::remove_all(directory); }
+    ~PublishSettingsTest() override {
+        std::error_code ignored;
+        // A file a test made read-only is made writable again first, or Windows keeps it.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(directory, ignored);
+    }
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = directory + "/" + name;
         std::ofstream(NativePath(path), std::ios::binary) << text;
@@ -260,6 +267,9 @@ TEST_F(PublishSettingsTest, ASettingsFileFarTooLargeIsNotReadAndIsSaid) {
 }
 
 TEST_F(PublishSettingsTest, APasswordFileOthersCanReadIsWarnedOf) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "who may read a file is a POSIX mode";
+#endif
     const std::string passwordFile = write("pw", "s3creta\n");
     const std::map<std::string, std::string> given = {
         {"broker", "mqtt://b"}, {"broker-user", "gw"}, {"broker-password-file", passwordFile}};

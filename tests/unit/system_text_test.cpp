@@ -28,8 +28,11 @@ TEST(SystemText, CommonCausesReadInSpanish) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errnum);
         EXPECT_EQ(SystemErrorText(c.errnum), c.spanish);
-        // The same cause, as the system's own English text reached the program.
+#if !defined(_WIN32)
+        // The same cause, as the C library's own English text reached the program (Windows' C
+        // library has texts of its own, and no socket causes: those come as Winsock's).
         EXPECT_EQ(SpanishSystemText(std::strerror(c.errnum)), c.spanish);
+#endif
     }
     EXPECT_EQ(SystemErrorText(-1), "Error del sistema");
     EXPECT_EQ(SpanishSystemText("Something else"), "Something else");
