@@ -116,6 +116,10 @@ int RunHeadless(int argc, char** argv) {
         std::fprintf(stderr, "visor: %s\n", error.c_str());
         return 2;
     }
+    // Each controller that stops or starts answering again is one line.
+    sinks.publish.publisher.onHealthChange = [&lines](const std::string& text) {
+        lines.Write("MQTT: " + text);
+    };
     sinks.publish.Start();
     // The loop runs inside this handler, as it runs inside the handler of "Recibir".
     QTimer::singleShot(0, &qtApp, [&run, &sinks] {

@@ -66,6 +66,11 @@ std::string NameJson(const PanelReading& reading, int k, long long sequence) {
            ReadingQuality(reading) + "\",\"seq\":" + std::to_string(sequence) + "}";
 }
 
+std::string HealthJson(bool answering, long long sinceMs, const std::string& reason) {
+    return std::string("{\"state\":\"") + (answering ? "answering" : "silent") + "\",\"since\":\"" +
+           IsoTimeMs(sinceMs) + "\",\"reason\":" + (answering ? "null" : JsonString(reason)) + "}";
+}
+
 std::string PanelJson(const PanelReading& reading, std::optional<long long> sequence) {
     std::string json = "{\"time\":\"" + IsoTimeMs(reading.wallClockMs) +
                        "\",\"controller\":" + std::to_string(reading.controller) +

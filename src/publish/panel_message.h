@@ -29,6 +29,12 @@ const char* ReadingQuality(const PanelReading& reading);
 // the value as the panel shows it (the byte itself on a marked row; null for a failed read), the
 // time of the read, its quality and the reading's number.
 std::string NameJson(const PanelReading& reading, int k, long long sequence);
+// The retained state of one controller, on its health topic:
+//   {"state":"answering","since":"2026-12-24T15:30:00.125Z","reason":null}
+//   {"state":"silent","since":"2026-12-24T15:31:02.500Z","reason":"no_answer"}
+// "since" is the time of the first read in that state; the reason is the first failed read's
+// (ReadingQuality). A doubtful reply is an answer.
+std::string HealthJson(bool answering, long long sinceMs, const std::string& reason);
 // A JSON string literal of UTF-8 text.
 std::string JsonString(const std::string& utf8Text);
 

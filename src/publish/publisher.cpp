@@ -66,7 +66,13 @@ void Publisher::brokerConnected() {
     // The attempts start again from 1 s once this connection has lasted (see brokerConnectionLost).
     connectedAtMs_ = events_.nowMs();
     // Id 0 is no message of the queue: its confirmation is not waited for.
-    client_.Publish({{0, StatusTopic(options_.station), "online", options_.qos, true}});
+    std::vector<BrokerMessage> now{{0, StatusTopic(options_.station), "online", options_.qos, true}};
+    for (auto& [controller, health] : health_)
+        if (health.pending) {
+            now.push_back(healthMessage(controller, health));
+            health.pending = false;
+        }
+    client_.Publish(std::move(now));
     if (!takeoverSaid_ && (outageLogged_ || (everConnected_ && droppedInOutage_ > 0))) {
         std::string line = "conectado de nuevo con el broker " + shownBroker();
         if (droppedInOutage_ > 0)
@@ -254,8 +260,38 @@ bool Publisher::FinishDelivering(int timeoutMs) {
     return waiting() == 0;
 }
 
+BrokerMessage Publisher::healthMessage(int controller, const Health& health) const {
+    // Id 0: outside the queue, sent again at the next connection should this one be lost.
+    return {0, HealthTopic(options_.station, controller),
+            HealthJson(health.answering, health.sinceMs, health.reason), options_.qos, true};
+}
+
+void Publisher::trackHealth(const PanelReading& reading) {
+    const bool answering = reading.valid();
+    const auto known = health_.find(reading.controller);
+    const bool first = known == health_.end();
+    if (!first && known->second.answering == answering) return;
+    Health& health = health_[reading.controller];
+    health = {answering, reading.wallClockMs, answering ? "" : ReadingQuality(reading), true};
+    if (state_ == PublishState::Connected && client_.Publish({healthMessage(reading.controller, health)}))
+        health.pending = false;
+    // The first answer of a controller is its start, not news.
+    if (first && answering) return;
+    if (!onHealthChange) return;
+    const std::string id = "el controlador " + std::to_string(reading.controller);
+    if (answering) {
+        onHealthChange(id + " responde de nuevo");
+    } else {
+        const char* why = reading.failure == ReadFailure::NoAnswer       ? "no contesta"
+                          : reading.failure == ReadFailure::DamagedReply ? "respuesta dañada"
+                                                                         : "puerto cerrado";
+        onHealthChange(id + " no responde desde " + IsoTimeMs(reading.wallClockMs) + " (" + why + ")");
+    }
+}
+
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
+    trackHealth(reading);
     // Every reading has its number, so that a consumer can count what it missed.
     const long long sequence = ++sequence_;
     std::vector<Message> messages;

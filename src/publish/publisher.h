@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,6 +91,11 @@ public:
     // Sends one message at once, not retained and outside the queue (an answer to a request);
     // false when there is no connection to take it.
     bool PublishAnswer(const std::string& topic, const std::string& payload);
+    // Each controller that a reading came from has a retained health message: answering, or silent
+    // since the first failed read and why. It is sent when the state changes, outside the queue
+    // (after an outage the broker gets the state of now at once, not the backlog's, and only the
+    // changes it missed); each change is also told here, as one line of Spanish text.
+    std::function<void(const std::string& line)> onHealthChange;
 
     // BrokerEvents
     void brokerConnected() override;
@@ -106,7 +112,16 @@ private:
         std::string topic;
         std::string payload;
     };
+    struct Health {
+        bool answering = true;
+        long long sinceMs = 0;
+        std::string reason;
+        bool pending = true;  // not yet handed to a connected client
+    };
     void connect();
+    // Notes the controller's state after `reading`; a change is told and, when connected, sent.
+    void trackHealth(const PanelReading& reading);
+    BrokerMessage healthMessage(int controller, const Health& health) const;
     // Queues one reading's messages together, making room by dropping whole older readings.
     void enqueueReading(std::vector<Message> messages);
     bool clientTakes(const Message& message);
@@ -133,6 +148,7 @@ private:
     long long refused_ = 0;
     long long nextReading_ = 1;
     long long sequence_ = 0;               // the number of the last reading published ("seq")
+    std::map<int, Health> health_;         // by controller identifier
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
     long long droppedInOutage_ = 0;        // since the last loss, told when the connection returns
     bool overflowLogged_ = false;

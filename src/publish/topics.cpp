@@ -45,6 +45,10 @@ std::string WriteResultTopic(const std::string& station, const std::string& utf8
 
 std::string WriteRequestFilter(const std::string& station) { return StationRoot(station) + "equ/+/set"; }
 
+std::string HealthTopic(const std::string& station, int controller) {
+    return StationRoot(station) + "controller/" + std::to_string(controller) + "/health";
+}
+
 bool StationMakesTopics(const std::string& station) {
     // "visor-" + the level is the client identifier, shorter than every topic.
     return PanelTopic(station, 2).size() <= MQTT_LONGEST_TOPIC &&

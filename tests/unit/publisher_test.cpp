@@ -215,12 +215,13 @@ TEST_F(PublisherTest, ConnectsWithItsWillAndSaysOnlineBeforeTheQueue) {
     publisher.PublishReading(reading(0, 11, "MOTOR #1"));  // waits: not connected yet
     EXPECT_TRUE(client.sent.empty());
     client.accept();
-    ASSERT_EQ(client.sent.size(), 3u);
+    ASSERT_EQ(client.sent.size(), 4u);
     EXPECT_EQ(client.sent[0].topic, "visor/L3/status");
     EXPECT_EQ(client.sent[0].payload, "online");
-    EXPECT_EQ(client.sent[1].topic, "visor/L3/panel1");
-    EXPECT_EQ(client.sent[2].topic, "visor/L3/equ/MOTOR%20%231");
-    const auto named = nlohmann::json::parse(client.sent[2].payload);
+    EXPECT_EQ(client.sent[1].topic, "visor/L3/controller/1/health");
+    EXPECT_EQ(client.sent[2].topic, "visor/L3/panel1");
+    EXPECT_EQ(client.sent[3].topic, "visor/L3/equ/MOTOR%20%231");
+    const auto named = nlohmann::json::parse(client.sent[3].payload);
     EXPECT_EQ(named["value"], 11);
     EXPECT_EQ(named["time"], IsoTimeMs(loop.wallClockMs()));
     EXPECT_EQ(named["quality"], "good");
@@ -248,6 +249,9 @@ TEST_F(PublisherTest, QosZeroWhenChosen) {
 TEST_F(PublisherTest, HandsOverAtMostTwentyUnconfirmedMessagesInOrder) {
     publisher.Start(options);
     client.accept();
+    // The controller's health is known: from here on only the readings' messages go.
+    publisher.PublishReading(reading(0, -1));
+    client.confirmAll();
     client.sent.clear();
     for (int i = 0; i < 50; ++i) publisher.PublishReading(reading(0, i));
     EXPECT_EQ(client.sent.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
@@ -261,8 +265,12 @@ TEST_F(PublisherTest, HandsOverAtMostTwentyUnconfirmedMessagesInOrder) {
 TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
     publisher.Start(options);
     client.accept();
-    client.confirmAll();  // "online"
+    // The controller's health is known: from here on only the readings' messages go.
+    publisher.PublishReading(reading(0, -1));
+    client.confirmAll();
+    client.handed.clear();
     const int before = client.batches;
+    const long long deliveredBefore = publisher.delivered();
     PanelReading named = reading(0, 5);
     for (int k = 0; k < 16; ++k) named.names[k] = "N" + std::to_string(k);
     publisher.PublishReading(named);
@@ -276,10 +284,10 @@ TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
     client.events->brokerDelivered(confirmed);
     EXPECT_EQ(client.batches, before + 3);
     EXPECT_EQ(client.handed.size(), 14u);
-    EXPECT_EQ(publisher.delivered(), PUBLISH_IN_FLIGHT_LIMIT);
+    EXPECT_EQ(publisher.delivered(), deliveredBefore + PUBLISH_IN_FLIGHT_LIMIT);
     // A confirmation told twice, or of no message of the queue, counts nothing.
     client.events->brokerDelivered({confirmed[0], 0});
-    EXPECT_EQ(publisher.delivered(), PUBLISH_IN_FLIGHT_LIMIT);
+    EXPECT_EQ(publisher.delivered(), deliveredBefore + PUBLISH_IN_FLIGHT_LIMIT);
     EXPECT_EQ(client.batches, before + 3);
 }
 
@@ -530,7 +538,10 @@ TEST_F(PublisherTest, StopDropsTheConnectionAndKeepsTheQueue) {
 TEST_F(PublisherTest, AnEndingProgramWaitsABoundedTimeForTheBrokerToHaveEverything) {
     publisher.Start(options);
     client.accept();
-    client.handed.clear();  // "online", whose confirmation nobody waits for
+    // The controller's health is known: from here on only the readings' messages go.
+    publisher.PublishReading(reading(0, -1));
+    client.confirmAll();
+    client.handed.clear();  // "online" and the health, whose confirmation nobody waits for
     for (int i = 0; i < 30; ++i) publisher.PublishReading(reading(0, i));
     // The broker confirms 10 every 100 ms.
     for (int t = 100; t <= 300; t += 100)
@@ -596,6 +607,85 @@ TEST_F(PanelPublishingTest, AValidPanelReadBecomesItsMessages) {
               std::vector<std::string>{std::to_string(250 + 256 * 249 - 65536)});
     EXPECT_EQ(ValuesOf(client, "visor/L1/equ/ULT%23"), std::vector<std::string>{"235"});
     EXPECT_TRUE(client.payloadsOf("visor/L1/panel1").empty());
+}
+
+TEST_F(PanelPublishingTest, AControllerThatGoesSilentAndReturnsIsTwoHealthChanges) {
+    app.Start();
+    port.open();
+    for (int p = 0; p < 3; ++p) {
+        app.settings.panelEnabled[p] = p == 0 ? 1 : 0;
+        app.settings.panelStation[p] = 2;
+    }
+    FakeBrokerClient client;
+    CommErrorLog log;
+    Publisher publisher(client, loop, log);
+    std::vector<std::string> lines;
+    publisher.onHealthChange = [&lines](const std::string& line) { lines.push_back(line); };
+    PublishOptions options;
+    options.address = {"broker", 1883, false};
+    options.station = "L1";
+    publisher.Start(options);
+    client.accept();
+    PanelPublishing publishing(app.mainForm.view.panelRead, publisher);
+    const std::string topic = "visor/L1/controller/2/health";
+    const auto health = [&] {
+        std::vector<nlohmann::json> states;
+        for (const auto& payload : client.payloadsOf(topic)) states.push_back(nlohmann::json::parse(payload));
+        return states;
+    };
+
+    app.link.acquisition.RunSinglePass();
+    app.link.acquisition.RunSinglePass();
+    ASSERT_EQ(health().size(), 1u);  // its first state, and no line: a start is no news
+    EXPECT_EQ(health()[0]["state"], "answering");
+    EXPECT_TRUE(health()[0]["reason"].is_null());
+    EXPECT_TRUE(lines.empty());
+
+    const auto answers = port.responder;
+    port.responder = [](const std::vector<std::uint8_t>&) { return std::nullopt; };
+    const long long silentFrom = loop.wallClockMs();
+    for (int i = 0; i < 3; ++i) app.link.acquisition.RunSinglePass();
+    port.responder = answers;
+    for (int i = 0; i < 3; ++i) app.link.acquisition.RunSinglePass();
+
+    const auto states = health();
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[1]["state"], "silent");
+    EXPECT_EQ(states[1]["reason"], "no_answer");
+    const std::string since = states[1]["since"];
+    EXPECT_GE(since, IsoTimeMs(silentFrom));
+    EXPECT_EQ(states[2]["state"], "answering");
+    EXPECT_GT(std::string(states[2]["since"]), since);
+    for (const auto& s : client.sent) {
+        EXPECT_TRUE(s.topic != topic || s.retain);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "el controlador 2 no responde desde " + since + " (no contesta)");
+    EXPECT_EQ(lines[1], "el controlador 2 responde de nuevo");
+}
+
+TEST_F(PublisherTest, AHealthChangeInAnOutageReachesTheBrokerAtTheReturnOnceAndFirst) {
+    publisher.Start(options);
+    client.accept();
+    publisher.PublishReading(reading(0, 1));
+    client.confirmAll();
+    client.lose();
+    PanelReading failed = reading(0, 1);
+    failed.failure = ReadFailure::PortClosed;
+    publisher.PublishReading(failed);
+    publisher.PublishReading(failed);
+    loop.runUntil(loop.nowMs() + PUBLISH_FIRST_RETRY_MS);
+    const std::size_t before = client.sent.size();
+    client.accept();
+    ASSERT_GE(client.sent.size(), before + 2);
+    EXPECT_EQ(client.sent[before + 1].topic, "visor/L3/controller/1/health");  // after "online"
+    EXPECT_EQ(nlohmann::json::parse(client.sent[before + 1].payload)["reason"], "port_closed");
+    EXPECT_EQ(client.payloadsOf("visor/L3/controller/1/health").size(), 2u);
+    // A later connection has nothing new to say about it.
+    client.lose();
+    loop.runUntil(loop.nowMs() + 2 * PUBLISH_FIRST_RETRY_MS);
+    client.accept();
+    EXPECT_EQ(client.payloadsOf("visor/L3/controller/1/health").size(), 2u);
 }
 
 }  // namespace
