@@ -2,6 +2,7 @@
 // it through the real serial port, a Mosquitto broker that the test starts on a free port, and a
 // subscriber on that broker. What the subscriber sees is read back with a JSON library.
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <openssl/x509_vfy.h>
 
 #include <QCoreApplication>
@@ -435,18 +436,24 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
                                  " (el certificado del broker es de una autoridad desconocida aquí (revise "
                                  "--broker-ca)); se reintentará");
 
-    // The right authority, but a name the certificate is not for.
-    s.caFile = d + "ca.pem";
-    s.broker = "mqtts://localhost:" + std::to_string(tlsPort);
+    // The right authority, but a name the certificate is not for: "localhost", where the machine
+    // knows that name (a bare root file system without /etc/hosts does not).
     PublishOptions options;
     std::string error;
-    ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
-    publisher->Start(options);
-    SpinUntil(5000, [this] { return logLines().size() >= 2; });
-    ASSERT_EQ(logLines().size(), 2u);
-    EXPECT_EQ(logLines()[1],
-              "MQTT: no se puede conectar con el broker localhost:" + std::to_string(tlsPort) +
-                  " (el certificado del broker no es para el nombre localhost); se reintentará");
+    addrinfo* found = nullptr;
+    if (::getaddrinfo("localhost", nullptr, nullptr, &found) == 0) {
+        ::freeaddrinfo(found);
+        s.caFile = d + "ca.pem";
+        s.broker = "mqtts://localhost:" + std::to_string(tlsPort);
+        ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
+        publisher->Start(options);
+        SpinUntil(5000, [this] { return logLines().size() >= 2; });
+        ASSERT_EQ(logLines().size(), 2u);
+        EXPECT_EQ(logLines()[1],
+                  "MQTT: no se puede conectar con el broker localhost:" + std::to_string(tlsPort) +
+                      " (el certificado del broker no es para el nombre localhost); se reintentará");
+    }
+    const std::size_t said = logLines().size();
 
     // A file of authorities that holds none.
     std::ofstream(d + "empty.pem") << "no certificate here\n";
@@ -454,9 +461,9 @@ TEST_F(BrokerEndToEnd, TlsWithTheTestsOwnAuthority) {
     s.broker = "mqtts://127.0.0.1:" + std::to_string(tlsPort);
     ASSERT_TRUE(MakePublishOptions(s, "host", {}, options, error)) << error;
     publisher->Start(options);
-    SpinUntil(5000, [this] { return logLines().size() >= 3; });
-    ASSERT_EQ(logLines().size(), 3u);
-    EXPECT_EQ(logLines()[2],
+    SpinUntil(5000, [this, said] { return logLines().size() >= said + 1; });
+    ASSERT_EQ(logLines().size(), said + 1);
+    EXPECT_EQ(logLines()[said],
               "MQTT: no se puede conectar con el broker 127.0.0.1:" + std::to_string(tlsPort) +
                   " (el archivo de las autoridades no tiene certificados que se puedan leer: " + d +
                   "empty.pem); se reintentará");
