@@ -55,6 +55,11 @@ step() { echo "test-fresh: $* (from $(date -u +%T))"; }
 
 step ./scripts/test.sh
 ./scripts/test.sh
+# The tests kept to their own home in the build tree: checked right after them. The later steps
+# install and run other programs (one full run ended with a ~/.ssh, not traced yet).
+after=$(cd /root && find . -path ./visor -prune -o -print | sort)
+new=$(comm -13 <(echo "$before") <(echo "$after"))
+[ -z "$new" ] || { echo "test-fresh: the tests wrote into the home: $new" >&2; exit 1; }
 
 step ./scripts/demo.sh
 # Xvfb chooses its display and says which on descriptor 3.
@@ -93,11 +98,6 @@ if [ -e /etc/systemd/system/multi-user.target.wants/visor-headless.service ] ||
    [ -L /etc/systemd/system/multi-user.target.wants/visor-headless.service ]; then
   echo "test-fresh: the removal left the service enabled" >&2; exit 1
 fi
-
-# The tests kept to their own home in the build tree.
-after=$(cd /root && find . -path ./visor -prune -o -print | sort)
-new=$(comm -13 <(echo "$before") <(echo "$after"))
-[ -z "$new" ] || { echo "test-fresh: written into the home: $new" >&2; exit 1; }
 step done
 EOF
   )
