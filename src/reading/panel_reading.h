@@ -1,4 +1,4 @@
-// One read of a panel, as every part of the program takes it: when, which panel, controller and
+// One read of a panel, as the whole program takes it: when, which panel, controller and
 // address, whether the read was good (and why not, or why it is in doubt), the 16 bytes, the
 // display flags the panel had for it, the 16 values as the panel shows them and the names of the
 // addresses. The panel view builds it once per exchange (monitor/panel_view.h) and announces it;

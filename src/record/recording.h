@@ -52,7 +52,7 @@ public:
     // `maxFileBytes` are followed by new ones. False, with the reason in Spanish in `error`, when
     // the folder cannot be used (nothing starts then).
     bool Start(const std::string& folder, long long maxFileBytes, std::string& error);
-    // The name of the line the readings come over ("COM2"), part of the files' names; asked at
+    // The name of the line the readings come over ("COM2"), which goes into the files' names; asked at
     // each new file.
     std::function<std::string()> lineName = [] { return std::string("COM1"); };
     // Syncs and closes the files. Nothing when not running.
