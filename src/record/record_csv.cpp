@@ -17,16 +17,7 @@ namespace {
 
 constexpr long long MS_PER_DAY = 86400000LL;
 
-// Days since 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
+// A civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
 void CivilFromDays(long long z, int& year, int& month, int& day) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -51,6 +42,15 @@ std::vector<std::string> RowStart(const LocalTime& t, const PanelReading& readin
 }
 
 }  // namespace
+
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
 
 std::string RecordCsvField(const std::string& text) {
     const bool quoted = text.find_first_of(";,\t\"\r\n") != std::string::npos ||

@@ -34,6 +34,9 @@ std::string RecordCsvField(const std::string& text);
 // The fields joined by the separator, ended by CR LF.
 std::string RecordCsvLine(const std::vector<std::string>& fields);
 
+// Days since 1970-01-01 of a civil date (month 1..12).
+long long DaysFromCivil(long long y, unsigned m, unsigned d);
+
 // A moment in the local time of the place, to the millisecond.
 struct LocalTime {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
