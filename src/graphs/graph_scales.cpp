@@ -157,4 +157,20 @@ BoxPlace CoordinateBoxPlace(float x, float y, const PictureCoordinates& view, fl
     return {boxAxis(left, otherSide, width, view.left, W), boxAxis(top, above, height, view.top, H)};
 }
 
+void DrawVerticalScale(Picture& strip, float y1, float y2, float width) {
+    strip.Cls();
+    strip.SetCoordinates({0, y1, width, y2 - y1});
+    strip.Line(500, y1, 500, y2, AXIS_COLOUR);
+    const ScaleTicks vertical = VerticalScaleTicks(y1, y2);
+    for (float y : vertical.small) strip.Line(500, y, width, y, SMALL_TICK_COLOUR);
+    std::vector<StripLabel> labels;
+    for (const ScaleTick& t : vertical.large) {
+        strip.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
+        labels.push_back({t.at, strip.TextSize(t.label).height});
+    }
+    PlaceStripLabels(labels, y1, y2 - y1);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].shown) strip.Print(0, labels[i].at, vertical.large[i].label, SCALE_TEXT_COLOUR);
+}
+
 }  // namespace visor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/controls.h"
 #include "graphs/drawing_surface.h"
 
 namespace visor {
@@ -63,6 +64,16 @@ struct StripLabel {
     bool operator==(const StripLabel&) const = default;
 };
 void PlaceStripLabels(std::vector<StripLabel>& labels, float start, float extent);
+
+// The colours of the scale strips: the axis line, the small and the large ticks, the labels.
+constexpr int AXIS_COLOUR = COLOUR_LIGHT_GREY;
+constexpr int SMALL_TICK_COLOUR = COLOUR_LIGHT_GREEN;
+constexpr int LARGE_TICK_COLOUR = COLOUR_WHITE;
+constexpr int SCALE_TEXT_COLOUR = COLOUR_YELLOW;
+
+// Draws the vertical scale strip of values y1..y2 afresh on `strip`, `width` wide: the axis, the
+// ticks and the labels of the large ticks that fit (see PlaceStripLabels).
+void DrawVerticalScale(Picture& strip, float y1, float y2, float width);
 
 // The top-left corner of the coordinate box that follows the pointer at (x, y), the box `width`
 // by `height` in the drawing's units (the height signed like the drawing's). Below the pointer and

@@ -21,10 +21,6 @@ const char* const GRAPH_CLEAR_QUESTION =
 namespace {
 
 constexpr int ZERO_LINE_COLOUR = COLOUR_LIGHT_BLUE;
-constexpr int AXIS_COLOUR = COLOUR_LIGHT_GREY;
-constexpr int SMALL_TICK_COLOUR = COLOUR_LIGHT_GREEN;
-constexpr int LARGE_TICK_COLOUR = COLOUR_WHITE;
-constexpr int SCALE_TEXT_COLOUR = COLOUR_YELLOW;
 
 bool usableRange(float from, float to) {
     const float size = to - from;
@@ -154,22 +150,11 @@ void TrendGraph::SetViewAndScales(float x1, float y1, float x2, float y2) {
     if (!usableRange(x1, x2) || !usableRange(y1, y2)) return;
     picGr_.SetCoordinates({x1, y1, x2 - x1, y2 - y1});
 
-    picScaleV_.Cls();
-    picScaleV_.SetCoordinates({0, y1, SCALE_V_WIDTH, y2 - y1});
-    picScaleV_.Line(500, y1, 500, y2, AXIS_COLOUR);
-    const ScaleTicks vertical = VerticalScaleTicks(y1, y2);
-    for (float y : vertical.small) picScaleV_.Line(500, y, SCALE_V_WIDTH, y, SMALL_TICK_COLOUR);
     // A label hangs below its tick and starts a little left of it: the ones at the ends are
     // moved just inside their strip, or the bottom one would not show and the first and last X
     // labels would be cut.
+    DrawVerticalScale(picScaleV_, y1, y2, SCALE_V_WIDTH);
     std::vector<StripLabel> labels;
-    for (const ScaleTick& t : vertical.large) {
-        picScaleV_.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
-        labels.push_back({t.at, picScaleV_.TextSize(t.label).height});
-    }
-    PlaceStripLabels(labels, y1, y2 - y1);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i].shown) picScaleV_.Print(0, labels[i].at, vertical.large[i].label, SCALE_TEXT_COLOUR);
 
     picScaleH_.Cls();
     constexpr float W = SCALE_H_WIDTH, H = SCALE_H_HEIGHT;

@@ -19,10 +19,6 @@ namespace visor {
 namespace {
 
 constexpr int ZERO_LINE_COLOUR = COLOUR_LIGHT_BLUE;
-constexpr int AXIS_COLOUR = COLOUR_LIGHT_GREY;
-constexpr int SMALL_TICK_COLOUR = COLOUR_LIGHT_GREEN;
-constexpr int LARGE_TICK_COLOUR = COLOUR_WHITE;
-constexpr int SCALE_TEXT_COLOUR = COLOUR_YELLOW;
 // A failed read is marked at the bottom edge, in the dark red no curve has.
 constexpr int FAILURE_MARK_COLOUR = 4;
 constexpr int MOUSE_LEFT = 1;
@@ -343,19 +339,8 @@ void HistoryForm::Redraw() { drawCurves(); }
 
 void HistoryForm::drawScales() {
     const float y1 = view_.top, y2 = view_.bottom;
-    picScaleV_.Cls();
-    picScaleV_.SetCoordinates({0, y1, SCALE_V_WIDTH, y2 - y1});
-    picScaleV_.Line(500, y1, 500, y2, AXIS_COLOUR);
-    const ScaleTicks vertical = VerticalScaleTicks(y1, y2);
-    for (float y : vertical.small) picScaleV_.Line(500, y, SCALE_V_WIDTH, y, SMALL_TICK_COLOUR);
+    DrawVerticalScale(picScaleV_, y1, y2, SCALE_V_WIDTH);
     std::vector<StripLabel> labels;
-    for (const ScaleTick& t : vertical.large) {
-        picScaleV_.Line(430, t.at, 600, t.at, LARGE_TICK_COLOUR);
-        labels.push_back({t.at, picScaleV_.TextSize(t.label).height});
-    }
-    PlaceStripLabels(labels, y1, y2 - y1);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i].shown) picScaleV_.Print(0, labels[i].at, vertical.large[i].label, SCALE_TEXT_COLOUR);
 
     picScaleH_.Cls();
     constexpr float W = SCALE_H_WIDTH, H = SCALE_H_HEIGHT;
