@@ -50,13 +50,17 @@ if [ $# -gt 0 ]; then
 else
   inside=$(cat <<'EOF'
 set -euo pipefail
-before=$(cd /root && find . -path ./visor -prune -o -print | sort)
 step() { echo "test-fresh: $* (from $(date -u +%T))"; }
+# Installing the packages makes a ~/.ssh (a package's own set-up): the home is looked at after
+# them, so that what the tests leave there stands out.
+step ./scripts/install-packages.sh
+./scripts/install-packages.sh
+before=$(cd /root && find . -path ./visor -prune -o -print | sort)
 
 step ./scripts/test.sh
 ./scripts/test.sh
-# The tests kept to their own home in the build tree: checked right after them. The later steps
-# install and run other programs (one full run ended with a ~/.ssh, not traced yet).
+# The tests kept to their own home in the build tree: checked right after them, before the later
+# steps install and run other programs.
 after=$(cd /root && find . -path ./visor -prune -o -print | sort)
 new=$(comm -13 <(echo "$before") <(echo "$after"))
 [ -z "$new" ] || { echo "test-fresh: the tests wrote into the home: $new" >&2; exit 1; }
