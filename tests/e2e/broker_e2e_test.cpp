@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,16 +221,19 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     }
 
     // All of it is kept by the broker for those who come later.
+    // The broker hands them over in its own order: wait for the ones looked for, not for a count.
     Subscriber late(broker.port());
-    ASSERT_TRUE(SpinUntil(3000, [&] { return late.messages().size() >= 6; }));
+    const std::vector<std::string> kept{std::string(ROOT) + "panel1", std::string(ROOT) + "status",
+                                        std::string(ROOT) + "equ/temp.%20horno"};
     std::set<std::string> retained;
-    for (const auto& m : late.messages()) {
-        EXPECT_TRUE(m.retained) << m.topic;
-        retained.insert(m.topic);
-    }
-    EXPECT_TRUE(retained.count(std::string(ROOT) + "panel1"));
-    EXPECT_TRUE(retained.count(std::string(ROOT) + "status"));
-    EXPECT_TRUE(retained.count(std::string(ROOT) + "equ/temp.%20horno"));
+    SpinUntil(3000, [&] {
+        retained.clear();
+        for (const auto& m : late.messages()) retained.insert(m.topic);
+        return std::all_of(kept.begin(), kept.end(),
+                           [&](const std::string& t) { return retained.count(t) > 0; });
+    });
+    for (const auto& m : late.messages()) EXPECT_TRUE(m.retained) << m.topic;
+    for (const auto& topic : kept) EXPECT_TRUE(retained.count(topic)) << topic;
     EXPECT_TRUE(logLines().empty());
 }
 
