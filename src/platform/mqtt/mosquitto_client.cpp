@@ -237,7 +237,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     std::unique_ptr<TlsDiagnosis> tls;
     auto explained = [&tls, &notes](int code, int error) {
         const std::string text = ErrorText(code, error);
-        return tls ? tls->explain(code, text, !notes.answered) : text;
+        return tls ? tls->explain(code, error, text, !notes.answered) : text;
     };
     if (rc == MOSQ_ERR_SUCCESS && c.tls) {
         tls = std::make_unique<TlsDiagnosis>(c.host, c.caFile, c.certFile, c.keyFile);

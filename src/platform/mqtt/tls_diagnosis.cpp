@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace visor {
@@ -70,13 +71,16 @@ bool TlsDiagnosis::attach(mosquitto* client) {
            mosquitto_int_option(client, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 1) == MOSQ_ERR_SUCCESS;
 }
 
-std::string TlsDiagnosis::explain(int rc, const std::string& otherwise, bool unanswered) const {
+std::string TlsDiagnosis::explain(int rc, int error, const std::string& otherwise, bool unanswered) const {
     // The handshake failed after the broker's certificate passed, or before it came; or the
-    // broker closed the connection after the handshake without answering (it refused ours).
+    // broker closed the connection after the handshake without answering (it refused ours). With
+    // TLS 1.3 the broker's refusal of our certificate comes after our side of the handshake ended:
+    // as a closed connection, or, when its alert is read first, as the library's protocol error.
+    const bool closedAfterHandshake = rc == MOSQ_ERR_CONN_LOST || (rc == MOSQ_ERR_ERRNO && error == EPROTO);
     std::string handshake = otherwise;
     if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
         handshake = "falló la negociación TLS con el broker (¿es de TLS ese puerto?)";
-    else if (rc == MOSQ_ERR_CONN_LOST && unanswered && checked_)
+    else if (closedAfterHandshake && unanswered && checked_)
         handshake =
             certFile_.empty()
                 ? "el broker cortó la conexión TLS sin responder (¿pide un certificado de cliente?)"

@@ -27,9 +27,10 @@ public:
 
     // Makes `client` use the context of ours (before mosquitto_tls_set); false when it cannot.
     bool attach(mosquitto* client);
-    // The cause of a connection that failed with libmosquitto's `rc` (`unanswered`: before the
-    // broker answered the request to connect); `otherwise` when nothing points at TLS.
-    std::string explain(int rc, const std::string& otherwise, bool unanswered) const;
+    // The cause of a connection that failed with libmosquitto's `rc` and the system's `error`
+    // (`unanswered`: before the broker answered the request to connect); `otherwise` when nothing
+    // points at TLS.
+    std::string explain(int rc, int error, const std::string& otherwise, bool unanswered) const;
 
 private:
     static int check(x509_store_ctx_st* store, void* self);
