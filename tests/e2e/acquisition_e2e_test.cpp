@@ -82,7 +82,8 @@ protected:
         // must not turn a late answer into a failed read.
         app->link.frames.settings.timeoutExtraMs = 400;
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         ASSERT_TRUE(app->link.errorLog.controls.List1.empty());
     }
     ~AcquisitionEndToEnd() override {

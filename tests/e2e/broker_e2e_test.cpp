@@ -113,7 +113,8 @@ protected:
         app->link.frames.settings.baudRate = 9600;
         app->link.frames.settings.timeoutExtraMs = 400;
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         reads = std::make_unique<ReadLog>(*app);
     }
     void startPublishing(PublishSettings settings, std::optional<std::string> password = {}) {

@@ -116,7 +116,8 @@ TEST_F(BrokerWritesEndToEnd, AnAllowedRequestWritesOnlyItsByteOnceAndReadsItBack
     app->link.frames.settings.baudRate = 9600;
     app->link.frames.settings.timeoutExtraMs = 400;
     app->link.port.SelectComPort(1);
-    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                               << sim->path();
     app->files.equNames[37] = "MODO";
 
     client = std::make_unique<MosquittoClient>([](std::function<void()> report) {

@@ -75,7 +75,8 @@ protected:
         }
         app->link.frames.settings.baudRate = static_cast<std::int16_t>(baud);
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         app->link.traffic.Show();
     }
     ~LineFaults() override {

@@ -69,7 +69,8 @@ protected:
         // The longest reply timeout, so that a loaded machine never turns a late answer into a failure.
         line.timeoutExtraMs = 400;
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         app->ShowMemory();
     }
     void TearDown() override {

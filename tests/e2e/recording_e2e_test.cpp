@@ -88,7 +88,8 @@ protected:
         app->link.frames.settings.baudRate = 4800;
         app->link.frames.settings.timeoutExtraMs = -150;  // a failed read takes 150 ms
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         // "Grabar registro...", the folder, "Iniciar".
         app->ShowRecording();
         sinks->record.form.FolderChanged(folder);

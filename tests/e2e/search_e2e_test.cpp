@@ -74,7 +74,8 @@ protected:
         // The longest reply timeout, so that a loaded machine never turns a late answer into a miss.
         app->link.frames.settings.timeoutExtraMs = 400;
         app->link.port.SelectComPort(1);
-        ASSERT_TRUE(port.isOpen());
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
         panelReads.exchanges = app->link.acquisition.blockExchanged.connect(
             [this](int s, bool valid) { panelReads.blockExchanged(s, valid); });
     }
