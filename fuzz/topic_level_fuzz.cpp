@@ -41,14 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = zero == std::string::npos ? std::string() : bytes.substr(zero + 1);
     CheckLevel(station);
     CheckLevel(name);
-    const std::string topic = visor::EquTopic(station, name);
+    const std::string topic = visor::EquTopic({"visor", station}, name);
     int separators = 0;
     for (const char c : topic) {
         if (c == '/') ++separators;
         if (c == '+' || c == '#' || c == '\0') std::abort();
     }
     if (separators != 3 || topic.rfind("visor/", 0) != 0) std::abort();
-    if (visor::NameMakesTopic(station, name) != (!name.empty() && topic.size() <= visor::MQTT_LONGEST_TOPIC))
+    if (visor::NameMakesTopic({"visor", station}, name) !=
+        (!name.empty() && topic.size() <= visor::MQTT_LONGEST_TOPIC))
         std::abort();
     return 0;
 }

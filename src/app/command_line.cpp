@@ -14,6 +14,8 @@ const char* const COMMAND_LINE_HELP =
     "                      (1883 si no se da) o mqtts://MÁQUINA[:PUERTO] con TLS (8883)\n"
     "  --station NOMBRE    el nombre de esta estación en los temas visor/NOMBRE/...\n"
     "                      (si no se da, la máquina y el dispositivo: planta2-ttyUSB0)\n"
+    "  --topic-prefix NIVEL    el primer nivel de los temas (visor si no se da): letras, cifras,\n"
+    "                          \"-\", \"_\" y \".\"\n"
     "  --broker-user USUARIO           el usuario para el broker\n"
     "  --broker-password-file ARCHIVO  la contraseña, en la primera línea de ARCHIVO\n"
     "                      (o en la variable de entorno VISOR_BROKER_PASSWORD)\n"
@@ -37,7 +39,7 @@ namespace {
 bool BrokerOption(const std::string& option) {
     static const char* const NAMES[] = {
         "--broker",      "--station",    "--broker-user", "--broker-password-file", "--broker-ca",
-        "--broker-cert", "--broker-key", "--broker-qos",  "--broker-queue"};
+        "--broker-cert", "--broker-key", "--broker-qos",  "--broker-queue",         "--topic-prefix"};
     for (const char* name : NAMES)
         if (option == name) return true;
     return false;

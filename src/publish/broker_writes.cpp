@@ -124,7 +124,7 @@ std::string BrokerWrites::refusalNow(int controller, int block) const {
 
 void BrokerWrites::Request(const BrokerIncoming& message) {
     const PublishOptions& options = publisher_.options();
-    const std::string filter = WriteRequestFilter(options.station);
+    const std::string filter = WriteRequestFilter(options.topics());
     const std::string prefix = filter.substr(0, filter.size() - 5);  // without "+/set"
     const std::string& topic = message.topic;
     if (topic.size() <= prefix.size() + 4 || topic.compare(0, prefix.size(), prefix) != 0 ||

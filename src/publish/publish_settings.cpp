@@ -29,6 +29,8 @@ bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, Publish
             settings.broker = value;
         } else if (name == "station") {
             settings.station = value;
+        } else if (name == "topic-prefix") {
+            settings.topicPrefix = value;
         } else if (name == "broker-user") {
             settings.user = value;
         } else if (name == "broker-password-file") {
@@ -86,7 +88,12 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& defa
     if (!ParseBrokerUrl(settings.broker, made.address, error)) return false;
     made.station = settings.station.empty() ? defaultStation : settings.station;
     if (made.station.empty()) made.station = "visor";
-    if (!StationMakesTopics(made.station)) {
+    if (const std::string problem = TopicPrefixProblem(settings.topicPrefix); !problem.empty()) {
+        error = problem;
+        return false;
+    }
+    made.topicPrefix = settings.topicPrefix;
+    if (!StationMakesTopics(made.topics())) {
         error = "el nombre de la estación es demasiado largo para los temas del broker (" +
                 std::to_string(made.station.size()) + " bytes)";
         return false;

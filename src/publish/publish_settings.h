@@ -15,6 +15,7 @@ namespace visor {
 struct PublishSettings {
     std::string broker;  // mqtt://HOST:PORT or mqtts://...; empty = nothing is published
     std::string station;
+    std::string topicPrefix = DEFAULT_TOPIC_PREFIX;  // the first level of the topics
     std::string user;
     std::string passwordFile;
     std::string caFile;

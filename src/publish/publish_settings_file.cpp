@@ -55,6 +55,7 @@ bool TakeWhole(const json& object, const char* name, long long low, long long hi
 std::string EncodePublishSettings(const PublishSettings& s) {
     json object = {{"broker", s.broker},
                    {"station", s.station},
+                   {"topicPrefix", s.topicPrefix},
                    {"user", s.user},
                    {"passwordFile", s.passwordFile},
                    {"caFile", s.caFile},
@@ -76,9 +77,9 @@ bool DecodePublishSettings(const std::string& text, PublishSettings& settings, s
     }
     PublishSettings s;
     if (!Take(object, "broker", s.broker, error) || !Take(object, "station", s.station, error) ||
-        !Take(object, "user", s.user, error) || !Take(object, "passwordFile", s.passwordFile, error) ||
-        !Take(object, "caFile", s.caFile, error) || !Take(object, "certFile", s.certFile, error) ||
-        !Take(object, "keyFile", s.keyFile, error) ||
+        !Take(object, "topicPrefix", s.topicPrefix, error) || !Take(object, "user", s.user, error) ||
+        !Take(object, "passwordFile", s.passwordFile, error) || !Take(object, "caFile", s.caFile, error) ||
+        !Take(object, "certFile", s.certFile, error) || !Take(object, "keyFile", s.keyFile, error) ||
         !TakeWhole(object, "qos", 0, 1, s.qos, "0 o 1", error) ||
         !TakeWhole(object, "queueLimit", 1, PUBLISH_LARGEST_QUEUE_LIMIT, s.queueLimit,
                    "un número entero de 1 a " + std::to_string(PUBLISH_LARGEST_QUEUE_LIMIT), error) ||

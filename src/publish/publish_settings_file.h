@@ -2,7 +2,7 @@
 // "Publicación MQTT" chose, as one JSON object, read and written with the nlohmann JSON library
 // (a well-kept format and reader that every tool can look at). It never holds a password, only
 // the name of the file that does.
-//   {"broker":"mqtts://broker.planta:8883","station":"linea1","user":"linea1",
+//   {"broker":"mqtts://broker.planta:8883","station":"linea1","topicPrefix":"visor","user":"linea1",
 //    "passwordFile":"/etc/visor/linea1.pw","caFile":"","certFile":"","keyFile":"",
 //    "qos":1,"queueLimit":10000,"queueSeconds":0}
 // queueSeconds > 0 keeps the readings of that many seconds while the broker is away.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "publish/topics.h"
-
 namespace visor {
 
 Publisher::Publisher(BrokerClient& client, EventLoop& events, CommErrorLog& errorLog)
@@ -51,11 +49,11 @@ void Publisher::connect() {
     c.keyFile = options_.keyFile;
     c.user = options_.user;
     c.password = options_.password;
-    c.clientId = "visor-" + TopicLevel(options_.station);
-    c.willTopic = StatusTopic(options_.station);
+    c.clientId = ClientIdentifier(options_.topics());
+    c.willTopic = StatusTopic(options_.topics());
     c.willPayload = "offline";
     c.willQos = options_.qos;
-    if (!options_.writable.empty()) c.subscriptions = {WriteRequestFilter(options_.station)};
+    if (!options_.writable.empty()) c.subscriptions = {WriteRequestFilter(options_.topics())};
     state_ = PublishState::Connecting;
     client_.Connect(c);
 }
@@ -66,7 +64,7 @@ void Publisher::brokerConnected() {
     // The attempts start again from 1 s once this connection has lasted (see brokerConnectionLost).
     connectedAtMs_ = events_.nowMs();
     // Id 0 is no message of the queue: its confirmation is not waited for.
-    std::vector<BrokerMessage> now{{0, StatusTopic(options_.station), "online", options_.qos, true}};
+    std::vector<BrokerMessage> now{{0, StatusTopic(options_.topics()), "online", options_.qos, true}};
     for (auto& [controller, health] : health_)
         if (health.pending) {
             now.push_back(healthMessage(controller, health));
@@ -122,7 +120,7 @@ void Publisher::brokerConnectionLost(const std::string& why) {
     if (shortConnections_ >= 2 && !takeoverSaid_) {
         log("el broker " + shownBroker() + " corta la conexión poco después de aceptarla, " +
             std::to_string(shortConnections_) + " veces seguidas: ¿otra pasarela usa la estación \"" +
-            options_.station + "\" (identificador visor-" + TopicLevel(options_.station) +
+            options_.station + "\" (identificador " + ClientIdentifier(options_.topics()) +
             ")? Dé a cada pasarela su propia estación (--station); se reintentará cada vez más despacio");
         takeoverSaid_ = true;
         outageLogged_ = true;
@@ -262,7 +260,7 @@ bool Publisher::FinishDelivering(int timeoutMs) {
 
 BrokerMessage Publisher::healthMessage(int controller, const Health& health) const {
     // Id 0: outside the queue, sent again at the next connection should this one be lost.
-    return {0, HealthTopic(options_.station, controller),
+    return {0, HealthTopic(options_.topics(), controller),
             HealthJson(health.answering, health.sinceMs, health.reason), options_.qos, true};
 }
 
@@ -299,11 +297,11 @@ void Publisher::PublishReading(const PanelReading& reading) {
     // that it has no value now, and why.
     if (reading.valid())
         messages.push_back(
-            {0, 0, 0, PanelTopic(options_.station, reading.panel), PanelJson(reading, sequence)});
+            {0, 0, 0, PanelTopic(options_.topics(), reading.panel), PanelJson(reading, sequence)});
     for (int k = 0; k < 16; ++k) {
         if (reading.names[k].empty()) continue;
         messages.push_back(
-            {0, 0, 0, EquTopic(options_.station, reading.names[k]), NameJson(reading, k, sequence)});
+            {0, 0, 0, EquTopic(options_.topics(), reading.names[k]), NameJson(reading, k, sequence)});
     }
     enqueueReading(std::move(messages));
     handOver();

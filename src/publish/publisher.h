@@ -27,6 +27,7 @@
 #include "platform/event_loop.h"
 #include "publish/broker_url.h"
 #include "publish/panel_message.h"
+#include "publish/topics.h"
 #include "publish/writable_names.h"
 
 namespace visor {
@@ -43,6 +44,7 @@ constexpr int PUBLISH_IN_FLIGHT_LIMIT = 20;
 struct PublishOptions {
     BrokerAddress address;
     std::string station;
+    std::string topicPrefix = DEFAULT_TOPIC_PREFIX;  // the first level of every topic
     std::string user;
     std::string password;  // never logged
     std::string caFile;
@@ -54,6 +56,8 @@ struct PublishOptions {
     // The names the broker may write (publish/broker_writes.h); when there are any, the requests'
     // topics are subscribed to.
     std::vector<WritableName> writable;
+
+    TopicRoot topics() const { return {topicPrefix, station}; }
 };
 
 enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };

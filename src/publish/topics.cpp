@@ -21,42 +21,54 @@ std::string TopicLevel(std::string_view utf8Text) {
     return level;
 }
 
+std::string TopicPrefixProblem(const std::string& prefix) {
+    const std::string what =
+        "el primer nivel de los temas (--topic-prefix, o \"topicPrefix\" en visor-mqtt.json)";
+    if (prefix.empty()) return what + " está vacío";
+    if (TopicLevel(prefix) != prefix)
+        return what + " solo admite letras sin acentos, cifras, \"-\", \"_\" y \".\": " + prefix;
+    return {};
+}
+
 namespace {
-std::string StationRoot(const std::string& station) { return "visor/" + TopicLevel(station) + "/"; }
+std::string StationRoot(const TopicRoot& root) { return root.prefix + "/" + TopicLevel(root.station) + "/"; }
 }  // namespace
 
-std::string PanelTopic(const std::string& station, int panel) {
-    return StationRoot(station) + "panel" + std::to_string(panel + 1);
+std::string ClientIdentifier(const TopicRoot& root) { return root.prefix + "-" + TopicLevel(root.station); }
+
+std::string PanelTopic(const TopicRoot& root, int panel) {
+    return StationRoot(root) + "panel" + std::to_string(panel + 1);
 }
 
-std::string EquTopic(const std::string& station, const std::string& utf8Name) {
-    return StationRoot(station) + "equ/" + TopicLevel(utf8Name);
+std::string EquTopic(const TopicRoot& root, const std::string& utf8Name) {
+    return StationRoot(root) + "equ/" + TopicLevel(utf8Name);
 }
 
-std::string StatusTopic(const std::string& station) { return StationRoot(station) + "status"; }
+std::string StatusTopic(const TopicRoot& root) { return StationRoot(root) + "status"; }
 
-std::string WriteRequestTopic(const std::string& station, const std::string& utf8Name) {
-    return EquTopic(station, utf8Name) + "/set";
+std::string WriteRequestTopic(const TopicRoot& root, const std::string& utf8Name) {
+    return EquTopic(root, utf8Name) + "/set";
 }
 
-std::string WriteResultTopic(const std::string& station, const std::string& utf8Name) {
-    return WriteRequestTopic(station, utf8Name) + "/result";
+std::string WriteResultTopic(const TopicRoot& root, const std::string& utf8Name) {
+    return WriteRequestTopic(root, utf8Name) + "/result";
 }
 
-std::string WriteRequestFilter(const std::string& station) { return StationRoot(station) + "equ/+/set"; }
+std::string WriteRequestFilter(const TopicRoot& root) { return StationRoot(root) + "equ/+/set"; }
 
-std::string HealthTopic(const std::string& station, int controller) {
-    return StationRoot(station) + "controller/" + std::to_string(controller) + "/health";
+std::string HealthTopic(const TopicRoot& root, int controller) {
+    return StationRoot(root) + "controller/" + std::to_string(controller) + "/health";
 }
 
-bool StationMakesTopics(const std::string& station) {
-    // "visor-" + the level is the client identifier, shorter than every topic.
-    return PanelTopic(station, 2).size() <= MQTT_LONGEST_TOPIC &&
-           StatusTopic(station).size() <= MQTT_LONGEST_TOPIC;
+bool StationMakesTopics(const TopicRoot& root) {
+    // The client identifier, <prefix>-<station>, is shorter than every topic.
+    return PanelTopic(root, 2).size() <= MQTT_LONGEST_TOPIC &&
+           StatusTopic(root).size() <= MQTT_LONGEST_TOPIC &&
+           HealthTopic(root, 255).size() <= MQTT_LONGEST_TOPIC;
 }
 
-bool NameMakesTopic(const std::string& station, const std::string& utf8Name) {
-    return !utf8Name.empty() && EquTopic(station, utf8Name).size() <= MQTT_LONGEST_TOPIC;
+bool NameMakesTopic(const TopicRoot& root, const std::string& utf8Name) {
+    return !utf8Name.empty() && EquTopic(root, utf8Name).size() <= MQTT_LONGEST_TOPIC;
 }
 
 }  // namespace visor

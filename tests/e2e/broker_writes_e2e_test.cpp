@@ -41,29 +41,6 @@ public:
     std::vector<std::vector<std::uint8_t>> writes;
 };
 
-// A client of the broker that sends requests (QoS 1).
-class Sender {
-public:
-    explicit Sender(int port) {
-        mosquitto_lib_init();
-        client_ = mosquitto_new(nullptr, true, nullptr);
-        mosquitto_connect(client_, "127.0.0.1", port, 30);
-        mosquitto_loop_start(client_);
-    }
-    ~Sender() {
-        mosquitto_disconnect(client_);
-        mosquitto_loop_stop(client_, true);
-        mosquitto_destroy(client_);
-    }
-    void send(const std::string& topic, const std::string& payload, bool retain = false) {
-        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
-                          1, retain);
-    }
-
-private:
-    mosquitto* client_ = nullptr;
-};
-
 class BrokerWritesEndToEnd : public ::testing::Test {
 protected:
     BrokerWritesEndToEnd() {

@@ -250,6 +250,44 @@ TEST_F(HeadlessProgram, PublishesToABrokerUntilSigterm) {
     })) << visor.output();
 }
 
+// With another first level, every topic the gateway publishes or listens to starts with it: the
+// panels, the names, the health, the status and its last will, the writes and their answers.
+TEST_F(HeadlessProgram, TheTopicPrefixStartsEveryTopic) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber subscriber(broker.port(), "#");
+    ASSERT_TRUE(subscriber.subscribed());
+    // Address 5 of panel 1 is MODO, written from the broker.
+    std::string equ;
+    for (int k = 0; k < 577; ++k) equ += (k == 5 ? "MODO " : "") + std::string("\r\n");
+    std::ofstream(directory + "/planta.equ", std::ios::binary) << equ;
+    std::ofstream(directory + "/visor-mqtt.json") << R"({"writable":[{"name":"MODO","max":200}]})";
+    Plcsim sim({});
+    ASSERT_FALSE(sim.path().empty());
+    VisorProcess visor({"--headless", "--settings", ini(), "--com2", sim.path(), "--equ",
+                        directory + "/planta.equ", "--broker", broker.url(), "--station", "L1",
+                        "--topic-prefix", "planta1"});
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return !subscriber.messagesOn("planta1/L1/equ/MODO").empty(); }))
+        << visor.output();
+    Sender sender(broker.port());
+    sender.send("planta1/L1/equ/MODO/set", "7");
+    EXPECT_TRUE(waitFor([&] { return !subscriber.messagesOn("planta1/L1/equ/MODO/set/result").empty(); }))
+        << visor.output();
+    EXPECT_EQ(visor.End(SIGTERM), 0) << visor.output();
+    EXPECT_TRUE(waitFor([&] { return !subscriber.messagesOn("planta1/L1/status").empty(); }));
+    const auto answers = subscriber.messagesOn("planta1/L1/equ/MODO/set/result");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_NE(answers[0].payload.find("\"result\":\"written\""), std::string::npos) << answers[0].payload;
+    for (const char* topic : {"planta1/L1/panel1", "planta1/L1/controller/1/health", "planta1/L1/status"})
+        EXPECT_FALSE(subscriber.messagesOn(topic).empty()) << topic;
+    for (const ReceivedMessage& m : subscriber.messages())
+        EXPECT_EQ(m.topic.rfind("planta1/L1/", 0), 0u) << m.topic;
+}
+
 TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -98,13 +98,14 @@ protected:
     }
     void requestAt(long long atMs, const std::string& name, const std::string& payload, int mid = 0,
                    bool retain = false) {
-        loop.schedule(atMs,
-                      [=, this] { client.deliver(WriteRequestTopic("L1", name), payload, mid, retain); });
+        loop.schedule(atMs, [=, this] {
+            client.deliver(WriteRequestTopic({"visor", "L1"}, name), payload, mid, retain);
+        });
     }
     std::vector<json> answersOf(const std::string& name) const {
         std::vector<json> out;
         for (const auto& s : client.sent)
-            if (s.topic == WriteResultTopic("L1", name)) {
+            if (s.topic == WriteResultTopic({"visor", "L1"}, name)) {
                 EXPECT_FALSE(s.retain);
                 out.push_back(json::parse(s.payload));
             }
@@ -226,9 +227,9 @@ TEST_F(BrokerWritesTest, APanelEditingTheBlockKeepsItsEdit) {
 }
 
 TEST_F(BrokerWritesTest, AClosedPortOrAStoppedLoopRefusesAtOnce) {
-    client.deliver(WriteRequestTopic("L1", "CONSIGNA"), "7");  // the loop is not running
+    client.deliver(WriteRequestTopic({"visor", "L1"}, "CONSIGNA"), "7");  // the loop is not running
     port.close();
-    client.deliver(WriteRequestTopic("L1", "MODO"), "1");
+    client.deliver(WriteRequestTopic({"visor", "L1"}, "MODO"), "1");
     EXPECT_TRUE(port.sent.empty());
     ASSERT_EQ(answersOf("CONSIGNA").size(), 1u);
     EXPECT_EQ(answersOf("CONSIGNA")[0]["reason"], "la lectura no está en marcha");

@@ -50,6 +50,7 @@ TEST_F(PublishSettingsTest, TheFileIsJsonWithEveryChoiceAndNoPassword) {
     s.caFile = "ca.pem";
     s.qos = 0;
     s.queueLimit = 500;
+    s.topicPrefix = "planta1";
     const std::string text = EncodePublishSettings(s);
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["broker"], "mqtts://broker:8883");
@@ -65,6 +66,10 @@ TEST_F(PublishSettingsTest, TheFileIsJsonWithEveryChoiceAndNoPassword) {
     EXPECT_EQ(back.caFile, "ca.pem");
     EXPECT_EQ(back.qos, 0);
     EXPECT_EQ(back.queueLimit, 500);
+    EXPECT_EQ(back.topicPrefix, "planta1");
+    // A file from before the prefix was a choice publishes where it always did.
+    ASSERT_TRUE(DecodePublishSettings("{\"broker\":\"mqtt://b\"}", back, error)) << error;
+    EXPECT_EQ(back.topicPrefix, "visor");
 }
 
 TEST_F(PublishSettingsTest, MissingMembersKeepTheirDefaultsAndWrongOnesAreRefused) {
@@ -123,7 +128,8 @@ TEST_F(PublishSettingsTest, BesideVisorIni) {
 
 TEST_F(PublishSettingsTest, TheCommandLineGoesOverTheFileAndThePasswordComesFromItsFile) {
     const std::string file =
-        write("visor-mqtt.json", "{\"broker\":\"mqtt://from-file\",\"station\":\"L1\",\"qos\":0}");
+        write("visor-mqtt.json",
+              "{\"broker\":\"mqtt://from-file\",\"station\":\"L1\",\"qos\":0,\"topicPrefix\":\"planta1\"}");
     const std::string passwordFile = write("pw", "s3creta\r\nsecond line\n");
     std::filesystem::permissions(passwordFile, std::filesystem::perms::owner_read);
     StartingPublishing s;
@@ -140,6 +146,10 @@ TEST_F(PublishSettingsTest, TheCommandLineGoesOverTheFileAndThePasswordComesFrom
     EXPECT_EQ(s.options->station, "L1");
     EXPECT_EQ(s.options->qos, 0);
     EXPECT_EQ(s.options->password, "s3creta");  // the file's first line, before the environment's
+    EXPECT_EQ(s.options->topicPrefix, "planta1");
+    StartingPublishing prefixed;
+    ASSERT_TRUE(PublishingAtStart(file, {{"topic-prefix", "planta2"}}, "host", {}, prefixed, error)) << error;
+    EXPECT_EQ(StatusTopic(prefixed.options->topics()), "planta2/L1/status");
 
     // Without a password file, the environment's; without a station, the machine's name.
     StartingPublishing e;
@@ -196,6 +206,12 @@ TEST_F(PublishSettingsTest, WrongChoicesAreRefusedWithTheirCause) {
          "no se puede leer el archivo de el certificado de cliente (--broker-cert): /nonexistent/c.pem"},
         {{{"broker", "mqtt://b"}, {"station", std::string(30000, '#')}},
          "el nombre de la estación es demasiado largo para los temas del broker (30000 bytes)"},
+        {{{"broker", "mqtt://b"}, {"topic-prefix", "planta/norte"}},
+         "el primer nivel de los temas (--topic-prefix, o \"topicPrefix\" en visor-mqtt.json) solo admite "
+         "letras sin acentos, cifras, \"-\", \"_\" y \".\": planta/norte"},
+        {{{"broker", "mqtt://b"}, {"topic-prefix", ""}},
+         "el primer nivel de los temas (--topic-prefix, o \"topicPrefix\" en visor-mqtt.json) está vacío"},
+        {{{"topic-prefix", "planta"}}, "--topic-prefix necesita --broker (o un broker en visor-mqtt.json)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

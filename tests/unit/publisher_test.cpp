@@ -41,10 +41,40 @@ TEST(PublishTopics, EveryNameIsOneSafeLevel) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TopicLevel(c.name), c.level);
     }
-    EXPECT_EQ(PanelTopic("linea 3", 0), "visor/linea%203/panel1");
-    EXPECT_EQ(PanelTopic("L3", 2), "visor/L3/panel3");
-    EXPECT_EQ(EquTopic("L3", "a/#"), "visor/L3/equ/a%2F%23");
-    EXPECT_EQ(StatusTopic("L/3"), "visor/L%2F3/status");
+    EXPECT_EQ(PanelTopic({"visor", "linea 3"}, 0), "visor/linea%203/panel1");
+    EXPECT_EQ(PanelTopic({"visor", "L3"}, 2), "visor/L3/panel3");
+    EXPECT_EQ(EquTopic({"visor", "L3"}, "a/#"), "visor/L3/equ/a%2F%23");
+    EXPECT_EQ(StatusTopic({"visor", "L/3"}), "visor/L%2F3/status");
+    // The first level is the settings' own, as given.
+    const TopicRoot plant{"planta-2.norte", "L3"};
+    EXPECT_EQ(PanelTopic(plant, 0), "planta-2.norte/L3/panel1");
+    EXPECT_EQ(EquTopic(plant, "MOTOR"), "planta-2.norte/L3/equ/MOTOR");
+    EXPECT_EQ(WriteRequestTopic(plant, "MOTOR"), "planta-2.norte/L3/equ/MOTOR/set");
+    EXPECT_EQ(WriteResultTopic(plant, "MOTOR"), "planta-2.norte/L3/equ/MOTOR/set/result");
+    EXPECT_EQ(WriteRequestFilter(plant), "planta-2.norte/L3/equ/+/set");
+    EXPECT_EQ(HealthTopic(plant, 2), "planta-2.norte/L3/controller/2/health");
+    EXPECT_EQ(StatusTopic(plant), "planta-2.norte/L3/status");
+    EXPECT_EQ(ClientIdentifier(plant), "planta-2.norte-L3");
+}
+
+// A prefix is one level as given: what would be escaped, split or taken as a wildcard is refused.
+TEST(PublishTopics, APrefixIsOneLevelOfSafeCharacters) {
+    const struct {
+        const char* prefix;
+        bool ok;
+    } cases[] = {
+        {"visor", true}, {"planta_2", true}, {"a.b-c", true},     {"", false},
+        {"a/b", false},  {"+", false},       {"#", false},        {"$SYS", false},
+        {"a b", false},  {"a\tb", false},    {"\xC3\x91", false},  // "Ñ"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::string problem = TopicPrefixProblem(c.prefix);
+        EXPECT_EQ(problem.empty(), c.ok) << problem;
+        if (!c.ok) {
+            EXPECT_NE(problem.find("--topic-prefix"), std::string::npos);
+        }
+    }
 }
 
 TEST(PublishBrokerUrl, ReadsHostPortAndTls) {
