@@ -12,10 +12,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTableWidget>
 
+#include "ui/cell_grid.h"
 #include "ui/geometry.h"
-#include "ui/grid_cell_painter.h"
 
 namespace visor {
 
@@ -150,32 +149,23 @@ void ApplyOptions(QRadioButton* const* buttons, const OptionButton* options, std
     }
 }
 
-void ApplyColumnWidth(QTableWidget* grid, int col, int widthTwips) {
+void ApplyColumnWidth(CellGrid* grid, int col, int widthTwips) {
     const int width = TwipsToPixels(widthTwips);
-    if (width > 0 && grid->columnWidth(col) != width) grid->setColumnWidth(col, width);
+    if (width > 0) grid->setColumnWidth(col, width);
 }
 
-void ApplyRowHeight(QTableWidget* grid, int row, int heightTwips) {
-    // The core's row height leaves out the grid line (its editor placement allows for it); a Qt
-    // row includes it.
-    const int height = TwipsToPixels(heightTwips) + 1;
-    if (heightTwips > 0 && grid->rowHeight(row) != height) grid->setRowHeight(row, height);
+void ApplyRowHeight(CellGrid* grid, int row, int heightTwips) {
+    // The core's row height leaves out the grid line (its editor placement allows for it); a
+    // grid's row includes it.
+    if (heightTwips > 0) grid->setRowHeight(row, TwipsToPixels(heightTwips) + 1);
 }
 
-void ApplyCell(QTableWidget* grid, int row, int col, const std::string& text, int align) {
-    QTableWidgetItem* item = grid->item(row, col);
-    if (!item) return;
-    const QString q = Q(text);
-    if (item->text() != q) item->setText(q);
-    const Qt::Alignment alignment =
-        Qt::AlignVCenter | (align == ALIGN_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
-    if (ItemAlignment(item->data(Qt::TextAlignmentRole)) != alignment) item->setTextAlignment(alignment);
+void ApplyCell(CellGrid* grid, int row, int col, const std::string& text, int align) {
+    grid->setCell(row, col, Q(text), align == ALIGN_RIGHT);
 }
 
-void ApplyCurrentCell(QTableWidget* grid, int row, int col, int rows, int cols) {
+void ApplyCurrentCell(CellGrid* grid, int row, int col, int rows, int cols) {
     if (row < 0 || row >= rows || col < 0 || col >= cols) return;
-    if (grid->currentRow() == row && grid->currentColumn() == col) return;
-    const QSignalBlocker blocker(grid);
     grid->setCurrentCell(row, col);
 }
 

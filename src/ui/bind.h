@@ -25,10 +25,11 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTableWidget;
 class QWidget;
 
 namespace visor {
+
+class CellGrid;
 
 // "cmdEnvio", 1 -> "cmdEnvio_1".
 QString Indexed(const char* name, std::size_t index);
@@ -71,17 +72,17 @@ void Apply(const std::array<QRadioButton*, N>& buttons, const std::array<OptionB
 }
 
 // The pieces of a grid, for the Apply below.
-void ApplyColumnWidth(QTableWidget* w, int col, int widthTwips);
-void ApplyRowHeight(QTableWidget* w, int row, int heightTwips);
-void ApplyCell(QTableWidget* w, int row, int col, const std::string& text, int align);
-void ApplyCurrentCell(QTableWidget* w, int row, int col, int rows, int cols);
+void ApplyColumnWidth(CellGrid* w, int col, int widthTwips);
+void ApplyRowHeight(CellGrid* w, int row, int heightTwips);
+void ApplyCell(CellGrid* w, int row, int col, const std::string& text, int align);
+void ApplyCurrentCell(CellGrid* w, int row, int col, int rows, int cols);
 
-// Cell texts, column widths, row heights, alignment and the current cell of a grid whose items
+// Cell texts, column widths, row heights, alignment and the current cell of a grid whose cells
 // only this Apply writes; the grid's own signals stay quiet, so only the user's moves reach the
 // core. A cell whose text and alignment are those applied last time (kept in `applied`) is left
-// alone: reading an item back costs a conversion per cell, and a refresh changes a few cells.
+// alone: a refresh changes a few cells, and each other one would cost a conversion of its text.
 template <int ROWS, int COLS>
-void Apply(QTableWidget* w, const Grid<ROWS, COLS>& s, std::optional<Grid<ROWS, COLS>>& applied) {
+void Apply(CellGrid* w, const Grid<ROWS, COLS>& s, std::optional<Grid<ROWS, COLS>>& applied) {
     for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
     for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, s.rowHeight[r]);
     for (int r = 0; r < ROWS; ++r)

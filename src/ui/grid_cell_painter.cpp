@@ -1,9 +1,9 @@
 #include "ui/grid_cell_painter.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStyleFactory>
+#include <QStyle>
+#include <QWidget>
 
 namespace visor {
 
@@ -25,30 +25,25 @@ const T& Kept(QHash<QString, T>& kept, const QString& text, const Make& make) {
 
 }  // namespace
 
-void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                         const QModelIndex& index) const {
-    // The items carry a text, an alignment and, in the title row, a background: a plain cell
-    // reads those three and takes the rest from the view's option as it is, which saves
-    // copying the option and asking for every role. Any other cell goes through the style.
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QVariant background = index.data(Qt::BackgroundRole);
-    const QVariant alignment = index.data(Qt::TextAlignmentRole);
-    const bool right =
-        ((alignment.isValid() ? ItemAlignment(alignment) : option.displayAlignment) & Qt::AlignRight) != 0;
-    // The view draws no grid (see the grid's set-up): each cell draws its own right and bottom
-    // line, in its last pixel column and row, where the view would have drawn them.
+void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
+                        const QBrush& background) const {
+    const bool right = (option.displayAlignment & Qt::AlignRight) != 0;
+    // The grid draws no lines of its own: each cell draws its right and bottom line, in its last
+    // pixel column and row, where an item view would have drawn them.
     const QRect cell = option.rect;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : nullptr;
     const bool plain =
         !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
-        (!background.isValid() || qvariant_cast<QBrush>(background).style() == Qt::NoBrush);
+        background.style() == Qt::NoBrush;
     if (style) {
         if (!plain) {
+            // As an item view's item: its text shown (the painter below sets it), its background.
             QStyleOptionViewItem opt = option;
-            initStyleOption(&opt, index);
             opt.rect = cell.adjusted(0, 0, -1, -1);
-            opt.text.clear();
+            opt.backgroundBrush = background;
+            if (!text.isEmpty()) opt.features |= QStyleOptionViewItem::HasDisplay;
+            opt.styleObject = nullptr;
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         }
         const QColor line = QColor::fromRgba(
@@ -93,7 +88,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(before);
 }
 
-void CellDelegate::useFont(const QFont& font) const {
+void CellPainter::useFont(const QFont& font) const {
     if (font == font_ && face_.isValid()) return;
     font_ = font;
     layouts_.clear();
@@ -106,12 +101,12 @@ void CellDelegate::useFont(const QFont& font) const {
     lineHeight_ = metrics.height();
 }
 
-const CellDelegate::Number* CellDelegate::asNumber(const QString& text) const {
+const CellPainter::Number* CellPainter::asNumber(const QString& text) const {
     const Number& number = Kept(numbers_, text, [&] { return setAsNumber(text); });
     return number.glyphs.isEmpty() ? nullptr : &number;
 }
 
-CellDelegate::Number CellDelegate::setAsNumber(const QString& text) const {
+CellPainter::Number CellPainter::setAsNumber(const QString& text) const {
     if (!face_.isValid() || text.size() > 32) return {};
     QList<quint32> indexes;
     QList<QPointF> positions;
@@ -140,7 +135,7 @@ CellDelegate::Number CellDelegate::setAsNumber(const QString& text) const {
     return number;
 }
 
-const QStaticText& CellDelegate::layout(const QString& text) const {
+const QStaticText& CellPainter::layout(const QString& text) const {
     return Kept(layouts_, text, [&] {
         QStaticText laidOut(text);
         laidOut.setTextFormat(Qt::PlainText);
@@ -148,17 +143,6 @@ const QStaticText& CellDelegate::layout(const QString& text) const {
         laidOut.prepare(QTransform(), font_);
         return laidOut;
     });
-}
-
-GridStyle::GridStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-
-void GridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                              const QWidget* widget) const {
-    if (element == PE_PanelItemViewRow)
-        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
-            if (!(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
-                return;
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 }  // namespace visor

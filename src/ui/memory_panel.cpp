@@ -2,20 +2,17 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "ui/bevel_panel.h"
 #include "ui/bind.h"
+#include "ui/cell_grid.h"
 #include "ui/etched_frame.h"
 #include "ui/geometry.h"
-#include "ui/grid_cell_painter.h"
 #include "ui/reception_lamp.h"
 #include "ui/up_down_button.h"
 
@@ -87,56 +84,31 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* ch
     w_.chkHex = displayOption("chkHex", OPTION_BYTE_HEX, 900, 1020, 615, 255);
     w_.chkHexW = displayOption("chkHexW", OPTION_WORD_HEX, 1620, 1020, 555, 255);
 
-    auto* grid = Place(new QTableWidget(PanelGrid::rows, PanelGrid::cols, frame), Indexed("grDatos", p_),
+    auto* grid = Place(new CellGrid(PanelGrid::rows, PanelGrid::cols, frame), Indexed("grDatos", p_),
                        GRID_RECT.left, GRID_RECT.top, GRID_RECT.width, GRID_RECT.height);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(TwipsToPixels(GRID_ROW_HEIGHT) + 1);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setAutoScroll(false);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The current cell is the core's; a highlight would sit on the title row at start.
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setWordWrap(false);
-    grid->setTabKeyNavigation(false);
-    grid->setContextMenuPolicy(Qt::PreventContextMenu);
-    grid->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
-    // Qt's grid lines cost a line drawing per row and column of every repainted area, more than
-    // the cells' text; the cells draw them instead.
-    grid->setShowGrid(false);
-    grid->setItemDelegate(new CellDelegate(grid));
-    auto* gridStyle = new GridStyle;
-    gridStyle->setParent(grid);
-    grid->setStyle(gridStyle);
+    for (int r = 0; r < PanelGrid::rows; ++r) grid->setRowHeight(r, TwipsToPixels(GRID_ROW_HEIGHT) + 1);
     // A switched-off panel greys its grid's texts as it greys its captions (the window's disabled
     // text stays dark for the address box, which is always disabled).
     QPalette gridColours = grid->palette();
     gridColours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
     grid->setPalette(gridColours);
-    for (int r = 0; r < PanelGrid::rows; ++r)
-        for (int c = 0; c < PanelGrid::cols; ++c) {
-            auto* item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            // Row 0 holds the column titles and is drawn like a header.
-            if (r == 0) item->setBackground(BackgroundGrey());
-            grid->setItem(r, c, item);
-        }
-    grid->viewport()->installEventFilter(this);
-    QObject::connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+    // Row 0 holds the column titles and is drawn like a header.
+    grid->setRowBackground(0, BackgroundGrey());
+    QObject::connect(grid, &CellGrid::currentCellChanged, this, [this](int row, int col) {
         // Keyboard moves change the current cell too; the core reads it from its state.
-        if (row < 0 || col < 0) return;
         run_([this, row, col] { mainForm_.GridCellChanged(p_, row, col); });
     });
-    QObject::connect(grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    QObject::connect(grid, &CellGrid::cellClicked, this, [this](int row, int col) {
         run_([this, row, col] { mainForm_.GridClicked(p_, row, col); });
     });
-    QObject::connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    QObject::connect(grid, &CellGrid::cellDoubleClicked, this, [this](int row, int col) {
         run_([this, row, col] { mainForm_.GridDoubleClicked(p_, row, col); });
     });
+    QObject::connect(grid, &CellGrid::rightButtonPressed, this,
+                     [this](int row, int col, const QPoint& globalPosition) {
+                         emit rightButtonAt(globalPosition);
+                         run_([this, row, col] { mainForm_.GridRightButtonDown(p_, row, col); });
+                     });
     w_.grDatos = grid;
 
     // The cell editor floats over the grid; the core gives its place in the frame.
@@ -212,13 +184,6 @@ bool MemoryPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && watched == w_.txtEditDato)
         return editorKey(static_cast<QKeyEvent*>(event));
-    if (event->type() == QEvent::MouseButtonPress && w_.grDatos && watched == w_.grDatos->viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            gridRightButtonDown(mouse->position().toPoint(), mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -253,14 +218,6 @@ bool MemoryPanel::editorKey(QKeyEvent* event) {
     }
     run_([this, key] { mainForm_.editing.MoveEditor(p_, key); });
     return consumed;
-}
-
-void MemoryPanel::gridRightButtonDown(const QPoint& position, const QPoint& globalPosition) {
-    const QModelIndex index = w_.grDatos->indexAt(position);
-    const int row = index.isValid() ? index.row() : -1;
-    const int col = index.isValid() ? index.column() : -1;
-    emit rightButtonAt(globalPosition);
-    run_([this, row, col] { mainForm_.GridRightButtonDown(p_, row, col); });
 }
 
 }  // namespace visor

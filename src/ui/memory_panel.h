@@ -19,12 +19,12 @@ class QLineEdit;
 class QPoint;
 class QPushButton;
 class QStyle;
-class QTableWidget;
 class QWidget;
 
 namespace visor {
 
 class BevelLabel;
+class CellGrid;
 class ReceptionLamp;
 class UpDownButton;
 
@@ -67,7 +67,7 @@ private:
         QCheckBox* chkSigno = nullptr;
         QCheckBox* chkHex = nullptr;
         QCheckBox* chkHexW = nullptr;
-        QTableWidget* grDatos = nullptr;
+        CellGrid* grDatos = nullptr;
         QLineEdit* txtEditDato = nullptr;
         QPushButton* cmdFillByte = nullptr;
         QLineEdit* txtFillByte = nullptr;
@@ -76,7 +76,6 @@ private:
     };
 
     bool editorKey(QKeyEvent* event);
-    void gridRightButtonDown(const QPoint& position, const QPoint& globalPosition);
 
     const int p_;
     MainForm& mainForm_;

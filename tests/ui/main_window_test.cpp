@@ -12,9 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -28,7 +26,7 @@
 #include "fake_serial_port.h"
 #include "platform/qt/view_refresh.h"
 #include "ui/bevel_panel.h"
-#include "ui/grid_cell_painter.h"
+#include "ui/cell_grid.h"
 #include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
 #include "widget_checks.h"
@@ -99,7 +97,7 @@ private slots:
                 {Name("chkSigno", p), &QCheckBox::staticMetaObject},
                 {Name("chkHex", p), &QCheckBox::staticMetaObject},
                 {Name("chkHexW", p), &QCheckBox::staticMetaObject},
-                {Name("grDatos", p), &QTableWidget::staticMetaObject},
+                {Name("grDatos", p), &CellGrid::staticMetaObject},
                 {Name("txtEditDato", p), &QLineEdit::staticMetaObject},
                 {Name("cmdFillByte", p), &QPushButton::staticMetaObject},
                 {Name("txtFillByte", p), &QLineEdit::staticMetaObject},
@@ -169,26 +167,14 @@ private slots:
             QCOMPARE(must<BevelLabel>(Name("lbId", p))->text(), QStringLiteral("1"));
             QVERIFY(!must<BevelLabel>(Name("lbId", p))->isPressed());
 
-            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            auto* grid = must<CellGrid>(Name("grDatos", p));
             const QStringList headers = {"Dir", "bit", "byte", "Word", "Equ"};
-            for (int c = 0; c < headers.size(); ++c) QCOMPARE(grid->item(0, c)->text(), headers[c]);
-            QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("0"));
-            QCOMPARE(grid->item(16, 0)->text(), QStringLiteral("15"));
-            QVERIFY(grid->item(1, 2)->textAlignment() & Qt::AlignRight);
-            QVERIFY(!(grid->item(1, 4)->textAlignment() & Qt::AlignRight));
+            for (int c = 0; c < headers.size(); ++c) QCOMPARE(grid->text(0, c), headers[c]);
+            QCOMPARE(grid->text(1, 0), QStringLiteral("0"));
+            QCOMPARE(grid->text(16, 0), QStringLiteral("15"));
+            QVERIFY(grid->isRightAligned(1, 2));
+            QVERIFY(!grid->isRightAligned(1, 4));
         }
-    }
-
-    // The grid's painter and its refresh read a cell's alignment however the item keeps it: as
-    // the Qt::Alignment the grid sets, as a plain number, or not at all.
-    void itemAlignmentReadsEveryWayAnItemKeepsIt() {
-        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-        QCOMPARE(ItemAlignment(QVariant::fromValue(right)), right);
-        QCOMPARE(ItemAlignment(QVariant(static_cast<int>(Qt::AlignLeft))), Qt::Alignment(Qt::AlignLeft));
-        QCOMPARE(ItemAlignment(QVariant()), Qt::Alignment());
-        QTableWidgetItem item;
-        item.setTextAlignment(right);
-        QCOMPARE(ItemAlignment(item.data(Qt::TextAlignmentRole)), right);
     }
 
     void menuTreeInOrder() {
@@ -291,7 +277,7 @@ private slots:
     void activadoSwitchesThePanel() {
         auto* box = must<QCheckBox>(Name("chkPanelEnabled", 1));
         auto* frame = must<QGroupBox>(Name("frPanel1", 1));
-        auto* grid = must<QTableWidget>(Name("grDatos", 1));
+        auto* grid = must<CellGrid>(Name("grDatos", 1));
         const QPoint indicator(4, box->height() / 2);
 
         QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
@@ -305,8 +291,8 @@ private slots:
 
         // The grid's texts are greyed too: the darkest pixel of the address "0" is grey, not black.
         const auto darkestOfCell = [grid](int row, int col) {
-            const QImage image = grid->grab().toImage();
-            const QRect cell = grid->visualItemRect(grid->item(row, col)).adjusted(2, 2, -3, -3);
+            const QImage image = grid->cellArea()->grab().toImage();
+            const QRect cell = grid->cellRect(row, col).adjusted(2, 2, -3, -3);
             int darkest = 255;
             for (int y = cell.top(); y <= cell.bottom(); ++y)
                 for (int x = cell.left(); x <= cell.right(); ++x)
@@ -340,22 +326,20 @@ private slots:
 
     void gridShowsAllRowsWithoutScrolling() {
         for (int p = 0; p < PANEL_COUNT; ++p) {
-            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            auto* grid = must<CellGrid>(Name("grDatos", p));
             QCOMPARE(grid->rowCount(), 17);
             QCOMPARE(grid->columnCount(), 5);
             int height = 0, width = 0;
             for (int r = 0; r < grid->rowCount(); ++r) height += grid->rowHeight(r);
             for (int c = 0; c < grid->columnCount(); ++c) width += grid->columnWidth(c);
-            QVERIFY2(height <= grid->viewport()->height(),
+            QVERIFY2(height <= grid->cellArea()->height(),
                      qPrintable(QStringLiteral("rows %1 px, viewport %2 px")
                                     .arg(height)
-                                    .arg(grid->viewport()->height())));
-            QVERIFY2(width <= grid->viewport()->width(),
+                                    .arg(grid->cellArea()->height())));
+            QVERIFY2(width <= grid->cellArea()->width(),
                      qPrintable(QStringLiteral("columns %1 px, viewport %2 px")
                                     .arg(width)
-                                    .arg(grid->viewport()->width())));
-            QVERIFY(!grid->verticalScrollBar()->isVisible());
-            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+                                    .arg(grid->cellArea()->width())));
             QCOMPARE(grid->columnWidth(4), TwipsToPixels(1445));
             // The last row is reachable where it is drawn.
             QCOMPARE(grid->rowAt(height - 1), 16);
@@ -366,9 +350,9 @@ private slots:
         // The buttons, check boxes and labels, and the grids' columns.
         QStringList cut = test::CutCaptions(h->window.centralWidget());
         for (int p = 0; p < PANEL_COUNT; ++p) {
-            auto* grid = must<QTableWidget>(Name("grDatos", p));
+            auto* grid = must<CellGrid>(Name("grDatos", p));
             for (int c = 0; c < grid->columnCount(); ++c) {
-                const QString text = grid->item(0, c)->text();
+                const QString text = grid->text(0, c);
                 if (grid->fontMetrics().horizontalAdvance(text) + 2 > grid->columnWidth(c))
                     cut << QStringLiteral("%1 \"%2\": in %3 px")
                                .arg(grid->objectName(), text)
@@ -416,16 +400,15 @@ private slots:
             h->app.mainForm.view.RefreshSource(step.panel);
             h->views.refreshAll();
             for (int p = 0; p < PANEL_COUNT; ++p) {
-                auto* grid = window.findChild<QTableWidget*>(Name("grDatos", p));
+                auto* grid = window.findChild<CellGrid*>(Name("grDatos", p));
                 QVERIFY(grid);
                 const PanelGrid& cells = h->app.mainForm.controls.panels[p].grDatos;
                 for (int r = 0; r < PanelGrid::rows; ++r)
                     for (int c = 0; c < PanelGrid::cols; ++c)
-                        QCOMPARE(grid->item(r, c)->text(), QString::fromStdString(cells.at(r, c)));
+                        QCOMPARE(grid->text(r, c), QString::fromStdString(cells.at(r, c)));
             }
         }
-        QCOMPARE(window.findChild<QTableWidget*>(Name("grDatos", 0))->item(1, 2)->text(),
-                 QStringLiteral("65"));
+        QCOMPARE(window.findChild<CellGrid*>(Name("grDatos", 0))->text(1, 2), QStringLiteral("65"));
     }
 
     void spinButtonsMoveTheAddress() {
@@ -433,16 +416,16 @@ private slots:
         QTest::mouseClick(spin->upButton(), Qt::LeftButton);
         QCOMPARE(must<QLineEdit>(Name("txtDireccion", 2))->text(), QStringLiteral("48"));
         QCOMPARE(h->app.settings.panelBase[2], 48);
-        QCOMPARE(must<QTableWidget>(Name("grDatos", 2))->item(1, 0)->text(), QStringLiteral("48"));
+        QCOMPARE(must<CellGrid>(Name("grDatos", 2))->text(1, 0), QStringLiteral("48"));
         QTest::mouseClick(must<UpDownButton>(Name("Spin", 2))->downButton(), Qt::LeftButton);
         QCOMPARE(h->app.settings.panelBase[2], 32);
         QCOMPARE(h->app.settings.panelBase[0], 0);
     }
 
     void rightClickMarksTheRowUnderThePointer() {
-        auto* grid = must<QTableWidget>(Name("grDatos", 2));
-        const QRect cell = grid->visualItemRect(grid->item(5, 1));
-        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
+        auto* grid = must<CellGrid>(Name("grDatos", 2));
+        const QRect cell = grid->cellRect(5, 1);
+        QTest::mousePress(grid->cellArea(), Qt::RightButton, {}, cell.center());
         QMenu* popup = h->window.gridContextMenu();
         QVERIFY(popup->isVisible());
         QCOMPARE(h->app.mainForm.addressing.popupRow, 5);
@@ -453,15 +436,15 @@ private slots:
     }
 
     void doubleClickStartsEditingAtTheCell() {
-        auto* grid = must<QTableWidget>(Name("grDatos", 1));
-        const QPointF at = grid->visualItemRect(grid->item(2, 3)).center();
+        auto* grid = must<CellGrid>(Name("grDatos", 1));
+        const QPointF at = grid->cellRect(2, 3).center();
         // The sequence a real double click produces: press, release, press, double click, release.
         for (QEvent::Type type :
              {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
-            QApplication::sendEvent(grid->viewport(), &event);
+            QMouseEvent event(type, at, grid->cellArea()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(grid->cellArea(), &event);
         }
         QCOMPARE(h->app.settings.panelMode[1], MODE_EDITING);
         QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("OK"));
@@ -471,11 +454,10 @@ private slots:
     }
 
     void editorKeysReachTheCore() {
-        auto* grid = must<QTableWidget>(Name("grDatos", 0));
+        auto* grid = must<CellGrid>(Name("grDatos", 0));
         auto* editor = must<QLineEdit>(Name("txtEditDato", 0));
         QTest::mouseClick(must<QPushButton>(Name("cmdEnvio", 0)), Qt::LeftButton);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualItemRect(grid->item(3, 2)).center());
+        QTest::mouseClick(grid->cellArea(), Qt::LeftButton, {}, grid->cellRect(3, 2).center());
         QVERIFY(editor->isVisible());
         QCOMPARE(h->app.mainForm.editing.editRow[0], 3);
         QCOMPARE(h->app.mainForm.editing.editCol[0], 2);
@@ -494,9 +476,8 @@ private slots:
     // The grid's current cell, moved by the keyboard, is the core's: the row and column an edit
     // opens at, and every window sees it.
     void keyboardMovesOfTheGridReachTheCore() {
-        auto* grid = must<QTableWidget>(Name("grDatos", 2));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualItemRect(grid->item(3, 1)).center());
+        auto* grid = must<CellGrid>(Name("grDatos", 2));
+        QTest::mouseClick(grid->cellArea(), Qt::LeftButton, {}, grid->cellRect(3, 1).center());
         const PanelGrid& core = h->app.mainForm.controls.panels[2].grDatos;
         QCOMPARE(core.row, 3);
         QCOMPARE(core.col, 1);
@@ -513,11 +494,10 @@ private slots:
     // down.
     void theEditorTakesTheFocusAndTheMenuPopsUpAtThePointer() {
         QVERIFY(QTest::qWaitForWindowActive(&h->window));
-        auto* grid = must<QTableWidget>(Name("grDatos", 1));
+        auto* grid = must<CellGrid>(Name("grDatos", 1));
         auto* editor = must<QLineEdit>(Name("txtEditDato", 1));
         QTest::mouseClick(must<QPushButton>(Name("cmdEnvio", 1)), Qt::LeftButton);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualItemRect(grid->item(3, 2)).center());
+        QTest::mouseClick(grid->cellArea(), Qt::LeftButton, {}, grid->cellRect(3, 2).center());
         QVERIFY(editor->isVisible());
         QTRY_VERIFY(editor->hasFocus());
         QCOMPARE(editor->selectedText(), editor->text());
@@ -530,12 +510,12 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
 
         // The first panel's grid, where the menu has room on the screen to stand at the pointer.
-        auto* first = must<QTableWidget>(Name("grDatos", 0));
-        const QPoint at = first->visualItemRect(first->item(6, 1)).center();
-        QTest::mousePress(first->viewport(), Qt::RightButton, {}, at);
+        auto* first = must<CellGrid>(Name("grDatos", 0));
+        const QPoint at = first->cellRect(6, 1).center();
+        QTest::mousePress(first->cellArea(), Qt::RightButton, {}, at);
         QMenu* popup = h->window.gridContextMenu();
         QVERIFY(popup->isVisible());
-        QCOMPARE(popup->pos(), first->viewport()->mapToGlobal(at));
+        QCOMPARE(popup->pos(), first->cellArea()->mapToGlobal(at));
         popup->hide();
     }
 };
