@@ -13,10 +13,14 @@
 //                               windowed ones on an Xvfb of their own, the publishing on a mosquitto
 //                               of its own), RUNS runs (3) of N exchanges (200); ROW: only the rows
 //                               whose name starts so; then the start-up from exec
-//   visor_bench --twin [--windowed] [--graph] [--record] [--publish PORT [--names]] [--exchanges N]
+//   visor_bench --twin [--windowed] [--graph] [--record] [--publish PORT [--names|--names48]
+//                      [--by-exception SECONDS]] [--exchanges N]
 //                               one twin, as --table starts it: prints START as it starts counting
 //                               and one RESULT line (exchanges, lost, mean and worst ms, CPU, user
-//                               and system ms an exchange, context switches an exchange)
+//                               and system ms an exchange, context switches an exchange), after a
+//                               MESSAGES line (the messages it published meanwhile) when it publishes.
+//                               --names: 16 names, the three panels at 0; --names48: the panels at
+//                               0, 16 and 32, each address of the three named
 //   visor_bench [--quick]
 //   visor_bench --profile [N [loaded|traffic]]   only the rows at 9600 bit/s and the 50 ms pause
 //                               (loaded: only the one with the graph and displays; traffic: only
@@ -443,8 +447,9 @@ int RunMemory(Program& p, int exchanges) {
 
 // One twin: the program with what its row names, 9600 bit/s with the 50 ms pause, three panels.
 struct TwinOptions {
-    bool windowed = false, graph = false, record = false, names = false;
+    bool windowed = false, graph = false, record = false, names = false, names48 = false;
     int publishPort = 0, exchanges = 200, settle = 10;
+    int byExceptionSeconds = 0;  // > 0: report by exception, dead band 0
 };
 
 void PrintResult(const Polling& r) {
@@ -472,13 +477,19 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
             QCoreApplication::processEvents();
     }
     if (o.graph) OpenGraphAndDisplays(p);
-    if (o.names)
+    if (o.names || o.names48)
         for (int a = 0; a < 3 * 16; ++a) p.app.files.equNames[a] = "DIR_" + std::to_string(a);
+    // Three blocks of their own: the live one of plcsim (a counter, a wave, a toggling bit), its name
+    // and one that holds still.
+    if (o.names48)
+        for (int panel = 0; panel < 3; ++panel)
+            p.app.mainForm.addressing.SetAddressText(panel, std::to_string(16 * panel));
+    visor::Publisher* publisher = &p.sinks.publish.publisher;
     if (o.publishPort) {
-        visor::Publisher* publisher = &p.sinks.publish.publisher;
         visor::PublishOptions options;
         options.address = {"127.0.0.1", o.publishPort, false};
         options.station = "twin-" + std::to_string(getpid());
+        options.byException.everySeconds = o.byExceptionSeconds;
         publisher->Start(options);
         const auto asked = Clock::now();
         while (publisher->state() != visor::PublishState::Connected && MsSince(asked) < 5000)
@@ -490,10 +501,17 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
         if (!p.sinks.record.recording.Start(dir + "/registros", 100LL << 20, error))
             std::fprintf(stderr, "%s\n", error.c_str());
     }
-    const Polling r = Poll(p, 9600, -150, o.exchanges, o.settle, [] {
+    // Every message a reading made, confirmed or still waiting.
+    const auto made = [publisher] {
+        return publisher->delivered() + static_cast<long long>(publisher->waiting());
+    };
+    long long madeAtStart = 0;
+    const Polling r = Poll(p, 9600, -150, o.exchanges, o.settle, [&] {
+        madeAtStart = made();
         std::printf("START\n");
         std::fflush(stdout);
     });
+    if (o.publishPort) std::printf("MESSAGES %lld\n", made() - madeAtStart);
     PrintResult(r);
     if (o.record) p.sinks.record.recording.Stop();
     std::filesystem::remove_all(dir);
@@ -560,6 +578,7 @@ double LoadAverage() {
 struct TwinResult {
     bool ok = false;
     Polling r;
+    long long messages = -1;          // published over its exchanges, when it publishes
     double displayMsPerExchange = 0;  // the display server's CPU over this twin's exchanges
 };
 
@@ -600,6 +619,7 @@ std::vector<TwinResult> RunTogether(const std::vector<std::vector<std::string>>&
                 if (line == "START" && static_cast<int>(i) == displayTwin && display > 0)
                     displayStart = ProcessCpuMs(display);
                 Polling& r = results[i].r;
+                std::sscanf(line.c_str(), "MESSAGES %lld", &results[i].messages);
                 if (std::sscanf(line.c_str(), "RESULT %d %d %lf %lf %lf %lf %lf %lf", &r.exchanges, &r.failed,
                                 &r.meanMs, &r.worstMs, &r.cpuPerExchangeMs, &r.userPerExchangeMs,
                                 &r.systemPerExchangeMs, &r.switchesPerExchange) == 8) {
@@ -831,13 +851,14 @@ int RunTable(int runs, int exchanges, const std::string& only) {
     const std::vector<std::string> windowEnv{"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb",
                                              "XDG_RUNTIME_DIR=" + runtime};
     const std::string port = std::to_string(broker.port());
-    enum class Compare { Ratio, Points, Period };
+    enum class Compare { Ratio, Points, Period, Messages };
     struct Row {
         const char* name;
         std::vector<std::string> feature;
         bool windowed;
         Compare compare;
         const char* goal;
+        std::vector<std::string> twinFeature = {};  // the plain twin's, when it is not the bare program
     };
     const std::vector<Row> rows{
         {"3 panels, windows on Xvfb / none", {"--windowed"}, true, Compare::Ratio, "<= 1.5"},
@@ -848,13 +869,22 @@ int RunTable(int runs, int exchanges, const std::string& only) {
          false,
          Compare::Points,
          "<= +0.1"},
+        // Both publish 48 names; the figure is their messages a second, each beside the other.
+        {"by exception, 48 names / every read",
+         {"--publish", port, "--names48", "--by-exception", "60"},
+         false,
+         Compare::Messages,
+         "",
+         {"--publish", port, "--names48"}},
         {"recording - none", {"--record"}, false, Compare::Points, "<= +0.1"},
         {"period / limit: visor, floor", {}, false, Compare::Period, "<= 1.006"},
     };
     // The display server's CPU goes beside the windowed rows, the broker's beside the publishing.
+    // (Not when both twins publish: the broker's work is then for the two.)
     auto watchedBy = [&](const Row& row) {
         if (row.windowed) return display.pid();
-        return !row.feature.empty() && row.feature[0] == "--publish" ? broker.pid() : -1;
+        return !row.feature.empty() && row.feature[0] == "--publish" && row.twinFeature.empty() ? broker.pid()
+                                                                                                : -1;
     };
     const double limit = ExchangeLineMs(9600, 11) + visor::BASE_PAUSE_MS - 150;
     std::printf("Side by side: each row's feature and its plain twin (the program without windows) start\n");
@@ -868,7 +898,7 @@ int RunTable(int runs, int exchanges, const std::string& only) {
                 "% core: it / twin", "wake-ups/exchange", "display/broker", "load");
     for (const Row& row : rows) {
         if (std::string(row.name).rfind(only, 0) != 0) continue;
-        std::vector<double> key, a, b, wa, wb, side, load;
+        std::vector<double> key, a, b, wa, wb, side, load, rateA, rateB;
         for (int run = 0; run < runs; ++run) {
             std::vector<std::vector<std::string>> commands;
             std::optional<Simulator> floorSim;
@@ -878,7 +908,7 @@ int RunTable(int runs, int exchanges, const std::string& only) {
                             {"python3", BENCH_SOURCE_DIR "/serial_floor.py", floorSim->path(), "9600", "50",
                              "10", n, FloorRequestHex()}};
             } else {
-                commands = {twin(row.feature), twin({})};
+                commands = {twin(row.feature), twin(row.twinFeature)};
             }
             const pid_t watched = watchedBy(row);
             const auto results = RunTogether(commands, {row.windowed ? windowEnv : plainEnv, plainEnv},
@@ -892,6 +922,12 @@ int RunTable(int runs, int exchanges, const std::string& only) {
             const Polling& plain = results[1].r;
             if (row.compare == Compare::Ratio) key.push_back(it.cpuPerExchangeMs / plain.cpuPerExchangeMs);
             if (row.compare == Compare::Points) key.push_back(100 * (it.cpuShare - plain.cpuShare));
+            if (row.compare == Compare::Messages) {
+                rateA.push_back(1000.0 * static_cast<double>(results[0].messages) /
+                                (it.exchanges * it.meanMs));
+                rateB.push_back(1000.0 * static_cast<double>(results[1].messages) /
+                                (plain.exchanges * plain.meanMs));
+            }
             if (row.compare == Compare::Period) {
                 key.push_back(it.meanMs / limit);
                 side.push_back(plain.meanMs / limit);
@@ -908,6 +944,9 @@ int RunTable(int runs, int exchanges, const std::string& only) {
         std::snprintf(figure, sizeof figure,
                       row.compare == Compare::Points ? "%+.3f (%+.2f..%+.2f)" : "%.4f (%.3f-%.3f)", k.median,
                       k.low, k.high);
+        if (row.compare == Compare::Messages)
+            std::snprintf(figure, sizeof figure, "%.1f / %.1f msg/s", SpreadOf(rateA).median,
+                          SpreadOf(rateB).median);
         char cores[32], wakes[32], other[32] = "";
         std::snprintf(cores, sizeof cores, "%.3f / %.3f", sa.median, sb.median);
         std::snprintf(wakes, sizeof wakes, "%.1f / %.1f", SpreadOf(wa).median, SpreadOf(wb).median);
@@ -951,6 +990,8 @@ int main(int argc, char** argv) {
             if (a == "--graph") o.graph = true;
             if (a == "--record") o.record = true;
             if (a == "--names") o.names = true;
+            if (a == "--names48") o.names48 = true;
+            if (a == "--by-exception" && more) o.byExceptionSeconds = std::atoi(argv[++i]);
             if (a == "--publish" && more) o.publishPort = std::atoi(argv[++i]);
             if (a == "--exchanges" && more) o.exchanges = std::max(1, std::atoi(argv[++i]));
         }

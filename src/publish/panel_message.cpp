@@ -59,9 +59,14 @@ const char* ReadingQuality(const PanelReading& reading) {
     return reading.doubtful ? "doubtful" : "good";
 }
 
+std::optional<int> NameValue(const PanelReading& reading, int k) {
+    if (!reading.valid()) return std::nullopt;
+    return reading.values[k] ? *reading.values[k] : reading.bytes[k];
+}
+
 std::string NameJson(const PanelReading& reading, int k, long long sequence) {
-    std::string value = "null";
-    if (reading.valid()) value = std::to_string(reading.values[k] ? *reading.values[k] : reading.bytes[k]);
+    const std::optional<int> known = NameValue(reading, k);
+    const std::string value = known ? std::to_string(*known) : "null";
     return "{\"value\":" + value + ",\"time\":\"" + IsoTimeMs(reading.wallClockMs) + "\",\"quality\":\"" +
            ReadingQuality(reading) + "\",\"seq\":" + std::to_string(sequence) + "}";
 }

@@ -24,10 +24,13 @@ std::string PanelJson(const PanelReading& reading, std::optional<long long> sequ
 // The quality of a reading's values: "good", "doubtful" (the reply named another controller or
 // block), or why there are none: "no_answer", "damaged_reply", "port_closed".
 const char* ReadingQuality(const PanelReading& reading);
+// The value of a reading's named address k (0..15) as its name publishes it: the row's value as
+// the panel shows it, the byte itself on a marked row; none for a failed read.
+std::optional<int> NameValue(const PanelReading& reading, int k);
 // The message of a reading's named address k (0..15), on its name's topic:
 //   {"value":8480,"time":"2026-12-24T15:30:00.125Z","quality":"good","seq":17}
-// the value as the panel shows it (the byte itself on a marked row; null for a failed read), the
-// time of the read, its quality and the reading's number.
+// its NameValue (null for a failed read), the time of the read, its quality and the reading's
+// number.
 std::string NameJson(const PanelReading& reading, int k, long long sequence);
 // The retained state of one controller, on its health topic:
 //   {"state":"answering","since":"2026-12-24T15:30:00.125Z","reason":null}

@@ -46,6 +46,13 @@ bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, Publish
                 error = "--broker-qos debe ser 0 o 1: " + value;
                 return false;
             }
+        } else if (name == "broker-by-exception") {
+            // At least every N seconds; 0 turns off what the settings file chose.
+            if (!WholeNumber(value, 0, BY_EXCEPTION_LONGEST_SECONDS, settings.byException.everySeconds)) {
+                error = "--broker-by-exception debe ser un número de segundos de 0 (apagado) a " +
+                        std::to_string(BY_EXCEPTION_LONGEST_SECONDS) + ": " + value;
+                return false;
+            }
         } else if (name == "broker-queue") {
             // N messages, or a span of readings: 90s, 10min, 2h.
             const auto unit = value.find_first_not_of("0123456789");
@@ -139,6 +146,7 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& defa
     made.queueLimit = settings.queueLimit;
     made.queueSeconds = settings.queueSeconds;
     made.writable = settings.writable;
+    made.byException = settings.byException;
     options = made;
     return true;
 }

@@ -25,6 +25,7 @@ struct PublishSettings {
     int queueLimit = PUBLISH_DEFAULT_QUEUE_LIMIT;
     int queueSeconds = 0;  // > 0: the queue keeps the readings of this span (up to queueLimit messages)
     std::vector<WritableName> writable;  // none: nothing is written from the broker
+    ExceptionReporting byException;      // off: every read publishes every name
 };
 
 // The longest span of readings the queue keeps: a day.

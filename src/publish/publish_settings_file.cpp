@@ -66,6 +66,8 @@ std::string EncodePublishSettings(const PublishSettings& s) {
                    {"queueSeconds", s.queueSeconds}};
     // Written only when there is one, so a file that allows nothing looks as it always did.
     if (!s.writable.empty()) object["writable"] = EncodeWritableNames(s.writable);
+    if (s.byException != ExceptionReporting{})
+        object["byException"] = EncodeExceptionReporting(s.byException);
     return object.dump(2) + "\n";
 }
 
@@ -86,7 +88,8 @@ bool DecodePublishSettings(const std::string& text, PublishSettings& settings, s
         !TakeWhole(object, "queueSeconds", 0, PUBLISH_LONGEST_QUEUE_SECONDS, s.queueSeconds,
                    "un número entero de segundos de 0 a " + std::to_string(PUBLISH_LONGEST_QUEUE_SECONDS),
                    error) ||
-        !DecodeWritableNames(object, s.writable, error))
+        !DecodeWritableNames(object, s.writable, error) ||
+        !DecodeExceptionReporting(object, s.byException, error))
         return false;
     settings = s;
     return true;

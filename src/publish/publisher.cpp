@@ -23,6 +23,8 @@ void Publisher::Start(const PublishOptions& options) {
     options_.qos = std::clamp(options_.qos, 0, 1);
     options_.queueLimit = std::max(options_.queueLimit, 1);
     options_.queueSeconds = std::max(options_.queueSeconds, 0);
+    // New dead bands: every name's next value is news.
+    byException_.setReporting(options_.byException);
     retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
     credentialsRefused_ = false;
     // New options: their first failure is said, whatever the earlier ones did.
@@ -200,6 +202,7 @@ void Publisher::dropReadingAt(std::size_t first) {
     std::size_t end = first;
     while (end < waiting_.size() && waiting_[end].reading == reading) ++end;
     const auto count = static_cast<long long>(end - first);
+    sendEveryName_ = true;
     waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(first),
                    waiting_.begin() + static_cast<std::ptrdiff_t>(end));
     dropped_ += count;
@@ -298,10 +301,17 @@ void Publisher::PublishReading(const PanelReading& reading) {
     if (reading.valid())
         messages.push_back(
             {0, 0, 0, PanelTopic(options_.topics(), reading.panel), PanelJson(reading, sequence)});
+    if (sendEveryName_ && state_ == PublishState::Connected) {
+        byException_.setReporting(options_.byException);
+        sendEveryName_ = false;
+    }
+    const std::string quality = ReadingQuality(reading);
     for (int k = 0; k < 16; ++k) {
-        if (reading.names[k].empty()) continue;
-        messages.push_back(
-            {0, 0, 0, EquTopic(options_.topics(), reading.names[k]), NameJson(reading, k, sequence)});
+        const std::string& name = reading.names[k];
+        if (name.empty() ||
+            !byException_.Publishes(name, NameValue(reading, k), quality, reading.monotonicMs))
+            continue;
+        messages.push_back({0, 0, 0, EquTopic(options_.topics(), name), NameJson(reading, k, sequence)});
     }
     enqueueReading(std::move(messages));
     handOver();

@@ -27,6 +27,7 @@
 #include "platform/event_loop.h"
 #include "publish/broker_url.h"
 #include "publish/panel_message.h"
+#include "publish/report_by_exception.h"
 #include "publish/topics.h"
 #include "publish/writable_names.h"
 
@@ -58,6 +59,8 @@ struct PublishOptions {
     std::vector<WritableName> writable;
 
     TopicRoot topics() const { return {topicPrefix, station}; }
+    // Off by default: every read publishes every name (publish/report_by_exception.h).
+    ExceptionReporting byException;
 };
 
 enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };
@@ -151,8 +154,12 @@ private:
     long long dropped_ = 0;
     long long refused_ = 0;
     long long nextReading_ = 1;
-    long long sequence_ = 0;               // the number of the last reading published ("seq")
-    std::map<int, Health> health_;         // by controller identifier
+    long long sequence_ = 0;        // the number of the last reading published ("seq")
+    std::map<int, Health> health_;  // by controller identifier
+    ExceptionFilter byException_;
+    // Readings were dropped: the broker may lack names' last values, so the first reading it gets
+    // afterwards sends every name.
+    bool sendEveryName_ = false;
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
     long long droppedInOutage_ = 0;        // since the last loss, told when the connection returns
     bool overflowLogged_ = false;

@@ -270,6 +270,89 @@ TEST_F(PublishSettingsTest, TheQueueIsAnumberOfMessagesOrASpanOfReadings) {
     EXPECT_EQ(nlohmann::json::parse(EncodePublishSettings(back))["queueSeconds"], 600);
 }
 
+TEST_F(PublishSettingsTest, ReportByExceptionIsKeptInTheFileAndTheCommandLineGoesOverIt) {
+    // Without it the file looks as it always did, and every read publishes every name.
+    EXPECT_FALSE(nlohmann::json::parse(EncodePublishSettings({})).contains("byException"));
+    const struct {
+        const char* member;
+        bool ok;
+        const char* errorOrNothing;
+        int everySeconds;
+        double deadBand;
+        double nivelBand;
+    } cases[] = {
+        {"null", true, "", 0, 0, 0},
+        {"{}", true, "", BY_EXCEPTION_DEFAULT_SECONDS, 0, 0},
+        {"{\"everySeconds\":300,\"deadBand\":2,\"deadBands\":{\"NIVEL  \":0.5}}", true, "", 300, 2, 0.5},
+        {"{\"everySeconds\":0}", true, "", 0, 0, 0},
+        {"true", false, "\"byException\" debe ser un objeto JSON", 0, 0, 0},
+        {"{\"everySeconds\":86401}", false,
+         "\"byException\": \"everySeconds\" debe ser un número entero de segundos de 0 a 86400", 0, 0, 0},
+        {"{\"everySeconds\":1.5}", false,
+         "\"byException\": \"everySeconds\" debe ser un número entero de segundos de 0 a 86400", 0, 0, 0},
+        {"{\"deadBand\":-1}", false, "\"byException\": \"deadBand\" debe ser un número de 0 a 65535", 0, 0,
+         0},
+        {"{\"deadBand\":\"5\"}", false, "\"byException\": \"deadBand\" debe ser un número de 0 a 65535", 0, 0,
+         0},
+        {"{\"deadBands\":[5]}", false,
+         "\"byException\": \"deadBands\" debe ser un objeto de hasta 4096 nombres con su banda", 0, 0, 0},
+        {"{\"deadBands\":{\"NIVEL\":1e9}}", false,
+         "\"byException\": la banda de NIVEL debe ser un número de 0 a 65535", 0, 0, 0},
+        {"{\"deadBands\":{\"  \":1}}", false, "\"byException\": \"deadBands\" tiene un nombre vacío", 0, 0,
+         0},
+        {"{\"deadBands\":{\"NIVEL\":1,\"NIVEL \":2}}", false,
+         "\"byException\": el nombre NIVEL está dos veces en \"deadBands\"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        PublishSettings s;
+        std::string error;
+        ASSERT_EQ(DecodePublishSettings(std::string("{\"byException\":") + c.member + "}", s, error), c.ok);
+        EXPECT_EQ(error, c.errorOrNothing);
+        if (!c.ok) continue;
+        EXPECT_EQ(s.byException.everySeconds, c.everySeconds);
+        EXPECT_EQ(s.byException.deadBand, c.deadBand);
+        EXPECT_EQ(s.byException.bandOf("NIVEL"), c.nivelBand == 0 ? c.deadBand : c.nivelBand);
+        // Written back as it was read.
+        PublishSettings back;
+        ASSERT_TRUE(DecodePublishSettings(EncodePublishSettings(s), back, error)) << error;
+        EXPECT_EQ(back.byException, s.byException);
+    }
+
+    const std::string file = write("visor-mqtt.json",
+                                   "{\"broker\":\"mqtt://b\",\"byException\":{\"everySeconds\":300,"
+                                   "\"deadBands\":{\"NIVEL\":5}}}");
+    const struct {
+        const char* given;
+        bool ok;
+        int everySeconds;
+    } lines[] = {{nullptr, true, 300}, {"30", true, 30}, {"0", true, 0},
+                 {"86401", false, 0},  {"-5", false, 0}, {"1min", false, 0}};
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.given ? c.given : "none");
+        std::map<std::string, std::string> given;
+        if (c.given) given["broker-by-exception"] = c.given;
+        StartingPublishing s;
+        std::string error;
+        ASSERT_EQ(PublishingAtStart(file, given, "host", {}, s, error), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(error,
+                      std::string("--broker-by-exception debe ser un número de segundos de 0 (apagado) a "
+                                  "86400: ") +
+                          c.given);
+            continue;
+        }
+        EXPECT_EQ(s.options->byException.everySeconds, c.everySeconds);
+        EXPECT_EQ(s.options->byException.bandOf("NIVEL"), 5);  // the file's bands stay
+    }
+    // Without a broker the option would do nothing.
+    StartingPublishing s;
+    std::string error;
+    EXPECT_FALSE(
+        PublishingAtStart(directory + "/none.json", {{"broker-by-exception", "60"}}, "host", {}, s, error));
+    EXPECT_EQ(error, "--broker-by-exception necesita --broker (o un broker en visor-mqtt.json)");
+}
+
 TEST_F(PublishSettingsTest, ASettingsFileFarTooLargeIsNotReadAndIsSaid) {
     const std::string file =
         write("visor-mqtt.json", "{\"broker\":\"mqtt://b\",\"x\":\"" + std::string(300 * 1024, 'x') + "\"}");

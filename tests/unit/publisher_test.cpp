@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app_fixture.h"
 #include "fake_broker_client.h"
@@ -592,6 +593,107 @@ TEST_F(PublisherTest, AnEndingProgramWaitsABoundedTimeForTheBrokerToHaveEverythi
     client.lose();
     EXPECT_FALSE(publisher.FinishDelivering(500));
     EXPECT_EQ(loop.nowMs(), 800);
+}
+
+// Report by exception on the simulated clock: at least every 10 s, NIVEL's dead band 5, the
+// others' 0. Each step is one read of panel 1 with NIVEL at row 0 and CAUDAL at row 2.
+TEST_F(PublisherTest, ByExceptionANameGoesWhenItMovesPastItsBandChangesQualityOrIsDue) {
+    options.byException.everySeconds = 10;
+    options.byException.deadBands["NIVEL"] = 5;
+    publisher.Start(options);
+    client.accept();
+    const struct {
+        long long atMs;
+        int nivel, caudal;
+        ReadFailure failure;
+        bool doubtful;
+        bool nivelGoes, caudalGoes;
+    } steps[] = {
+        {0, 100, 7, ReadFailure::None, false, true, true},             // first values
+        {1000, 104, 7, ReadFailure::None, false, false, false},        // within the band, unchanged
+        {2000, 95, 8, ReadFailure::None, false, false, true},          // 5 is not more than 5
+        {3000, 106, 8, ReadFailure::None, false, true, false},         // 6 from the last sent (100)
+        {4000, 106, 8, ReadFailure::NoAnswer, false, true, true},      // no value now, and why
+        {5000, 106, 8, ReadFailure::NoAnswer, false, false, false},    // still none
+        {6000, 106, 8, ReadFailure::DamagedReply, false, true, true},  // another reason
+        {7000, 106, 8, ReadFailure::None, false, true, true},          // a value again
+        {16999, 108, 8, ReadFailure::None, false, false, false},
+        {17000, 108, 8, ReadFailure::None, false, true, true},  // 10 s since they last went
+        {18000, 108, 8, ReadFailure::None, true, true, true},   // in doubt
+        {19000, 108, 8, ReadFailure::None, false, true, true},  // good again
+    };
+    std::vector<std::string> nivel, caudal;
+    int goodReads = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.atMs);
+        loop.runUntil(step.atMs);
+        PanelReading r = reading(0, step.nivel, "NIVEL");
+        r.monotonicMs = loop.nowMs();
+        r.bytes[2] = step.caudal;
+        r.values = ShownValues(r.bytes, PanelFormat{});
+        r.names[2] = "CAUDAL";
+        r.failure = step.failure;
+        r.doubtful = step.doubtful;
+        if (step.failure != ReadFailure::None) r.values = {};
+        goodReads += step.failure == ReadFailure::None ? 1 : 0;
+        const std::size_t before = client.sent.size();
+        publisher.PublishReading(r);
+        client.confirmAll();
+        std::set<std::string> went;
+        for (std::size_t i = before; i < client.sent.size(); ++i) went.insert(client.sent[i].topic);
+        EXPECT_EQ(went.count("visor/L3/equ/NIVEL"), step.nivelGoes ? 1u : 0u);
+        EXPECT_EQ(went.count("visor/L3/equ/CAUDAL"), step.caudalGoes ? 1u : 0u);
+        if (step.nivelGoes)
+            nivel.push_back(step.failure == ReadFailure::None ? std::to_string(step.nivel) : "null");
+        if (step.caudalGoes)
+            caudal.push_back(step.failure == ReadFailure::None ? std::to_string(step.caudal) : "null");
+    }
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), nivel);
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/CAUDAL"), caudal);
+    // The panel's message still goes with every good read.
+    EXPECT_EQ(client.payloadsOf("visor/L3/panel1").size(), static_cast<std::size_t>(goodReads));
+    // A name's messages keep their reading's number: the gaps are the reads that were no news.
+    EXPECT_EQ(nlohmann::json::parse(client.payloadsOf("visor/L3/equ/CAUDAL").at(1))["seq"], 3);
+
+    // Started again (new bands, or the same), every name's next value is news.
+    publisher.Start(options);
+    client.accept();
+    const std::size_t before = client.sent.size();
+    PanelReading same = reading(0, 108, "NIVEL");
+    same.monotonicMs = loop.nowMs();
+    publisher.PublishReading(same);
+    ASSERT_EQ(client.payloadsOf("visor/L3/equ/NIVEL").size(), nivel.size() + 1);
+    EXPECT_GT(client.sent.size(), before);
+}
+
+// A reading dropped from a full queue never reached the broker, nor what it carried of its names:
+// the first reading the broker gets afterwards sends every name, changed or not.
+TEST_F(PublisherTest, ByExceptionAfterReadingsWereDroppedEveryNameGoesOnceMore) {
+    options.byException.everySeconds = 3600;
+    options.queueLimit = 2;
+    publisher.Start(options);
+    client.refuse();
+    auto readNivel = [this](int value) {
+        loop.runUntil(loop.nowMs() + 100);
+        PanelReading r = reading(0, value, "NIVEL");
+        r.monotonicMs = loop.nowMs();
+        publisher.PublishReading(r);
+    };
+    readNivel(1);  // the panel and NIVEL
+    readNivel(2);  // the same: the first is dropped
+    readNivel(2);  // no news, the panel alone: the second is dropped, and NIVEL's 2 with it
+    EXPECT_EQ(publisher.waiting(), 1u);
+    loop.runUntil(loop.nowMs() + PUBLISH_FIRST_RETRY_MS);
+    client.accept();
+    client.confirmAll();
+    EXPECT_TRUE(ValuesOf(client, "visor/L3/equ/NIVEL").empty());
+    readNivel(2);
+    client.confirmAll();
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), std::vector<std::string>{"2"});
+    readNivel(2);  // and then no news is no news again
+    client.confirmAll();
+    EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), std::vector<std::string>{"2"});
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"2", "2", "2"}));
 }
 
 class PanelPublishingTest : public AppFixture {};
