@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "app/visor_app.h"
 #include "fake_broker_client.h"
@@ -48,7 +49,6 @@ protected:
     AppFixture() : port(loop), directory(makeDirectory()), app(port, loop, desktop, directory) {
         port.responder = [this](const std::vector<std::uint8_t>& r) { return controller.answer(r); };
     }
-    ~AppFixture() override { std::filesystem::remove_all(directory); }
 
     static std::string makeDirectory() {
         const std::string made = MakeTempDirectory("visor-test-");
@@ -68,6 +68,15 @@ protected:
     FakeDesktop desktop;
     ControllerModel controller;
     std::string directory;
+    // Removed after the program and its sinks, which are destroyed first: on Windows a recording
+    // file that the writer still holds open cannot be removed with its folder.
+    struct RemovedAtEnd {
+        const std::string& path;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removedAtEnd{directory};
     VisorApp app;
     // The sinks over it, as the program builds them; the broker is the test's.
     FakeBrokerClient brokerClient;
