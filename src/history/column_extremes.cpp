@@ -15,6 +15,44 @@ std::size_t RowAt(const std::vector<std::int64_t>& times, std::size_t from, std:
         times.begin());
 }
 
+// The smallest and largest of n values (n > 0). A plain loop over the array, which an optimising
+// compiler vectorises and an unoptimised build still runs without a call a value.
+template <typename T>
+void Extremes(const T* v, std::size_t n, int& low, int& high) {
+    T lo = v[0], hi = v[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        const T x = v[i];
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
+    low = lo;
+    high = hi;
+}
+
+// Of rows [from, to) of a column's bits, read as signed or not.
+void RunExtremes(const std::uint16_t* bits, bool isSigned, std::size_t from, std::size_t to, int& low,
+                 int& high) {
+    if (isSigned)
+        Extremes(reinterpret_cast<const std::int16_t*>(bits) + from, to - from, low, high);
+    else
+        Extremes(bits + from, to - from, low, high);
+}
+
+// Calls run(from, to) for each run of rows of [a, b) between the column's gaps (its rows without
+// a value, ascending), and gap(row) for each gap in [a, b).
+template <typename Run, typename Gap>
+void ForEachRun(const std::vector<std::uint32_t>& gaps, std::size_t a, std::size_t b, Run run, Gap gap) {
+    auto next = std::lower_bound(gaps.begin(), gaps.end(), static_cast<std::uint32_t>(a));
+    for (std::size_t i = a; i < b;) {
+        const std::size_t stop = next != gaps.end() && *next < b ? *next : b;
+        if (stop > i) run(i, stop);
+        if (stop == b) break;
+        gap(stop);
+        ++next;
+        i = stop + 1;
+    }
+}
+
 struct Previous {
     bool have = false;
     int column = 0, value = 0;
@@ -76,12 +114,8 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
             // The column's runs of good reads between its failed ones, each a plain scan the
             // compiler vectorises.
             const auto run = [&](std::size_t runStart, std::size_t runEnd) {
-                int low = valueOf(runStart), high = low;
-                for (std::size_t i = runStart + 1; i < runEnd; ++i) {
-                    const int v = valueOf(i);
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                }
+                int low, high;
+                RunExtremes(bits, isSigned, runStart, runEnd, low, high);
                 const int count = c.count;
                 // Samples on both sides of a failure in one column are one stroke; the failure
                 // is marked.
@@ -93,17 +127,11 @@ std::vector<ColumnExtremes> ChannelColumns(const HistoryStore& store, int channe
                 c.count = count + static_cast<int>(runEnd - runStart);
                 previous = {true, k, c.last, times[runEnd - 1]};
             };
-            auto gap = std::lower_bound(gaps.begin(), gaps.end(), static_cast<std::uint32_t>(r));
-            for (std::size_t i = r; i < e;) {
-                const std::size_t next = gap != gaps.end() && *gap < e ? *gap : e;
-                if (next > i) run(i, next);
-                if (next == e) break;
+            ForEachRun(gaps, r, e, run, [&](std::size_t row) {
                 // A marked cell is no failure: only failed and doubtful reads are marked.
-                if (s.failed(next) || s.doubtful(next)) c.failure = true;
+                if (s.failed(row) || s.doubtful(row)) c.failure = true;
                 previous.have = false;
-                ++gap;
-                i = next + 1;
-            }
+            });
             r = e;
         }
         if (b < s.rows() && !after) {
@@ -151,14 +179,18 @@ bool ValueRange(const HistoryStore& store, int channel, double from, double to, 
         const HistorySegment& s = store.segments()[place.segment];
         const std::size_t a = RowAt(s.times, 0, s.rows(), from);
         const std::size_t b = RowAt(s.times, a, s.rows(), std::nextafter(to, to + 1));
-        for (std::size_t r = a; r < b; ++r) {
-            if (!s.hasValue(place.column, r)) continue;
-            const int v = s.value(place.column, r);
-            if (!found) low = high = v;
-            low = std::min(low, v);
-            high = std::max(high, v);
-            found = true;
-        }
+        const std::uint16_t* bits = s.values[place.column].data();
+        const bool isSigned = s.signedColumn[place.column];
+        ForEachRun(
+            s.gaps[place.column], a, b,
+            [&](std::size_t runStart, std::size_t runEnd) {
+                int l, h;
+                RunExtremes(bits, isSigned, runStart, runEnd, l, h);
+                low = found ? std::min(low, l) : l;
+                high = found ? std::max(high, h) : h;
+                found = true;
+            },
+            [](std::size_t) {});
     }
     return found;
 }

@@ -1,7 +1,6 @@
 #include "history/recording_reader.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "reading/cell_texts.h"
 #include "record/record_csv.h"
@@ -30,10 +29,24 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value
     return true;
 }
 
+// A decimal number, "-" allowed, of at most nine characters. A plain loop: every cell of a day's
+// million rows comes here, and an unoptimised build spends several calls a digit in
+// std::from_chars.
 bool WholeNumber(std::string_view text, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+    const std::size_t size = text.size();
+    if (size == 0 || size > 9) return false;
+    const char* c = text.data();
+    const bool negative = c[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    if (i == size) return false;
+    int v = 0;
+    for (; i < size; ++i) {
+        const int d = c[i] - '0';
+        if (d < 0 || d > 9) return false;
+        v = v * 10 + d;
+    }
+    value = negative ? -v : v;
+    return true;
 }
 
 int HexDigit(char c) {
@@ -317,8 +330,9 @@ void RecordingReader::row() {
         return;
     }
     // The row's address must be the one its header heads: the first value column is its first
-    // byte's address, or word number.
-    if (valueColumns_ > 0) {
+    // byte's address, or word number. Checked once for each address under a header: the rows
+    // that follow repeat it.
+    if (valueColumns_ > 0 && (checkedHeader_ != headerVersion_ || checkedBase_ != base)) {
         const Column* first = nullptr;
         for (const Column& c : columns_)
             if (c.value) {
@@ -330,6 +344,8 @@ void RecordingReader::row() {
             damaged();
             return;
         }
+        checkedHeader_ = headerVersion_;
+        checkedBase_ = base;
     }
     rowValues_.clear();
     if (!failed) {

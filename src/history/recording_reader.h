@@ -75,6 +75,8 @@ private:
     std::vector<Column> columns_;
     int valueColumns_ = 0;
     int headerVersion_ = 0;
+    // The address last found to match its header's columns, and under which header.
+    int checkedHeader_ = -1, checkedBase_ = -1;
     // The segment rows go to, and the header version it was made under; -1 for none.
     long segment_ = -1;
     int segmentHeader_ = -1;
