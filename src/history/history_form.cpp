@@ -10,6 +10,7 @@
 #include "graphs/graph_scales.h"
 #include "graphs/graph_settings.h"
 #include "history/column_extremes.h"
+#include "history/recording_series.h"
 #include "history/time_scale.h"
 #include "platform/stored_files.h"
 #include "record/record_csv.h"
@@ -113,15 +114,62 @@ void HistoryForm::Open(std::vector<std::string> paths) {
     controls.cmdZoomBack.enabled = false;
     curves_.fill(-1);
     for (const std::string& path : paths) sources_.push_back(std::make_unique<RecordingSource>(store_, path));
-    name_ = sources_.empty() ? "" : sources_.front()->name();
-    if (sources_.size() > 1) name_ += " y " + std::to_string(sources_.size() - 1) + " más";
-    controls.caption = std::string(HISTORY_WINDOW_TITLE) + " - " + name_;
+    findSeries();
+    nameFiles();
     BringUp(controls.window);
     startReading();
 }
 
+void HistoryForm::nameFiles() {
+    name_ = sources_.empty() ? "" : sources_.front()->name();
+    if (sources_.size() > 1) name_ += " y " + std::to_string(sources_.size() - 1) + " más";
+    controls.caption = std::string(HISTORY_WINDOW_TITLE) + " - " + name_;
+}
+
+// The series whose newest file is among those opened: the recording may go on in a file of its
+// own. A series of which a later file was left out is a range the operator chose, not followed.
+void HistoryForm::findSeries() {
+    series_.clear();
+    for (const auto& source : sources_) {
+        const std::string& path = source->path();
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        const std::string name = source->name();
+        const auto series = RecordingSeries(name);
+        if (!series) continue;
+        const auto same = std::find_if(series_.begin(), series_.end(), [&](const FollowedSeries& f) {
+            return f.folder == folder && f.series == *series;
+        });
+        // The paths are sorted: a later one of a series is its newer file.
+        if (same == series_.end())
+            series_.push_back({folder, *series, name});
+        else
+            same->newest = name;
+    }
+    series_.erase(std::remove_if(series_.begin(), series_.end(),
+                                 [](const FollowedSeries& f) {
+                                     return !LaterFilesOfSeries(f.folder, f.series, f.newest).empty();
+                                 }),
+                  series_.end());
+}
+
+// The files the followed recordings went on in since the last look, opened after the others;
+// true when there was any.
+bool HistoryForm::followSeries() {
+    bool added = false;
+    for (FollowedSeries& f : series_)
+        for (const std::string& name : LaterFilesOfSeries(f.folder, f.series, f.newest)) {
+            sources_.push_back(std::make_unique<RecordingSource>(store_, f.folder + "/" + name));
+            f.newest = name;
+            added = true;
+        }
+    if (added) nameFiles();
+    return added;
+}
+
 void HistoryForm::ShowStore(HistoryStore store, const std::string& name) {
     sources_.clear();
+    series_.clear();
     messages_.clear();
     store_ = std::move(store);
     name_ = name;
@@ -204,13 +252,17 @@ void HistoryForm::follow() {
     const std::size_t before = store_.rowCount();
     const std::int64_t lastBefore = store_.lastTime();
     bool gone = false;
+    // A new file of a followed recording is read after the rest of the one before it.
+    if (followSeries()) SetStatus("Se sigue la grabación en " + sources_.back()->name() + ".", false);
     for (const auto& s : sources_) {
-        const bool hadProblem = !s->problem().empty();
+        const bool hadProblem = !s->problem().empty(), wasRefused = s->refused();
         while (s->ReadStep(HISTORY_READ_STEP_BYTES)) {
         }
         if (!hadProblem && !s->problem().empty()) {
             gone = true;
             SetStatus(s->problem(), true);
+        } else if (!wasRefused && s->refused()) {
+            SetStatus(s->Messages(true).front(), true);
         }
     }
     if (gone &&

@@ -1,7 +1,8 @@
 // The window "Registro": recordings opened again and drawn as curves over time. Its picture and
 // strips are the trend graph's (the same sizes, palette, scales, crosshair, coordinate box, zoom
 // rectangle and "Atrás"), its X axis is time. Files are read in steps on a timer of the event
-// loop, with a progress bar and "Cancelar"; once read, they are followed while they grow. Up to
+// loop, with a progress bar and "Cancelar"; once read, they are followed while they grow, and
+// into the next file where the recording goes on in a new one (a new day, the size limit). Up to
 // eight curves are chosen by column; the choice and the view are kept per file in
 // visor-history.ini beside visor.ini.
 #pragma once
@@ -138,6 +139,9 @@ private:
     void loadSettings();
     std::string settingsKey() const;
     void hidePointer();
+    void nameFiles();
+    void findSeries();
+    bool followSeries();
 
     EventLoop& loop_;
     Desktop& desktop_;
@@ -146,6 +150,12 @@ private:
     std::unique_ptr<Timer> timer_;
     HistoryStore store_;
     std::vector<std::unique_ptr<RecordingSource>> sources_;
+    // The recordings followed into their next files: a series (recording_series.h) whose newest
+    // file in its folder was opened. `newest` is the name of the last file of it opened.
+    struct FollowedSeries {
+        std::string folder, series, newest;
+    };
+    std::vector<FollowedSeries> series_;
     std::size_t readingSource_ = 0;
     bool reading_ = false, following_ = false;
     std::string name_;
