@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "forms/text_rules.h"
 #include "graphs/graph_scales.h"
 #include "graphs/graph_settings.h"
 #include "history/column_extremes.h"
@@ -356,13 +357,13 @@ HistoryView HistoryForm::wholeView() const {
 }
 
 void HistoryForm::Todo() {
-    pushView();
+    pushView(view_);
     SetView(wholeView());
     saveSettings();
 }
 
-void HistoryForm::pushView() {
-    zoomStack_.push_back(view_);
+void HistoryForm::pushView(const HistoryView& v) {
+    zoomStack_.push_back(v);
     if (zoomStack_.size() > static_cast<std::size_t>(ZOOM_STACK_SIZE)) zoomStack_.erase(zoomStack_.begin());
     controls.cmdZoomBack.enabled = true;
 }
@@ -374,6 +375,84 @@ void HistoryForm::ZoomBack() {
     controls.cmdZoomBack.enabled = !zoomStack_.empty();
     SetView(back);
     saveSettings();
+}
+
+// A view the operator moved to: the one before is kept for "Atrás" when `remembered`, and the
+// view is saved with the file.
+void HistoryForm::moveView(const HistoryView& v, bool remembered) {
+    const HistoryView before = view_;
+    SetView(v);
+    if (view_ == before) return;
+    if (remembered) pushView(before);
+    saveSettings();
+}
+
+void HistoryForm::SpinUp(HistorySpin s) { spin(s, 1); }
+void HistoryForm::SpinDown(HistorySpin s) { spin(s, -1); }
+
+void HistoryForm::spin(HistorySpin s, int direction) {
+    HistoryView v = view_;
+    const double span = v.to - v.from;
+    const float d = static_cast<float>(direction);
+    switch (s) {
+        case HS_XSCALE: {
+            // Right: twice as wide; left: half as wide, about the middle.
+            const double middle = (v.from + v.to) / 2, half = direction > 0 ? span : span / 4;
+            v.from = middle - half;
+            v.to = middle + half;
+            break;
+        }
+        case HS_X10:
+        case HS_X100: {
+            const double step = (s == HS_X10 ? span / 10 : span) * direction;
+            v.from += step;
+            v.to += step;
+            break;
+        }
+        case HS_Y10:
+        case HS_Y100:
+        case HS_Y1K: {
+            const float step = (s == HS_Y10 ? 10.0f : s == HS_Y100 ? 100.0f : 1000.0f) * d;
+            v.top += step;
+            v.bottom += step;
+            break;
+        }
+        case HS_YSCALE10:
+        case HS_YSCALE100: {
+            // Up narrows the range at both edges, down widens it.
+            const float step = (s == HS_YSCALE10 ? 10.0f : 100.0f) * d;
+            v.top -= step;
+            v.bottom += step;
+            break;
+        }
+        case HISTORY_SPIN_COUNT:
+            return;
+    }
+    moveView(v, false);
+}
+
+void HistoryForm::GotoKeyPress(int key) {
+    if (key != KEY_RETURN) return;
+    const auto bottom = static_cast<float>(DecimalPrefix(controls.txtGoto.text));
+    HistoryView v = view_;
+    v.top = bottom + (view_.top - view_.bottom);
+    v.bottom = bottom;
+    moveView(v, false);
+}
+
+void HistoryForm::IrAKeyPress(int key) {
+    if (key != KEY_RETURN) return;
+    double time;
+    const double middle = (view_.from + view_.to) / 2;
+    if (!ParseTimeText(controls.txtIrA.text, middle, offsetMinutes_, time)) {
+        SetStatus("\"" + controls.txtIrA.text + "\" no es una hora: escriba hh:mm:ss, o dd/mm/aaaa hh:mm:ss.",
+                  true);
+        return;
+    }
+    HistoryView v = view_;
+    v.from = time - (view_.to - view_.from) / 2;
+    v.to = time + (view_.to - view_.from) / 2;
+    moveView(v, true);
 }
 
 void HistoryForm::SetView(const HistoryView& v) {
@@ -464,8 +543,10 @@ void HistoryForm::PictureMouseMove(float x, float y) {
         side[3] = {dragX0_, y, dragX0_, dragY0_, true};
     }
     const float span = static_cast<float>(view_.to - view_.from);
-    controls.Line2 = {0, y, span, y, true};
-    controls.Line3 = {x, view_.top, x, view_.bottom, true};
+    if (controls.chkEjes.checked) {
+        controls.Line2 = {0, y, span, y, true};
+        controls.Line3 = {x, view_.top, x, view_.bottom, true};
+    }
     const double time = view_.from + static_cast<double>(x);
     // The nearest sample among the curves: nearest in time on each, then nearest in value.
     std::string value = "-";
@@ -516,7 +597,7 @@ void HistoryForm::PictureMouseUp(int button, float x, float y) {
     zoomed.to = view_.from + std::max(x, dragX0_);
     zoomed.top = std::max(y, dragY0_);
     zoomed.bottom = std::min(y, dragY0_);
-    pushView();
+    pushView(view_);
     SetView(zoomed);
     saveSettings();
 }
@@ -527,6 +608,11 @@ void HistoryForm::hidePointer() {
 }
 
 void HistoryForm::BackgroundMouseMove() { hidePointer(); }
+
+void HistoryForm::SetEjes(bool checked) {
+    controls.chkEjes.checked = checked;
+    if (!checked) controls.Line2.visible = controls.Line3.visible = false;
+}
 
 void HistoryForm::SetViewXYBox(bool checked) {
     controls.chkViewXYBox.checked = checked;

@@ -34,10 +34,28 @@ constexpr int HISTORY_FOLLOW_MS = 1000;
 constexpr int HISTORY_COLUMNS = TwipsToPixels(GRAPH_AREA_WIDTH);
 // The coordinate box, wider than the graph's for a time of day.
 constexpr int HISTORY_BOX_WIDTH = 1200;
-// The right-hand column of controls, the status line below the picture.
+// The right-hand column of controls; below the picture the band of the Y and X frames, then the
+// status line.
 constexpr int HISTORY_SIDE_LEFT = 7380;
 constexpr int HISTORY_SIDE_WIDTH = 2760;
-constexpr int HISTORY_STATUS_TOP = GRAPH_AREA_HEIGHT + SCALE_H_HEIGHT - 15 + 60;
+constexpr int HISTORY_FRAMES_TOP = GRAPH_AREA_HEIGHT + SCALE_H_HEIGHT - 15 + 60;
+constexpr int HISTORY_FRAMES_HEIGHT = 960;
+constexpr int HISTORY_STATUS_TOP = HISTORY_FRAMES_TOP + HISTORY_FRAMES_HEIGHT + 60;
+
+// The spin buttons of the Y and X frames, as the trend graph has them: Y scrolled by 10, 100 and
+// 1000 and narrowed or widened by 10 and 100 at each edge; X, a time axis, widened or narrowed
+// twice over about its middle and scrolled by a tenth of the view or by the whole view.
+enum HistorySpin {
+    HS_XSCALE,
+    HS_X10,
+    HS_X100,
+    HS_Y10,
+    HS_Y100,
+    HS_Y1K,
+    HS_YSCALE10,
+    HS_YSCALE100,
+    HISTORY_SPIN_COUNT
+};
 
 struct ProgressBar {
     int value = 0;  // 0..100
@@ -59,7 +77,12 @@ struct HistoryWindowControls {
     Button cmdZoomBack{"Atrás", false};
     Button cmdExportar{"Exportar...", false};
     CheckBox chkAutoShift{"Autodesp.", true};
+    CheckBox chkEjes{"Ver ejes", true};
     CheckBox chkViewXYBox{"Ver coordenadas", true};
+    Frame Frame1{" Y "};
+    Frame Frame2{" X "};
+    TextBox txtGoto{"0"};  // the view's bottom edge, as the graph's GOTO
+    TextBox txtIrA{""};    // a time to centre the view on
     std::array<ComboBox, HISTORY_CURVE_COUNT> cboCurva{};
     Label lbEstado{"Ningún registro abierto."};
     bool statusProblem = false;  // the status tells what went wrong: shown in red
@@ -102,6 +125,13 @@ public:
     void SetCurve(int i, int listIndex);
     void SetAutoShift(bool checked) { controls.chkAutoShift.checked = checked; }
     void SetViewXYBox(bool checked);
+    void SetEjes(bool checked);
+    void SpinUp(HistorySpin spin);
+    void SpinDown(HistorySpin spin);
+    void SetGotoText(const std::string& text) { controls.txtGoto.text = text; }
+    void GotoKeyPress(int key);
+    void SetIrAText(const std::string& text) { controls.txtIrA.text = text; }
+    void IrAKeyPress(int key);
     void PictureMouseDown(int button, float x, float y);
     void PictureMouseMove(float x, float y);
     void PictureMouseUp(int button, float x, float y);
@@ -133,8 +163,10 @@ private:
     void fillCurveLists();
     HistoryView wholeView() const;
     void drawScales();
+    void spin(HistorySpin spin, int direction);
+    void moveView(const HistoryView& v, bool remembered);
     void drawCurves();
-    void pushView();
+    void pushView(const HistoryView& v);
     void saveSettings() const;
     void loadSettings();
     std::string settingsKey() const;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "record/record_csv.h"
 
 namespace visor {
 
@@ -77,6 +80,22 @@ Civil CivilOf(double localMs) {
     return c;
 }
 
+// A number of one or two digits (four for a year) at the start of `text`, taken off it.
+bool TakeNumber(std::string_view& text, std::size_t most, int& value) {
+    std::size_t n = 0;
+    value = 0;
+    while (n < text.size() && n < most && text[n] >= '0' && text[n] <= '9')
+        value = value * 10 + (text[n++] - '0');
+    text.remove_prefix(n);
+    return n > 0;
+}
+
+bool Take(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
 int DecimalsFor(std::int64_t step) {
     if (step >= SECOND) return 0;
     if (step >= 100) return 1;
@@ -142,6 +161,30 @@ TimeTicks TimeScaleTicks(double from, double to, int offsetMinutes, int maxLabel
         ticks.large.push_back({t, TimeText(t, offsetMinutes, decimals, withDate)});
     });
     return ticks;
+}
+
+bool ParseTimeText(const std::string& typed, double dayOf, int offsetMinutes, double& utcMs) {
+    std::string_view text = typed;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    Civil day = CivilOf(LocalMs(dayOf, offsetMinutes));
+    if (text.find('/') != std::string_view::npos) {
+        if (!TakeNumber(text, 2, day.day) || !Take(text, '/') || !TakeNumber(text, 2, day.month) ||
+            !Take(text, '/') || !TakeNumber(text, 4, day.year) || !Take(text, ' '))
+            return false;
+        while (Take(text, ' ')) {
+        }
+        if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31 || day.year < 1970) return false;
+    }
+    int hour, minute, second = 0;
+    if (!TakeNumber(text, 2, hour) || !Take(text, ':') || !TakeNumber(text, 2, minute)) return false;
+    if (Take(text, ':') && !TakeNumber(text, 2, second)) return false;
+    if (!text.empty() || hour > 23 || minute > 59 || second > 59) return false;
+    const long long days =
+        DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day));
+    const double local = static_cast<double>(((days * 24 + hour) * 60 + minute) * 60 + second) * 1000.0;
+    utcMs = local - offsetMinutes * 60000.0;
+    return true;
 }
 
 }  // namespace visor

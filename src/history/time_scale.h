@@ -29,5 +29,8 @@ TimeTicks TimeScaleTicks(double from, double to, int offsetMinutes, int maxLabel
 std::string TimeText(double utcMs, int offsetMinutes, int decimals, bool withDate);
 // "24/12/2026".
 std::string DateText(double utcMs, int offsetMinutes);
+// A time typed to go to: "hh:mm", "hh:mm:ss", or either after a date "dd/mm/aaaa", as ms since
+// 1970 UTC; without a date, on the local day of `dayOf`. False when the text is no such time.
+bool ParseTimeText(const std::string& text, double dayOf, int offsetMinutes, double& utcMs);
 
 }  // namespace visor

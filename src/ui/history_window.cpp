@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include "ui/bind.h"
 #include "ui/geometry.h"
 #include "ui/picture_box.h"
+#include "ui/up_down_button.h"
 
 namespace visor {
 
@@ -116,13 +119,54 @@ HistoryWindow::HistoryWindow(HistoryForm& history, ViewRefresh& views, QWidget* 
                       [this, i](int index) { history_.SetCurve(i, index); });
     }
     chkAutoShift_ = Place(new QCheckBox(Q(c.chkAutoShift.caption), this), "chkAutoShift", L, 4000, W, 255);
-    chkViewXYBox_ = Place(new QCheckBox(Q(c.chkViewXYBox.caption), this), "chkViewXYBox", L, 4290, W, 255);
+    chkEjes_ = Place(new QCheckBox(Q(c.chkEjes.caption), this), "chkEjes", L, 4270, W, 255);
+    chkViewXYBox_ = Place(new QCheckBox(Q(c.chkViewXYBox.caption), this), "chkViewXYBox", L, 4540, W, 255);
     connectToCore(chkAutoShift_, &QCheckBox::clicked, [this](bool on) { history_.SetAutoShift(on); });
+    connectToCore(chkEjes_, &QCheckBox::clicked, [this](bool on) { history_.SetEjes(on); });
     connectToCore(chkViewXYBox_, &QCheckBox::clicked, [this](bool on) { history_.SetViewXYBox(on); });
-    lbXY_ = Place(new QLabel(this), "lbXY", L, 4620, W, 540);
+    lbXY_ = Place(new QLabel(this), "lbXY", L, 4860, W, 540);
     lbXY_->setFrameStyle(QFrame::Box | QFrame::Plain);
     lbXY_->setAlignment(Qt::AlignCenter);
     lbXY_->setWordWrap(true);
+
+    // Below the picture, the graph's Y and X frames: the same spin buttons, GOTO for the bottom
+    // edge, and on the time axis a time to go to.
+    const auto spin = [this](QWidget* frame, const char* name, HistorySpin which, Qt::Orientation orientation,
+                             int left, int top, int width, int height) {
+        auto* arrows = Place(new UpDownButton(frame, orientation), name, left, top, width, height);
+        connectToCore(arrows, &UpDownButton::up, [this, which] { history_.SpinUp(which); });
+        connectToCore(arrows, &UpDownButton::down, [this, which] { history_.SpinDown(which); });
+    };
+    constexpr int F = HISTORY_FRAMES_TOP, FH = HISTORY_FRAMES_HEIGHT;
+    frame1_ = Place(new QGroupBox(Q(c.Frame1.caption), this), "Frame1", 60, F, 3000, FH);
+    Place(new QLabel(QStringLiteral("GOTO"), frame1_), "lbGoto", 60, 180, 735, 195);
+    txtGoto_ = Place(new QLineEdit(Q(c.txtGoto.text), frame1_), "txtGoto", 60, 420, 735, 285);
+    connectToCore(txtGoto_, &QLineEdit::textEdited,
+                  [this](const QString& t) { history_.SetGotoText(t.toStdString()); });
+    connectToCore(txtGoto_, &QLineEdit::returnPressed, [this] { history_.GotoKeyPress(KEY_RETURN); });
+    Place(new QLabel(QStringLiteral("1K"), frame1_), "lbY1K", 900, 180, 360, 195);
+    Place(new QLabel(QStringLiteral("100"), frame1_), "lbY100", 1320, 180, 360, 195);
+    Place(new QLabel(QStringLiteral("10"), frame1_), "lbY10", 1740, 180, 360, 195);
+    spin(frame1_, "spY100", HS_Y1K, Qt::Vertical, 900, 375, 300, 480);
+    spin(frame1_, "spY10", HS_Y100, Qt::Vertical, 1320, 375, 300, 480);
+    spin(frame1_, "spY1", HS_Y10, Qt::Vertical, 1740, 375, 300, 480);
+    Place(new QLabel(QStringLiteral("SCALE"), frame1_), "lbYScale", 2220, 180, 720, 195);
+    spin(frame1_, "spYScale10", HS_YSCALE100, Qt::Vertical, 2220, 375, 300, 480);
+    spin(frame1_, "spYScale", HS_YSCALE10, Qt::Vertical, 2640, 375, 300, 480);
+
+    frame2_ = Place(new QGroupBox(Q(c.Frame2.caption), this), "Frame2", 3120, F, L - 3180, FH);
+    Place(new QLabel(QStringLiteral("Ir a"), frame2_), "lbIrA", 60, 180, 1740, 195);
+    txtIrA_ = Place(new QLineEdit(Q(c.txtIrA.text), frame2_), "txtIrA", 60, 420, 1740, 285);
+    txtIrA_->setPlaceholderText(QStringLiteral("dd/mm/aaaa hh:mm:ss"));
+    connectToCore(txtIrA_, &QLineEdit::textEdited,
+                  [this](const QString& t) { history_.SetIrAText(t.toStdString()); });
+    connectToCore(txtIrA_, &QLineEdit::returnPressed, [this] { history_.IrAKeyPress(KEY_RETURN); });
+    Place(new QLabel(QStringLiteral("SCALE"), frame2_), "lbXScale", 1920, 180, 600, 195);
+    Place(new QLabel(QStringLiteral("100%"), frame2_), "lbX100", 2640, 180, 600, 195);
+    Place(new QLabel(QStringLiteral("10%"), frame2_), "lbX10", 3360, 180, 600, 195);
+    spin(frame2_, "spXScale", HS_XSCALE, Qt::Horizontal, 1920, 420, 600, 300);
+    spin(frame2_, "spX10", HS_X100, Qt::Horizontal, 2640, 420, 600, 300);
+    spin(frame2_, "spX1", HS_X10, Qt::Horizontal, 3360, 420, 600, 300);
 
     lbEstado_ = Place(new QLabel(this), "lbEstado", 60, HISTORY_STATUS_TOP, L - 120, 300);
     lbEstado_->setTextFormat(Qt::PlainText);
@@ -166,7 +210,12 @@ void HistoryWindow::refreshWidgets() {
     Apply(cmdExportar_, c.cmdExportar);
     Apply(cmdCancelar_, c.cmdCancelar);
     Apply(chkAutoShift_, c.chkAutoShift);
+    Apply(chkEjes_, c.chkEjes);
     Apply(chkViewXYBox_, c.chkViewXYBox);
+    Apply(frame1_, c.Frame1);
+    Apply(frame2_, c.Frame2);
+    Apply(txtGoto_, c.txtGoto);
+    Apply(txtIrA_, c.txtIrA);
     for (int i = 0; i < HISTORY_CURVE_COUNT; ++i)
         Apply(cboCurva_[static_cast<std::size_t>(i)], c.cboCurva[static_cast<std::size_t>(i)]);
     const QString xy = TwoLines(c.lbXY.caption);

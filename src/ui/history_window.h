@@ -1,6 +1,7 @@
 // The window "Registro" over the core's HistoryForm: the trend graph's black drawing area and
 // scale strips (picture boxes the core draws on), the eight curve lists in the curves' colours,
-// the buttons, the switches, the read-out, the floating coordinate box, and the status line with
+// the buttons, the switches, the read-out, the floating coordinate box, the graph's Y and X frames
+// of spin buttons below the picture with its GOTO and a time to go to, and the status line with
 // the reading's progress bar and "Cancelar". Every widget event goes to one HistoryForm operation.
 #pragma once
 
@@ -13,7 +14,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -52,7 +55,12 @@ private:
     QPushButton* cmdZoomBack_ = nullptr;
     QPushButton* cmdExportar_ = nullptr;
     QCheckBox* chkAutoShift_ = nullptr;
+    QCheckBox* chkEjes_ = nullptr;
     QCheckBox* chkViewXYBox_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QLineEdit* txtGoto_ = nullptr;
+    QLineEdit* txtIrA_ = nullptr;
     std::array<QComboBox*, HISTORY_CURVE_COUNT> cboCurva_{};
     QLabel* lbEstado_ = nullptr;
     QProgressBar* prgLectura_ = nullptr;

@@ -5,9 +5,12 @@
 // the view come back with the file.
 #include "ui/history_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "temp_dir.h"
 #include "ui/picture_box.h"
 #include "ui/program_fonts.h"
+#include "ui/up_down_button.h"
 
 using namespace visor;
 
@@ -110,6 +114,7 @@ private slots:
     void theCurvesAndTheViewComeBackWithTheFile();
     void severalDaysAreOneCurveDatedOnTheAxis();
     void cancelKeepsWhatWasRead();
+    void theFramesOfTheGraphMoveTheView();
 };
 
 void HistoryWindowTest::aFailedReadIsAGapOnScreen() {
@@ -341,6 +346,94 @@ void HistoryWindowTest::cancelKeepsWhatWasRead() {
     QVERIFY(cancel->isHidden());
     QVERIFY(h.form.store().rowCount() > 0 && h.form.store().rowCount() < values.size());
     QVERIFY2(h.status().startsWith(QStringLiteral("Lectura cancelada")), qPrintable(h.status()));
+}
+
+// The graph's Y and X frames below the picture: the spin buttons scroll and scale the view, GOTO
+// sets its bottom edge, "Ir a" centres it on a time ("Atrás" goes back), and "Ver ejes" hides
+// the crosshair.
+void HistoryWindowTest::theFramesOfTheGraphMoveTheView() {
+    Harness h;
+    std::vector<int> values(61);
+    for (int i = 0; i < 61; ++i) values[static_cast<std::size_t>(i)] = i * 10;
+    const std::string path = h.folder + "/visor-20261222-130000-panel1.csv";
+    Write(path, Recording(values));
+    h.open({path});
+    const HistoryView start = h.form.view();
+    const double span = start.to - start.from, middle = (start.from + start.to) / 2;
+    const auto arrow = [&](const char* name, bool up) {
+        auto* spin = h.window.findChild<UpDownButton*>(QString::fromLatin1(name));
+        QVERIFY2(spin, name);
+        QTest::mouseClick(up ? spin->upButton() : spin->downButton(), Qt::LeftButton);
+        h.views.refreshAll();
+    };
+    // Y: up by 100, then by 1000 and back, then narrowed by 10 at each edge.
+    arrow("spY10", true);
+    QCOMPARE(h.form.view().top, start.top + 100);
+    QCOMPARE(h.form.view().bottom, start.bottom + 100);
+    arrow("spY100", true);
+    arrow("spY100", false);
+    arrow("spY10", false);
+    QCOMPARE(h.form.view(), start);
+    arrow("spYScale", true);
+    QCOMPARE(h.form.view().top, start.top - 10);
+    QCOMPARE(h.form.view().bottom, start.bottom + 10);
+    arrow("spYScale", false);
+    // X: twice as wide about the middle and back, then a tenth later.
+    arrow("spXScale", true);
+    QCOMPARE(h.form.view().to - h.form.view().from, 2 * span);
+    QCOMPARE((h.form.view().from + h.form.view().to) / 2, middle);
+    arrow("spXScale", false);
+    QCOMPARE(h.form.view(), start);
+    arrow("spX1", true);
+    QCOMPARE(h.form.view().from, start.from + span / 10);
+    arrow("spX1", false);
+    // Nothing of this is a view to go back to.
+    QVERIFY(!h.form.controls.cmdZoomBack.enabled);
+
+    // GOTO: the bottom edge at 50, the height kept; the curve drawn where its values now fall.
+    auto* gotoBox = h.window.findChild<QLineEdit*>(QStringLiteral("txtGoto"));
+    QVERIFY(gotoBox);
+    gotoBox->selectAll();
+    QTest::keyClicks(gotoBox, QStringLiteral("50"));
+    QTest::keyClick(gotoBox, Qt::Key_Return);
+    h.views.refreshAll();
+    QCOMPARE(h.form.view().bottom, 50.0f);
+    QCOMPARE(h.form.view().top - h.form.view().bottom, start.top - start.bottom);
+    h.onlyFirstCurve();
+    QVERIFY(ColourNear(h.picture()->image(), h.at(NOON_UTC + 40000.0, 400), CURVE0, 2));
+
+    // "Ir a" 13:00:10 local, noon and ten seconds UTC: the view's middle, the width kept.
+    auto* timeBox = h.window.findChild<QLineEdit*>(QStringLiteral("txtIrA"));
+    QVERIFY(timeBox);
+    QTest::keyClicks(timeBox, QStringLiteral("13:00:10"));
+    QTest::keyClick(timeBox, Qt::Key_Return);
+    h.views.refreshAll();
+    QCOMPARE((h.form.view().from + h.form.view().to) / 2, NOON_UTC + 10000.0);
+    QCOMPARE(h.form.view().to - h.form.view().from, span);
+    QVERIFY(h.form.controls.cmdZoomBack.enabled);
+    const HistoryView there = h.form.view();
+    // A text that is no time says so, and the view stays.
+    timeBox->clear();
+    QTest::keyClicks(timeBox, QStringLiteral("25:00"));
+    QTest::keyClick(timeBox, Qt::Key_Return);
+    h.views.refreshAll();
+    QCOMPARE(h.form.view(), there);
+    QVERIFY2(h.status().contains(QStringLiteral("no es una hora")), qPrintable(h.status()));
+    QVERIFY(h.form.controls.statusProblem);
+    h.form.ZoomBack();
+    QCOMPARE(h.form.view().from, start.from);
+
+    // "Ver ejes": the crosshair follows the pointer only while it is ticked.
+    h.form.PictureMouseMove(1000, 100);
+    QVERIFY(h.form.controls.Line2.visible && h.form.controls.Line3.visible);
+    auto* axes = h.window.findChild<QCheckBox*>(QStringLiteral("chkEjes"));
+    QVERIFY(axes && axes->isChecked());
+    QTest::mouseClick(axes, Qt::LeftButton, {}, QPoint(5, axes->height() / 2));
+    QVERIFY(!h.form.controls.chkEjes.checked);
+    QVERIFY(!h.form.controls.Line2.visible && !h.form.controls.Line3.visible);
+    h.form.PictureMouseMove(2000, 200);
+    QVERIFY(!h.form.controls.Line2.visible && !h.form.controls.Line3.visible);
+    QVERIFY(h.form.controls.lbInd.visible);
 }
 
 QTEST_MAIN(HistoryWindowTest)

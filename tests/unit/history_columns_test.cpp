@@ -144,5 +144,40 @@ TEST(HistoryTimeScale, TicksFallOnRoundLocalTimes) {
     EXPECT_TRUE(TimeScaleTicks(NOON_UTC, NOON_UTC, 0, 5).large.empty());
 }
 
+// What "Ir a" takes: a time of the day the view shows, or on a date given before it, in the
+// recording's local time (here UTC+1: noon UTC is 13:00).
+TEST(HistoryTimeScale, ATimeToGoToIsReadInTheLocalTime) {
+    const double HOUR = 3600000.0;
+    const struct {
+        const char* text;
+        double expected;  // -1: no time
+    } cases[] = {
+        {"13:00", NOON_UTC},
+        {"13:00:30", NOON_UTC + 30000},
+        {"  3:05 ", NOON_UTC - 10 * HOUR + 5 * 60000},
+        {"00:00:00", NOON_UTC - 13 * HOUR},
+        {"23/12/2026 01:30", NOON_UTC + 12.5 * HOUR},
+        {"1/1/2027 13:00:00", NOON_UTC + 10 * 24 * HOUR},
+        {"24:00", -1},
+        {"13:60", -1},
+        {"13", -1},
+        {"13:00:", -1},
+        {"13:00 h", -1},
+        {"32/12/2026 13:00", -1},
+        {"23/12/2026", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double at = 0;
+        // The view's middle on 22/12 at 18:00 local.
+        const bool read = ParseTimeText(c.text, NOON_UTC + 5 * HOUR, 60, at);
+        EXPECT_EQ(read, c.expected >= 0);
+        if (read) {
+            EXPECT_EQ(at, c.expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace visor::test

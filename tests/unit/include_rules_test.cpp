@@ -142,8 +142,9 @@ const std::map<std::string, std::set<std::string>>& SinkIncluders() {
         return files;
     };
     static const std::map<std::string, std::set<std::string>> sinks = {
-        {"record", with({"ui/record_window.h", "program/headless.h", "program/headless.cpp",
-                         "history/recording_reader.cpp", "history/history_form.cpp"})},
+        {"record",
+         with({"ui/record_window.h", "program/headless.h", "program/headless.cpp",
+               "history/recording_reader.cpp", "history/history_form.cpp", "history/time_scale.cpp"})},
         {"history", with({"ui/history_window.h"})},
         {"publish", with({"ui/publish_window.h"})},
     };
