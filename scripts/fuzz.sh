@@ -15,9 +15,9 @@ case "$seconds" in '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number, no
 input_timeout=${FUZZ_INPUT_TIMEOUT:-10}
 
 bash "$root/scripts/install-packages.sh" clang libclang-rt-14-dev
-# No build type: the flags below are the whole optimisation (-O1 keeps the sanitizers' reports
+# Build type None: the flags below are the whole optimisation (-O1 keeps the sanitizers' reports
 # exact and runs several times faster than unoptimised code).
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVISOR_FUZZ=ON -DCMAKE_BUILD_TYPE= \
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVISOR_FUZZ=ON -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 if [ $# -gt 0 ]; then
   targets="$*"

@@ -16,10 +16,14 @@ constexpr long long BYTES_PER_MB = 1024LL * 1024;
 
 // "1 fila", "1.234.567 filas": thousands grouped by a point, as Spanish writes them.
 std::string Rows(long long rows) {
-    std::string digits = Decimal(rows);
-    for (int at = static_cast<int>(digits.size()) - 3; at > (rows < 0 ? 1 : 0); at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ".");
-    return digits + (rows == 1 ? " fila" : " filas");
+    const std::string digits = Decimal(rows);
+    const std::size_t sign = rows < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
+    }
+    return grouped + (rows == 1 ? " fila" : " filas");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -52,9 +53,11 @@ Bytes Hex(const char* text) {
 }
 
 Bytes LongFrame(int id, int command, int block, const Bytes& data = Bytes(16, 0)) {
-    Bytes frame{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(command),
-                static_cast<std::uint8_t>(block)};
-    frame.insert(frame.end(), data.begin(), data.end());
+    Bytes frame(3 + data.size());
+    frame[0] = static_cast<std::uint8_t>(id);
+    frame[1] = static_cast<std::uint8_t>(command);
+    frame[2] = static_cast<std::uint8_t>(block);
+    std::copy(data.begin(), data.end(), frame.begin() + 3);
     frame.push_back(XorOf(frame));
     return frame;
 }

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -89,9 +90,9 @@ TEST_P(FullDisk, TheGoodFileStaysWholeAndNothingIsLeftBeside) {
         std::string error;
         EXPECT_TRUE(ReplaceFileContent(file.string(), Bytes(100, 'C'), c.keepOldTail, error)) << error;
     });
-    Bytes expected(100, 'C');
-    if (c.keepOldTail && c.way != Way::NewFile)
-        expected.insert(expected.end(), good.begin() + 100, good.end());
+    // The new bytes, over the start of the old ones where their tail is kept.
+    Bytes expected = c.keepOldTail && c.way != Way::NewFile ? good : Bytes(100, 'C');
+    std::fill(expected.begin(), expected.begin() + 100, 'C');
     EXPECT_EQ(ReadFile(file), expected);
 }
 
