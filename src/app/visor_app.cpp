@@ -14,7 +14,7 @@ namespace visor {
 
 VisorApp::VisorApp(SerialPort& serialPort, EventLoop& events, Desktop& desktop, std::string programDirectory,
                    std::string settingsPath)
-    : graphs(events, desktop, settings, panelData),
+    : graphs(events, desktop, settings),
       link(serialPort, events, desktop, settings, panelData, graphs.message),
       files(settings, panelData, desktop),
       mainForm(settings, panelData, files.equNames, graphs.graph, link.acquisition, link.port, *this,

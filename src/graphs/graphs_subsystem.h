@@ -27,24 +27,28 @@ namespace visor {
 constexpr int GRAPH_TIMER_START_MS = 1000;
 
 struct GraphsSubsystem {
-    GraphsSubsystem(EventLoop& events, Desktop& desktop, AppSettings& settings, const PanelData& panelData)
+    GraphsSubsystem(EventLoop& events, Desktop& desktop, AppSettings& settings)
         : message(events, desktop),
           channel(graph, settings),
           acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })),
-          displays{LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[0]),
-                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[1]),
-                   LargeDisplay(events, panelData, LARGE_DISPLAY_RECTS[2])},
+          displays{LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[0]),
+                   LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[1]),
+                   LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[2])},
           graphSettings(graph),
           trend(graph, graphSettings, *acquisitionTimer, desktop, settings) {}
 
     Timer& tmrAdq() { return *acquisitionTimer; }
 
     // The trend graph hears the panel refreshes, the names the panels show and the graph's own
-    // channel.
+    // channel; the large displays hear what each panel holds.
     void ConnectGraph(PanelView& view, const MainWindowControls& panels, const PanelData& panelData,
                       Acquisition& acquisition) {
         connections.push_back(
             view.panelShown.connect([this](const PanelReading& reading) { trend.panelShown(reading); }));
+        connections.push_back(view.panelHeld.connect([this](const PanelReading& reading) {
+            if (reading.panel >= 0 && reading.panel < LARGE_DISPLAY_PANELS)
+                heldReadings[reading.panel] = reading;
+        }));
         connections.push_back(
             view.namesRewritten.connect([this](int p) { graphSettings.RefreshBindingLists(p); }));
         graphSettings.setPanels(&panels);
@@ -56,6 +60,7 @@ struct GraphsSubsystem {
     MessageForm message;
     GraphChannelTask channel;
     std::unique_ptr<Timer> acquisitionTimer;
+    HeldReadings heldReadings{};                             // the large displays' source
     std::array<LargeDisplay, LARGE_DISPLAY_COUNT> displays;  // frmNG, frmNG2, frmNG3
     // The trend graph with its settings window, which lives for the whole run.
     GraphSettings graphSettings;

@@ -1,13 +1,11 @@
 #include "graphs/large_display.h"
 
-#include <cstdio>
-
 namespace visor {
 
 namespace {
 
 constexpr int ITEM_COUNT = 16;
-constexpr int PANEL_CHOICES = 3;
+constexpr int PANEL_CHOICES = LARGE_DISPLAY_PANELS;
 
 ComboBox NumberList(int count) {
     ComboBox list;
@@ -18,18 +16,8 @@ ComboBox NumberList(int count) {
 
 }  // namespace
 
-std::string LargeDisplayText(const PanelData& panelData, int panel, int item, bool byteOnly, bool hex) {
-    const auto& bytes = panelData[panel];
-    // Each element holds one byte.
-    unsigned v = static_cast<unsigned>(bytes[item]) & 0xFF;
-    if (!byteOnly && item + 1 < ITEM_COUNT) v += 256 * (static_cast<unsigned>(bytes[item + 1]) & 0xFF);
-    char text[16];
-    std::snprintf(text, sizeof text, hex ? "%X h" : "%u", v);
-    return text;
-}
-
-LargeDisplay::LargeDisplay(EventLoop& events, const PanelData& panelData, Rect rect)
-    : panelData_(panelData), rect_(rect), timer_(events.createTimer([this] { LargeDisplayTick(); })) {
+LargeDisplay::LargeDisplay(EventLoop& events, const HeldReadings& readings, Rect rect)
+    : readings_(readings), rect_(rect), timer_(events.createTimer([this] { LargeDisplayTick(); })) {
     controls.window.rect = rect_;
 }
 
@@ -63,7 +51,7 @@ void LargeDisplay::SelectPanel(int index) {
 
 void LargeDisplay::LargeDisplayTick() {
     if (!controls.window.exists) return;
-    controls.lbD.caption = LargeDisplayText(panelData_, controls.cbPanel.listIndex, controls.cbItem.listIndex,
+    controls.lbD.caption = LargeDisplayText(readings_[controls.cbPanel.listIndex], controls.cbItem.listIndex,
                                             controls.chkByte.checked, controls.chkHex.checked);
 }
 

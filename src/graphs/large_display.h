@@ -1,20 +1,25 @@
-// A large display: one byte or word of the panel data in big digits, to be read from a distance.
-// Each of the three windows has its own panel, item and byte/word and decimal/hexadecimal
-// choices and reads panelData on its own timer, outside the acquisition loop, so it shows
-// whatever the loop or the editor last put there.
+// A large display: one byte or word of a panel in big digits, to be read from a distance. Each of
+// the three windows has its own panel, item and byte/word and decimal/hexadecimal choices and, on
+// its own timer outside the acquisition loop, shows the reading each panel last held (the panel
+// view's panelHeld: the last good read, edit or fill), the same reading the grid shows.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "forms/controls.h"
-#include "link/panel_data.h"
 #include "platform/event_loop.h"
+#include "reading/panel_reading.h"
 
 namespace visor {
 
 constexpr int LARGE_DISPLAY_COUNT = 3;
 constexpr int LARGE_DISPLAY_TICK_MS = 333;
+constexpr int LARGE_DISPLAY_PANELS = 3;
+
+// The reading each panel holds now, by panel 0..2; all zeros before the first.
+using HeldReadings = std::array<PanelReading, LARGE_DISPLAY_PANELS>;
 
 // Where each display's window comes up, by display number 0..2 (frmNG, frmNG2, frmNG3).
 constexpr Rect LARGE_DISPLAY_RECTS[LARGE_DISPLAY_COUNT] = {
@@ -32,14 +37,9 @@ struct LargeDisplayWindowControls {
     bool operator==(const LargeDisplayWindowControls&) const = default;
 };
 
-// The text of the big label for item `item` (0..15) of data source `panel`: the byte alone, or
-// the word it starts (low byte first; item 15 has no high byte), in decimal or as upper-case
-// hexadecimal followed by " h".
-std::string LargeDisplayText(const PanelData& panelData, int panel, int item, bool byteOnly, bool hex);
-
 class LargeDisplay {
 public:
-    LargeDisplay(EventLoop& events, const PanelData& panelData, Rect rect);
+    LargeDisplay(EventLoop& events, const HeldReadings& readings, Rect rect);
     LargeDisplay(const LargeDisplay&) = delete;  // its timer calls back into this object
     LargeDisplay& operator=(const LargeDisplay&) = delete;
 
@@ -59,7 +59,7 @@ public:
     LargeDisplayWindowControls controls;
 
 private:
-    const PanelData& panelData_;
+    const HeldReadings& readings_;
     Rect rect_;
     std::unique_ptr<Timer> timer_;
 };

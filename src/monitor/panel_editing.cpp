@@ -225,6 +225,7 @@ void PanelEditing::FillBytes(int p) {
         panelData_[p][k] = static_cast<std::int16_t>(n);
         panel.grDatos.at(k + 1, 2) = panel.txtFillByte.text;
     }
+    view_.DataFilled(p);
 }
 
 void PanelEditing::FillWords(int p) {
@@ -236,6 +237,7 @@ void PanelEditing::FillWords(int p) {
         storeWord(panelData_[p], k, n);
         panel.grDatos.at(k + 1, 3) = panel.txtFillWord.text;
     }
+    view_.DataFilled(p);
 }
 
 void PanelEditing::FillByteTextChanged(int p, const std::string& text) {

@@ -43,19 +43,27 @@ void PanelView::InitGrids() {
 
 void PanelView::RefreshSource(int source) {
     if (source >= 0 && source < PANEL_COUNT) {
-        PanelReading reading;
-        reading.panel = source;
-        reading.controller = settings_.panelStation[source];
-        reading.base = settings_.panelBase[source];
-        reading.shown = true;
-        for (int k = 0; k < 16; ++k) reading.bytes[k] = panelData_[source][k];
-        reading.format = FormatOf(source, reading.base);
-        reading.values = ShownValues(reading.bytes, reading.format);
-        reading.names = NamesAt(reading.base);
-        show(reading);
+        show(readingOfData(source));
     } else if (source == SOURCE_PERIPHERAL_STATUS) {
         sourceRefreshed(SOURCE_PERIPHERAL_STATUS);
     }
+}
+
+PanelReading PanelView::readingOfData(int p) const {
+    PanelReading reading;
+    reading.panel = p;
+    reading.controller = settings_.panelStation[p];
+    reading.base = settings_.panelBase[p];
+    reading.shown = true;
+    for (int k = 0; k < 16; ++k) reading.bytes[k] = panelData_[p][k];
+    reading.format = FormatOf(p, reading.base);
+    reading.values = ShownValues(reading.bytes, reading.format);
+    reading.names = NamesAt(reading.base);
+    return reading;
+}
+
+void PanelView::DataFilled(int p) {
+    if (p >= 0 && p < PANEL_COUNT) panelHeld(readingOfData(p));
 }
 
 void PanelView::PanelExchanged(const PanelExchange& e) {
@@ -137,6 +145,7 @@ void PanelView::show(const PanelReading& reading) {
     grid.row = savedRow;
     sourceRefreshed(reading.panel);
     panelShown(reading);
+    panelHeld(reading);
 }
 
 void PanelView::FillAddressColumn(int panel) {

@@ -4,7 +4,8 @@
 // names as they stand; a good read is drawn from it, and panelRead announces it to the recording,
 // the publishing and whatever follows the reads. A refresh without a read (the editor's) draws the
 // reading of panelData's row. Each redrawn panel's reading goes to panelShown (the trend graph
-// takes its samples there); sourceRefreshed tells the peripheral status window of source 5.
+// takes its samples there), and with each fill to panelHeld (the large displays); sourceRefreshed tells the
+// peripheral status window of source 5.
 #pragma once
 
 #include <array>
@@ -33,6 +34,8 @@ public:
     void InitGrids();
     // Redraws a data source from panelData: a panel's columns 1..3, or the peripheral status (5).
     void RefreshSource(int source);
+    // The fill buttons wrote panel p's bytes: their reading goes to panelHeld.
+    void DataFilled(int panel);
     // A read of a panel ended: its reading is built, a good one drawn, and announced.
     void PanelExchanged(const PanelExchange& exchange);
     // The formats, marks and graph link panel p has now, for a block at `base`, and the names of
@@ -51,6 +54,9 @@ public:
     Signal<const PanelReading&> panelRead;
     // Panel reading.panel's grid now shows this reading (after a good read or an edit).
     Signal<const PanelReading&> panelShown;
+    // The bytes panel reading.panel holds now: after each shown reading (good read or edit) and
+    // after a fill, which writes the bytes and redraws one column only.
+    Signal<const PanelReading&> panelHeld;
     // Source 0..2 (a panel) or 5 (the peripheral status) was redrawn.
     Signal<int> sourceRefreshed;
     // The names shown for a panel were rewritten: its address changed, names were loaded or one
@@ -59,6 +65,7 @@ public:
     Signal<int> namesRewritten;
 
 private:
+    PanelReading readingOfData(int panel) const;  // of panelData's row, as the panel stands
     void show(const PanelReading& reading);
 
     AppSettings& settings_;

@@ -2,6 +2,8 @@
 // these functions.
 #include "reading/panel_reading.h"
 
+#include <cstdio>
+
 #include "reading/cell_texts.h"
 
 namespace visor {
@@ -42,6 +44,14 @@ RowTexts ReadingRowTexts(const PanelReading& reading, int k) {
         texts.word = WordCellText(reading.values[k].value_or(0), reading.format.wordHex);
     }
     return texts;
+}
+
+std::string LargeDisplayText(const PanelReading& reading, int item, bool byteOnly, bool hex) {
+    unsigned v = static_cast<unsigned>(reading.bytes[item]) & 0xFF;
+    if (!byteOnly && item + 1 < 16) v += 256 * (static_cast<unsigned>(reading.bytes[item + 1]) & 0xFF);
+    char text[16];
+    std::snprintf(text, sizeof text, hex ? "%X h" : "%u", v);
+    return text;
 }
 
 }  // namespace visor

@@ -2,8 +2,8 @@
 // address, whether the read was good (and why not, or why it is in doubt), the 16 bytes, the
 // display flags the panel had for it, the 16 values as the panel shows them and the names of the
 // addresses. The panel view builds it once per exchange (monitor/panel_view.h) and announces it;
-// the grid's cell texts, the trend graph's samples, the recording's columns and the published
-// values are all made from it by the rules below, so they cannot disagree.
+// the grid's cell texts, the trend graph's samples, the large displays' digits, the recording's
+// columns and the published values are all made from it by the rules below, so they cannot disagree.
 #pragma once
 
 #include <array>
@@ -74,5 +74,11 @@ struct RowTexts {
     std::optional<std::string> word;
 };
 RowTexts ReadingRowTexts(const PanelReading& reading, int k);
+
+// The big label of a large display on item `item` (0..15) of a reading: the byte alone, or the
+// word it starts (low byte first, all 16 bits whatever the region; item 15 has no high byte), in
+// decimal or as upper-case hexadecimal followed by " h". The display's own switches choose the
+// format, not the panel's.
+std::string LargeDisplayText(const PanelReading& reading, int item, bool byteOnly, bool hex);
 
 }  // namespace visor

@@ -118,7 +118,8 @@ private slots:
         QVERIFY(!panels->isEditable());
     }
 
-    // The widest texts the big label can get, through the real path: panel data, "HEX", a tick.
+    // The widest texts the big label can get, through the real path: the panel's reading, "HEX", a
+    // tick.
     void everyCaptionFits() {
         LargeDisplayWindow& w = h->open(0);
         auto* big = Must<QLabel>(w, "lbD");
@@ -149,6 +150,7 @@ private slots:
         QCOMPARE(big->text(), QStringLiteral("00000"));
         h->app.panelData[0][0] = 0xFF;
         h->app.panelData[0][1] = 0xFF;
+        h->app.mainForm.view.RefreshSource(0);  // the panel shows them, as after an edit
         h->runUntil(333);
         QCOMPARE(big->text(), QStringLiteral("65535"));
         checkBig();
@@ -176,6 +178,7 @@ private slots:
         LargeDisplayWindow& w = h->open(1);
         h->app.panelData[2][1] = 0x34;
         h->app.panelData[2][2] = 0x12;
+        h->app.mainForm.view.RefreshSource(2);
         auto* items = Must<QComboBox>(w, "cbItem");
         auto* panels = Must<QComboBox>(w, "cbPanel");
         QTest::keyClick(items, Qt::Key_Down);
@@ -201,6 +204,7 @@ private slots:
     void closingForgetsTheChoicesAndReopeningStartsAfresh() {
         LargeDisplayWindow& w = h->open(2);
         h->app.panelData[0][0] = 9;
+        h->app.mainForm.view.RefreshSource(0);
         QTest::keyClick(Must<QComboBox>(w, "cbItem"), Qt::Key_Down);
         QTest::mouseClick(Must<QCheckBox>(w, "chkHex"), Qt::LeftButton);
         h->runUntil(333);

@@ -1,5 +1,6 @@
 // The large displays: the text of the big label as a table, each window's life on the simulated
-// clock, and three windows over a running application that follow the panels.
+// clock, and three windows over a running application that follow the panels' readings (the
+// reading table test checks them for every panel format: panel_reading_test.cpp).
 #include "graphs/large_display.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,11 @@ class LargeDisplayTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LargeDisplayTextTest, ShowsTheChosenValueInItsFormat) {
     const TextCase& c = GetParam();
-    PanelData data{};
-    // Noise around the chosen bytes, on the same panel and on the others.
-    for (auto& row : data)
-        for (auto& b : row) b = 0x5A;
-    data[c.panel][16] = 0x77;  // never written by the loop; it must not leak into item 15
-    for (auto [k, v] : c.bytes) data[c.panel][k] = static_cast<std::int16_t>(v);
-    EXPECT_EQ(LargeDisplayText(data, c.panel, c.item, c.byteOnly, c.hex), c.expected);
+    PanelReading reading;
+    reading.panel = c.panel;
+    reading.bytes.fill(0x5A);  // noise around the chosen bytes
+    for (auto [k, v] : c.bytes) reading.bytes[k] = v;
+    EXPECT_EQ(LargeDisplayText(reading, c.item, c.byteOnly, c.hex), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
 class LargeDisplayTest : public ::testing::Test {
 protected:
     FakeEventLoop loop;
-    PanelData data{};
-    LargeDisplay display{loop, data, LARGE_DISPLAY_RECTS[1]};
+    HeldReadings held{};
+    LargeDisplay display{loop, held, LARGE_DISPLAY_RECTS[1]};
 
     void setWord(int panel, int k, int value) {
-        data[panel][k] = static_cast<std::int16_t>(value & 0xFF);
-        data[panel][k + 1] = static_cast<std::int16_t>(value >> 8);
+        held[panel].bytes[k] = value & 0xFF;
+        held[panel].bytes[k + 1] = value >> 8;
     }
     void expectFreshWindow() const {
         const LargeDisplayWindowControls& c = display.controls;
@@ -90,7 +89,7 @@ TEST_F(LargeDisplayTest, OpensOnItemZeroOfPanelZeroAndRefreshesThreeTimesASecond
     loop.runUntil(1000 + 333);
     EXPECT_EQ(display.controls.lbD.caption, "4660");
 
-    // Whatever is in the panel data now shows at the next tick, not before.
+    // Whatever the panel holds now shows at the next tick, not before.
     setWord(0, 0, 1234);
     loop.runUntil(1000 + 665);
     EXPECT_EQ(display.controls.lbD.caption, "4660");
@@ -216,6 +215,24 @@ TEST_F(LargeDisplaysInTheAppTest, APanelSwitchedOffKeepsShowingItsLastValues) {
     EXPECT_EQ(display(0).controls.lbD.caption, "16");
     // The value the other panels are reading is not mixed in.
     EXPECT_EQ(app.panelData[0][0], 0x10);
+}
+
+// The fill buttons write the panel's bytes without a read: the displays show them at their next
+// tick, as the grid does.
+TEST_F(LargeDisplaysInTheAppTest, AFillShowsAtTheNextTick) {
+    app.ShowLargeDisplay(0);
+    display(0).SelectPanel(2);
+    display(0).SelectItem(4);
+    PanelControls& panel = app.mainForm.controls.panels[2];
+    panel.txtFillWord.text = "-2";
+    app.mainForm.editing.FillWords(2);
+    loop.runUntil(loop.nowMs() + LARGE_DISPLAY_TICK_MS);
+    EXPECT_EQ(panel.grDatos.at(5, 3), "-2");
+    EXPECT_EQ(display(0).controls.lbD.caption, "65534");
+    panel.txtFillByte.text = "7";
+    app.mainForm.editing.FillBytes(2);
+    loop.runUntil(loop.nowMs() + LARGE_DISPLAY_TICK_MS);
+    EXPECT_EQ(display(0).controls.lbD.caption, "1799");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // One reading, many sinks: the value each row shows, by the reading's rules and through the whole
-// program on the simulated clock: the grid, the trend graph's samples, the recording's CSV row
-// (read back with Python's csv module) and the published JSON message agree for every format, and
-// a reply that named another controller or block is marked doubtful in the file and on the broker.
+// program on the simulated clock: the grid, the trend graph's samples, the large display's digits,
+// the recording's CSV row (read back with Python's csv module) and the published JSON message
+// agree for every format, and a reply that named another controller or block is marked doubtful
+// in the file and on the broker.
 #include "reading/panel_reading.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,19 @@ const FormatCase CASES[] = {
      "65"},
 };
 
+// The large displays' digits of ROWS in each of their own formats: they take the reading's bytes,
+// the panel's formats and marks do not change them, so these hold in every case of the table.
+struct LargeDigits {
+    bool byteOnly, hex;
+    std::array<const char*, 5> texts;  // of ROWS
+};
+const LargeDigits LARGE_DIGITS[] = {
+    {false, false, {"65535", "16895", "32833", "65233", "254"}},
+    {false, true, {"FFFF h", "41FF h", "8041 h", "FED1 h", "FE h"}},
+    {true, false, {"255", "255", "65", "209", "254"}},
+    {true, true, {"FF h", "FF h", "41 h", "D1 h", "FE h"}},
+};
+
 class OneReadingEverywhere : public AppFixture {
 protected:
     OneReadingEverywhere() {
@@ -217,6 +231,8 @@ TEST_F(OneReadingEverywhere, TheGridTheGraphTheFileAndTheBrokerShowTheSameValues
     PanelControls& panel = app.mainForm.controls.panels[0];
     std::vector<nlohmann::json> messages;
     std::vector<std::array<std::string, 17>> gridBytes, gridWords;
+    LargeDisplay& display = app.graphs.displays[0];
+    app.ShowLargeDisplay(0);
 
     for (std::size_t n = 0; n < std::size(CASES); ++n) {
         const FormatCase& c = CASES[n];
@@ -245,6 +261,30 @@ TEST_F(OneReadingEverywhere, TheGridTheGraphTheFileAndTheBrokerShowTheSameValues
         }
         gridBytes.push_back(bytes);
         gridWords.push_back(words);
+
+        // The large display, on each row in each of its formats.
+        for (const LargeDigits& digits : LARGE_DIGITS) {
+            display.SetByte(digits.byteOnly);
+            display.SetHex(digits.hex);
+            for (int i = 0; i < 5; ++i) {
+                display.SelectItem(ROWS[i]);
+                display.LargeDisplayTick();
+                EXPECT_EQ(display.controls.lbD.caption, digits.texts[i])
+                    << "row " << ROWS[i] << (digits.byteOnly ? ", byte" : ", word")
+                    << (digits.hex ? ", hex" : "");
+            }
+        }
+        // Where the panel shows the words as the display does, the two read the same.
+        if (c.base < 576 && !c.signedWords && c.markedRow < 0) {
+            for (int i = 0; i < 4; ++i) {
+                display.SetByte(false);
+                display.SetHex(c.wordHex);
+                display.SelectItem(ROWS[i]);
+                display.LargeDisplayTick();
+                EXPECT_EQ(display.controls.lbD.caption,
+                          std::string(c.wordTexts[i]) + (c.wordHex ? " h" : ""));
+            }
+        }
 
         // The broker.
         nlohmann::json message;
