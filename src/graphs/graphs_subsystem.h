@@ -30,7 +30,9 @@ struct GraphsSubsystem {
     GraphsSubsystem(EventLoop& events, Desktop& desktop, AppSettings& settings)
         : message(events, desktop),
           channel(graph, settings),
-          acquisitionTimer(events.createTimer([this] { graph.SampleDue(); })),
+          // Its tick only marks a sample due, which the next panel refresh takes: nothing on screen
+          // changes with it, so it wakes no refresh of the windows.
+          acquisitionTimer(events.createWaitTimer([this] { graph.SampleDue(); })),
           displays{LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[0]),
                    LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[1]),
                    LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[2])},

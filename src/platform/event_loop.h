@@ -30,8 +30,9 @@ public:
     virtual void keepWaiting() { waitForEvents(); }
     // A periodic timer, stopped at creation; onTick runs on every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
-    // The same for a timer whose tick only sets a flag that a wait in progress looks at (the link
-    // timer): it changes nothing on screen, so the event loop need not refresh the views for it.
+    // The same for a timer whose tick only sets a flag that later work looks at (the link timer's
+    // for the wait in progress, the acquisition timer's for the graph's next sample): it changes
+    // nothing on screen, so the event loop need not refresh the views for it.
     virtual std::unique_ptr<Timer> createWaitTimer(std::function<void()> onTick) {
         return createTimer(std::move(onTick));
     }
