@@ -115,6 +115,12 @@ void DigitsLabel::compose(QImage::Format opaqueFormat) {
                  : nullptr;
     boxColour_ = under.color();
     picture_ = QImage(size() * ratio, format);
+    for (const QChar c : std::as_const(alphabet_)) {
+        if (boxes_)
+            box(c);
+        else
+            glyph(c);
+    }
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::transparent);
     QPainter painter(&picture_);

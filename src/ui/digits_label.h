@@ -21,6 +21,10 @@ namespace visor {
 class DigitsLabel : public QLabel {
 public:
     explicit DigitsLabel(QWidget* parent = nullptr);
+    // The characters its values are made of: their pictures are drawn with the label's first
+    // picture (when its window is first painted), not while a value comes in. Drawing one of these
+    // glyphs costs some 200 times a repaint.
+    void setAlphabet(const QString& characters) { alphabet_ = characters; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +46,7 @@ private:
     Glyphs* glyphs_ = nullptr;
     Glyphs* boxes_ = nullptr;  // over one opaque colour (boxColour_); nullptr otherwise
     QColor boxColour_;
+    QString alphabet_;
 };
 
 }  // namespace visor

@@ -21,6 +21,7 @@ DigitsLabel* MakeValueLabel(QWidget* window) {
     value->setMargin(0);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     value->setFont(MonoFont(LARGE_DIGITS_PIXELS));
+    value->setAlphabet(QStringLiteral("0123456789ABCDEF h"));  // decimal, or hexadecimal and " h"
     return value;
 }
 
