@@ -5,7 +5,6 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <optional>
 
 namespace visor {
 
@@ -64,30 +63,41 @@ void DigitsLabel::paintEvent(QPaintEvent* event) {
                       QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));
 }
 
-// Brings the picture to a new text by redrawing the characters that differ, counted from the
-// right end; false when the characters do not keep their places (advances of different widths).
-bool DigitsLabel::redrawChanged() {
-    const QString shown = text();
-    if (shown == pictureText_) return true;
+void DigitsLabel::setDigits(const QString& digits) {
+    if (digits == digits_) return;
+    // Before the first picture the widths are not known; the first paint draws it all anyway.
+    const std::optional<QRect> changed = picture_.isNull() ? std::nullopt : changedArea(digits_, digits);
+    digits_ = digits;
+    update(changed ? *changed : contentsRect());
+}
+
+std::optional<QRect> DigitsLabel::changedArea(const QString& before, const QString& now) {
     const qreal ratio = devicePixelRatioF();
     const QRect area = contentsRect();
     QRect changed;
     int right = area.right() + 1;
-    for (qsizetype i = shown.size() - 1, j = pictureText_.size() - 1; i >= 0 || j >= 0; --i, --j) {
-        const QChar now = i >= 0 ? shown[i] : QChar();
-        const QChar before = j >= 0 ? pictureText_[j] : QChar();
-        const int width = static_cast<int>(glyph(i >= 0 ? now : before).width() / ratio);
-        if (i >= 0 && j >= 0 && glyph(before).width() != glyph(now).width()) return false;
-        if (i < 0 || j < 0 || now != before)
-            changed |= QRect(right - width, area.top(), width, area.height());
+    for (qsizetype i = now.size() - 1, j = before.size() - 1; i >= 0 || j >= 0; --i, --j) {
+        const QChar c = i >= 0 ? now[i] : QChar();
+        const QChar was = j >= 0 ? before[j] : QChar();
+        const int width = static_cast<int>(glyph(i >= 0 ? c : was).width() / ratio);
+        if (i >= 0 && j >= 0 && glyph(was).width() != glyph(c).width()) return std::nullopt;
+        if (i < 0 || j < 0 || c != was) changed |= QRect(right - width, area.top(), width, area.height());
         right -= width;
     }
-    changed &= area;
+    return changed & area;
+}
+
+// Brings the picture to the new value by redrawing the characters that differ; false when they
+// do not keep their places.
+bool DigitsLabel::redrawChanged() {
+    if (digits_ == pictureText_) return true;
+    const std::optional<QRect> changed = changedArea(pictureText_, digits_);
+    if (!changed) return false;
     QPainter painter(&picture_);
-    painter.setClipRect(changed);
-    painter.fillRect(changed, background());
-    pictureText_ = shown;
-    drawCharacters(painter, changed);
+    painter.setClipRect(*changed);
+    painter.fillRect(*changed, background());
+    pictureText_ = digits_;
+    drawCharacters(painter, *changed);
     return true;
 }
 
@@ -129,7 +139,7 @@ void DigitsLabel::compose(QImage::Format opaqueFormat) {
     const QRect area = contentsRect();
     painter.setClipRect(area);
     drawCharacters(painter, area);
-    pictureText_ = text();
+    pictureText_ = digits_;
 }
 
 void DigitsLabel::drawCharacters(QPainter& painter, const QRect& within) {
@@ -137,7 +147,7 @@ void DigitsLabel::drawCharacters(QPainter& painter, const QRect& within) {
     const QRect area = contentsRect();
     // A monospace face: every character takes the same advance, so the text is laid out by hand.
     int right = area.right() + 1;
-    const QString shown = text();
+    const QString& shown = digits_;
     if (boxes_) painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (qsizetype i = shown.size() - 1; i >= 0 && right > within.left(); --i) {
         const QImage& picture = boxes_ ? box(shown[i]) : glyph(shown[i]);

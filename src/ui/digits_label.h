@@ -6,15 +6,19 @@
 //
 // The label keeps the whole of its picture too (background, frame and characters), and a new
 // value redraws only the characters that changed in it: a repaint then copies pixels and sets no
-// glyph, and nothing beneath the label is painted first.
+// glyph, and nothing beneath the label is painted first. Its value is set with setDigits(), not
+// QLabel's setText(), which would repaint the whole label: only the changed characters' room is
+// repainted and sent to the screen.
 #pragma once
 
 #include <QChar>
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QRect>
 #include <QString>
 #include <map>
+#include <optional>
 
 namespace visor {
 
@@ -25,6 +29,9 @@ public:
     // picture (when its window is first painted), not while a value comes in. Drawing one of these
     // glyphs costs some 200 times a repaint.
     void setAlphabet(const QString& characters) { alphabet_ = characters; }
+    // The value shown.
+    void setDigits(const QString& digits);
+    const QString& digits() const { return digits_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,12 +44,16 @@ private:
     QBrush background() const;
     void compose(QImage::Format opaqueFormat);
     bool redrawChanged();
+    // Where `now` differs from `before` inside the label, counted from the right end; none when
+    // the characters do not keep their places (advances of different widths).
+    std::optional<QRect> changedArea(const QString& before, const QString& now);
     void drawCharacters(QPainter& painter, const QRect& within);
     const QImage& glyph(QChar c);
     const QImage& box(QChar c);
 
     QImage picture_;       // the label as it looks, empty until drawn or after a change of look
-    QString pictureText_;  // the text the picture shows
+    QString digits_;       // the value
+    QString pictureText_;  // the value the picture shows
     Glyphs* glyphs_ = nullptr;
     Glyphs* boxes_ = nullptr;  // over one opaque colour (boxColour_); nullptr otherwise
     QColor boxColour_;

@@ -50,7 +50,7 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
 void LargeDisplayWindow::refreshWidgets() {
     const LargeDisplayWindowControls& c = display_.controls;
     const LargeDisplayWindowControls* before = shownBefore();
-    Apply(lbD_, c.lbD);
+    lbD_->setDigits(Q(c.lbD.caption));  // in the window's colours: the value has none of its own
     Apply(label2_, c.Label2);
     Apply(label3_, c.Label3);
     if (!before || !(before->cbItem == c.cbItem)) Apply(cbItem_, c.cbItem);

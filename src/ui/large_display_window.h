@@ -35,7 +35,7 @@ private:
     void closeCommand() override { display_.Close(); }
 
     LargeDisplay& display_;
-    QLabel* lbD_ = nullptr;
+    DigitsLabel* lbD_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QComboBox* cbItem_ = nullptr;

@@ -1,7 +1,10 @@
 // The large digits label redraws only the characters a new value changes: whatever the values
-// before, what it shows must be what a label showing the new value from the start shows.
+// before, what it shows must be what a label showing the new value from the start shows, in its
+// picture and on the screen, where only the changed characters' room is repainted.
 #include "ui/digits_label.h"
 
+#include <QPaintEvent>
+#include <QScreen>
 #include <QtTest>
 
 #include "ui/geometry.h"
@@ -28,6 +31,21 @@ struct Shown {
         window.render(&image);
         return image;
     }
+};
+
+// Keeps the rectangles the label is asked to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* watched, QList<QRect>& painted) : painted_(painted) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+
+private:
+    QList<QRect>& painted_;
 };
 
 }  // namespace
@@ -60,24 +78,48 @@ private slots:
         QFETCH(QImage::Format, format);
         Shown running;
         for (const QString& value : values) {
-            running.label->setText(value);
+            running.label->setDigits(value);
             running.picture(format);
         }
         Shown fresh;
-        fresh.label->setText(values.last());
+        fresh.label->setDigits(values.last());
         QCOMPARE(running.picture(format), fresh.picture(format));
+    }
+
+    // On the screen: the window shown, each value painted as it comes, the screen's picture read
+    // back; a new last digit repaints one character's room.
+    void theScreenShowsTheNewValueRepaintingOnlyWhatChanged() {
+        const QStringList values = {"00000", "12345", "12346", "7", "FFFF h", "0 h", "65535", "65530"};
+        Shown running;
+        QList<QRect> painted;
+        PaintWatch watch(running.label, painted);
+        running.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&running.window));
+        for (const QString& value : values) {
+            painted.clear();
+            running.label->setDigits(value);
+            QTRY_VERIFY(!painted.isEmpty());
+            const QImage screen = running.window.screen()->grabWindow(running.window.winId()).toImage();
+            Shown fresh;
+            fresh.label->setDigits(value);
+            QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), fresh.picture());
+        }
+        const QRect room = running.label->contentsRect();
+        QCOMPARE(painted.size(), 1);
+        QVERIFY2(painted[0].width() * 4 < room.width(), "65535 to 65530 repaints the last digit only");
+        QCOMPARE(painted[0].right(), room.right());
     }
 
     void aNewColourRedrawsEverything() {
         Shown running;
-        running.label->setText(QStringLiteral("123"));
+        running.label->setDigits(QStringLiteral("123"));
         running.picture();
         QPalette red = running.label->palette();
         red.setColor(QPalette::WindowText, Qt::red);
         running.label->setPalette(red);
         Shown fresh;
         fresh.label->setPalette(red);
-        fresh.label->setText(QStringLiteral("123"));
+        fresh.label->setDigits(QStringLiteral("123"));
         QCOMPARE(running.picture(), fresh.picture());
     }
 };

@@ -18,6 +18,7 @@
 #include "fake_event_loop.h"
 #include "fake_serial_port.h"
 #include "platform/qt/view_refresh.h"
+#include "ui/digits_label.h"
 #include "ui/program_fonts.h"
 #include "widget_checks.h"
 
@@ -101,7 +102,7 @@ private slots:
             QCOMPARE(control->geometry(), p.rect);
             QVERIFY2(w.rect().contains(control->geometry()), p.name);
         }
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("00000"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("00000"));
         QCOMPARE(Must<QLabel>(w, "Label2")->text(), QStringLiteral("Item"));
         QCOMPARE(Must<QLabel>(w, "Label3")->text(), QStringLiteral("Panel"));
         QCOMPARE(Must<QCheckBox>(w, "chkByte")->text(), QStringLiteral("Byte"));
@@ -122,13 +123,13 @@ private slots:
     // tick.
     void everyCaptionFits() {
         LargeDisplayWindow& w = h->open(0);
-        auto* big = Must<QLabel>(w, "lbD");
+        auto* big = Must<DigitsLabel>(w, "lbD");
         QCOMPARE(big->font().family(), QLatin1String(MONO_FAMILY));
         QStringList cut;
         // What the label really draws: the ink inside its border must be as large as the
         // text's own ink, or some of it was cut off.
         auto checkBig = [&] {
-            const QString text = big->text();
+            const QString text = big->digits();
             QImage image(big->size(), QImage::Format_ARGB32);
             image.fill(Qt::white);
             big->render(&image);
@@ -147,16 +148,16 @@ private slots:
                            .arg(whole.height());
         };
         checkBig();  // "00000"
-        QCOMPARE(big->text(), QStringLiteral("00000"));
+        QCOMPARE(big->digits(), QStringLiteral("00000"));
         h->app.panelData[0][0] = 0xFF;
         h->app.panelData[0][1] = 0xFF;
         h->app.mainForm.view.RefreshSource(0);  // the panel shows them, as after an edit
         h->runUntil(333);
-        QCOMPARE(big->text(), QStringLiteral("65535"));
+        QCOMPARE(big->digits(), QStringLiteral("65535"));
         checkBig();
         QTest::mouseClick(Must<QCheckBox>(w, "chkHex"), Qt::LeftButton);
         h->runUntil(666);
-        QCOMPARE(big->text(), QStringLiteral("FFFF h"));
+        QCOMPARE(big->digits(), QStringLiteral("FFFF h"));
         checkBig();
 
         for (const char* name : {"Label2", "Label3"}) {
@@ -188,17 +189,17 @@ private slots:
         QCOMPARE(c.cbItem.listIndex, 1);
         QCOMPARE(c.cbPanel.listIndex, 2);
         h->runUntil(333);
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("4660"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("4660"));
 
         QTest::mouseClick(Must<QCheckBox>(w, "chkByte"), Qt::LeftButton);
         QTest::mouseClick(Must<QCheckBox>(w, "chkHex"), Qt::LeftButton);
         QVERIFY(c.chkByte.checked);
         QVERIFY(c.chkHex.checked);
         h->runUntil(666);
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("34 h"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("34 h"));
         // The other windows keep their own choices.
         QCOMPARE(Must<QComboBox>(other, "cbPanel")->currentIndex(), 0);
-        QCOMPARE(Must<QLabel>(other, "lbD")->text(), QStringLiteral("0"));
+        QCOMPARE(Must<DigitsLabel>(other, "lbD")->digits(), QStringLiteral("0"));
     }
 
     void closingForgetsTheChoicesAndReopeningStartsAfresh() {
@@ -208,7 +209,7 @@ private slots:
         QTest::keyClick(Must<QComboBox>(w, "cbItem"), Qt::Key_Down);
         QTest::mouseClick(Must<QCheckBox>(w, "chkHex"), Qt::LeftButton);
         h->runUntil(333);
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("0 h"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("0 h"));
 
         QVERIFY(!w.close());  // the window's close command goes to the core
         QVERIFY(!w.isVisible());
@@ -216,11 +217,11 @@ private slots:
 
         h->open(2);
         QVERIFY(w.isVisible());
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("00000"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("00000"));
         QCOMPARE(Must<QComboBox>(w, "cbItem")->currentIndex(), 0);
         QVERIFY(!Must<QCheckBox>(w, "chkHex")->isChecked());
         h->runUntil(1000);
-        QCOMPARE(Must<QLabel>(w, "lbD")->text(), QStringLiteral("9"));
+        QCOMPARE(Must<DigitsLabel>(w, "lbD")->digits(), QStringLiteral("9"));
     }
 };
 
