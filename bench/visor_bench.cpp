@@ -206,6 +206,7 @@ std::string FreshDirectory(const char* name) {
 // --startup: one start of the program from nothing to its main window shown; prints the ms.
 int RunStartup(int argc, char** argv, Clock::time_point start) {
     visor::ChooseEventDispatcher();
+    visor::ChooseDisplayTransport();
     QApplication qt(argc, argv);
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qt);
@@ -462,6 +463,7 @@ int RunTwin(const TwinOptions& o, int argc, char** argv) {
     visor::ChooseEventDispatcher();
     std::unique_ptr<QCoreApplication> qt;
     if (o.windowed) {
+        visor::ChooseDisplayTransport();
         qt = std::make_unique<QApplication>(argc, argv);
         visor::RegisterProgramFonts();
         visor::InstallSpanishTranslations(*qt);
@@ -1010,6 +1012,7 @@ int main(int argc, char** argv) {
     const double startupMs = profile || option == "--memory" ? 0 : MedianStartupMs(quick ? 3 : 7);
 
     visor::ChooseEventDispatcher();
+    visor::ChooseDisplayTransport();
     QApplication qt(argc, argv);
     visor::RegisterProgramFonts();
     visor::InstallSpanishTranslations(qt);

@@ -30,6 +30,7 @@
 // The executable has answered --help already.
 extern "C" Q_DECL_EXPORT int visor_windowed_main(int argc, char** argv) {
     visor::ChooseEventDispatcher();
+    visor::ChooseDisplayTransport();
     visor::UseProgramLocaleFromStart();
     visor::DisplayAtStart displayAtStart;  // no display: said in Spanish, not aborted in English
     QApplication qtApp(argc, argv);

@@ -209,4 +209,10 @@ void ChooseEventDispatcher() {
 #endif
 }
 
+void ChooseDisplayTransport() {
+#if defined(__linux__)
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+#endif
+}
+
 }  // namespace visor

@@ -46,4 +46,12 @@ private:
 // user's to choose.
 void ChooseEventDispatcher();
 
+// Called before the QApplication is built, by the program with windows: on X11 the windows' pixels
+// go to the display through the connection rather than through memory shared with it. With shared
+// memory Qt waits for a round trip to the display before it paints again over what it last sent,
+// and the memory panels repaint the same few cells on every exchange: the wait cost two to three
+// wake-ups of the program an exchange, more than sending the few cells' pixels does. The display
+// keeps the window's picture either way. QT_XCB_NO_MITSHM set to anything is the user's to choose.
+void ChooseDisplayTransport();
+
 }  // namespace visor
