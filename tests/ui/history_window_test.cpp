@@ -115,6 +115,7 @@ private slots:
     void severalDaysAreOneCurveDatedOnTheAxis();
     void cancelKeepsWhatWasRead();
     void theFramesOfTheGraphMoveTheView();
+    void aFileOfSeveralGigabytesIsShownAsFarAsTheLimit();
 };
 
 void HistoryWindowTest::aFailedReadIsAGapOnScreen() {
@@ -434,6 +435,28 @@ void HistoryWindowTest::theFramesOfTheGraphMoveTheView() {
     h.form.PictureMouseMove(2000, 200);
     QVERIFY(!h.form.controls.Line2.visible && !h.form.controls.Line3.visible);
     QVERIFY(h.form.controls.lbInd.visible);
+}
+
+// A file of several gigabytes (here a sparse one of 3 GB, its first rows real): its first 2 GB
+// are read, the window says so, and the file is left as it was.
+void HistoryWindowTest::aFileOfSeveralGigabytesIsShownAsFarAsTheLimit() {
+    Harness h;
+    const std::string path = h.folder + "/visor-20261222-130000-panel1.csv";
+    const std::string text = Recording({1, 2, 3});
+    Write(path, text);
+    constexpr std::uintmax_t SIZE = 3ULL << 30;
+    std::filesystem::resize_file(path, SIZE);
+    Age(path);
+    h.open({path});
+    QVERIFY2(h.status().contains(QStringLiteral("ocupa 3072 MB: se muestran sus primeros 2048 MB")),
+             qPrintable(h.status()));
+    QVERIFY(h.form.controls.statusProblem);
+    QCOMPARE(h.form.store().rowCount(), std::size_t{3});
+    QCOMPARE(std::filesystem::file_size(path), SIZE);
+    std::ifstream in(path, std::ios::binary);
+    std::string start(text.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    QCOMPARE(start, text);
 }
 
 QTEST_MAIN(HistoryWindowTest)
