@@ -26,6 +26,8 @@ const char* const COMMAND_LINE_HELP =
     "                          tiempo son las lecturas que esperan (90s, 10min, 2h; hasta 24h)\n"
     "  --broker-by-exception SEGUNDOS  publica el valor de un nombre solo cuando cambia (más que\n"
     "                          su banda muerta) y al menos cada SEGUNDOS; 0 lo apaga\n"
+    "  --discovery-prefix PREFIJO      anuncia cada nombre como un sensor de Home Assistant, con los\n"
+    "                          temas de descubrimiento PREFIJO/sensor/... (PREFIJO: homeassistant)\n"
     "  --headless          lee el controlador sin ventanas, desde el arranque hasta recibir SIGTERM\n"
     "                      o SIGINT; los errores de comunicación van a la salida de errores\n"
     "  --settings ARCHIVO  (con --headless) lee la configuración de ARCHIVO en lugar de visor.ini\n"
@@ -40,9 +42,9 @@ namespace {
 // The broker's options, all with a value.
 bool BrokerOption(const std::string& option) {
     static const char* const NAMES[] = {
-        "--broker",       "--station",      "--broker-user",        "--broker-password-file",
-        "--broker-ca",    "--broker-cert",  "--broker-key",         "--broker-qos",
-        "--broker-queue", "--topic-prefix", "--broker-by-exception"};
+        "--broker",       "--station",      "--broker-user",         "--broker-password-file",
+        "--broker-ca",    "--broker-cert",  "--broker-key",          "--broker-qos",
+        "--broker-queue", "--topic-prefix", "--broker-by-exception", "--discovery-prefix"};
     for (const char* name : NAMES)
         if (option == name) return true;
     return false;

@@ -1,6 +1,7 @@
 #include "publish/publish_settings.h"
 
 #include "platform/stored_files.h"
+#include "publish/discovery.h"
 #include "publish/topics.h"
 
 namespace visor {
@@ -29,6 +30,8 @@ bool ApplyBrokerOptions(const std::map<std::string, std::string>& given, Publish
             settings.broker = value;
         } else if (name == "station") {
             settings.station = value;
+        } else if (name == "discovery-prefix") {
+            settings.discoveryPrefix = value;
         } else if (name == "topic-prefix") {
             settings.topicPrefix = value;
         } else if (name == "broker-user") {
@@ -147,6 +150,13 @@ bool MakePublishOptions(const PublishSettings& settings, const std::string& defa
     made.queueSeconds = settings.queueSeconds;
     made.writable = settings.writable;
     made.byException = settings.byException;
+    if (!settings.discoveryPrefix.empty()) {
+        if (const std::string problem = DiscoveryPrefixProblem(settings.discoveryPrefix); !problem.empty()) {
+            error = problem;
+            return false;
+        }
+    }
+    made.discoveryPrefix = settings.discoveryPrefix;
     options = made;
     return true;
 }

@@ -26,6 +26,7 @@ struct PublishSettings {
     int queueSeconds = 0;  // > 0: the queue keeps the readings of this span (up to queueLimit messages)
     std::vector<WritableName> writable;  // none: nothing is written from the broker
     ExceptionReporting byException;      // off: every read publishes every name
+    std::string discoveryPrefix;         // Home Assistant's discovery; empty: none
 };
 
 // The longest span of readings the queue keeps: a day.

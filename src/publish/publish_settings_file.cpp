@@ -66,6 +66,7 @@ std::string EncodePublishSettings(const PublishSettings& s) {
                    {"queueSeconds", s.queueSeconds}};
     // Written only when there is one, so a file that allows nothing looks as it always did.
     if (!s.writable.empty()) object["writable"] = EncodeWritableNames(s.writable);
+    if (!s.discoveryPrefix.empty()) object["discoveryPrefix"] = s.discoveryPrefix;
     if (s.byException != ExceptionReporting{})
         object["byException"] = EncodeExceptionReporting(s.byException);
     return object.dump(2) + "\n";
@@ -79,7 +80,8 @@ bool DecodePublishSettings(const std::string& text, PublishSettings& settings, s
     }
     PublishSettings s;
     if (!Take(object, "broker", s.broker, error) || !Take(object, "station", s.station, error) ||
-        !Take(object, "topicPrefix", s.topicPrefix, error) || !Take(object, "user", s.user, error) ||
+        !Take(object, "topicPrefix", s.topicPrefix, error) ||
+        !Take(object, "discoveryPrefix", s.discoveryPrefix, error) || !Take(object, "user", s.user, error) ||
         !Take(object, "passwordFile", s.passwordFile, error) || !Take(object, "caFile", s.caFile, error) ||
         !Take(object, "certFile", s.certFile, error) || !Take(object, "keyFile", s.keyFile, error) ||
         !TakeWhole(object, "qos", 0, 1, s.qos, "0 o 1", error) ||

@@ -6,8 +6,8 @@
 //    "passwordFile":"/etc/visor/linea1.pw","caFile":"","certFile":"","keyFile":"",
 //    "qos":1,"queueLimit":10000,"queueSeconds":0}
 // queueSeconds > 0 keeps the readings of that many seconds while the broker is away. Beside
-// these, "writable" (publish/writable_names.h) and "byException" (publish/report_by_exception.h),
-// written only when they hold something.
+// these, "writable" (publish/writable_names.h), "byException" (publish/report_by_exception.h) and
+// "discoveryPrefix" (publish/discovery.h), written only when they hold something.
 // Missing members keep their defaults; a member of the wrong kind or a file that is no JSON
 // object is refused with the cause, and the file is left as it is.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "publish/discovery.h"
+
 namespace visor {
 
 Publisher::Publisher(BrokerClient& client, EventLoop& events, CommErrorLog& errorLog)
@@ -72,6 +74,8 @@ void Publisher::brokerConnected() {
             now.push_back(healthMessage(controller, health));
             health.pending = false;
         }
+    if (!options_.discoveryPrefix.empty())
+        for (const auto& [name, controller] : discovered_) now.push_back(discoveryMessage(name, controller));
     client_.Publish(std::move(now));
     if (!takeoverSaid_ && (outageLogged_ || (everConnected_ && droppedInOutage_ > 0))) {
         std::string line = "conectado de nuevo con el broker " + shownBroker();
@@ -290,9 +294,34 @@ void Publisher::trackHealth(const PanelReading& reading) {
     }
 }
 
+BrokerMessage Publisher::discoveryMessage(const std::string& name, int controller) const {
+    // Id 0: outside the queue, as the health; every connection sends them all again.
+    return {0, DiscoveryTopic(options_.discoveryPrefix, options_.topics(), name),
+            DiscoveryConfig(options_.topics(), name, controller, options_.qos), options_.qos, true};
+}
+
+void Publisher::discover(const PanelReading& reading, std::vector<BrokerMessage>& configs) {
+    if (options_.discoveryPrefix.empty()) return;
+    for (const std::string& name : reading.names) {
+        // A name whose own topic MQTT cannot carry has no values to show.
+        if (name.empty() || !NameMakesTopic(options_.topics(), name) ||
+            DiscoveryTopic(options_.discoveryPrefix, options_.topics(), name).size() > MQTT_LONGEST_TOPIC)
+            continue;
+        const auto [known, added] = discovered_.try_emplace(name, reading.controller);
+        if (!added && known->second == reading.controller) continue;
+        known->second = reading.controller;
+        configs.push_back(discoveryMessage(name, reading.controller));
+    }
+}
+
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
     trackHealth(reading);
+    // A sensor's configuration goes before its first value (and, after a change of controller,
+    // before the first value from the new one).
+    std::vector<BrokerMessage> configs;
+    discover(reading, configs);
+    if (!configs.empty() && state_ == PublishState::Connected) client_.Publish(std::move(configs));
     // Every reading has its number, so that a consumer can count what it missed.
     const long long sequence = ++sequence_;
     std::vector<Message> messages;

@@ -61,6 +61,8 @@ struct PublishOptions {
     TopicRoot topics() const { return {topicPrefix, station}; }
     // Off by default: every read publishes every name (publish/report_by_exception.h).
     ExceptionReporting byException;
+    // Home Assistant's discovery prefix (publish/discovery.h); empty: no discovery.
+    std::string discoveryPrefix;
 };
 
 enum class PublishState { Stopped, Connecting, Connected, WaitingToRetry };
@@ -129,6 +131,10 @@ private:
     // Notes the controller's state after `reading`; a change is told and, when connected, sent.
     void trackHealth(const PanelReading& reading);
     BrokerMessage healthMessage(int controller, const Health& health) const;
+    // With discovery on, the configuration of the sensor of each name a reading publishes that is
+    // new or read from another controller than before, into `configs`.
+    void discover(const PanelReading& reading, std::vector<BrokerMessage>& configs);
+    BrokerMessage discoveryMessage(const std::string& name, int controller) const;
     // Queues one reading's messages together, making room by dropping whole older readings.
     void enqueueReading(std::vector<Message> messages);
     bool clientTakes(const Message& message);
@@ -157,6 +163,9 @@ private:
     long long sequence_ = 0;        // the number of the last reading published ("seq")
     std::map<int, Health> health_;  // by controller identifier
     ExceptionFilter byException_;
+    // The names whose sensors were announced, with their controller; announced again at each
+    // connection (a broker without persistence forgets them when it restarts).
+    std::map<std::string, int> discovered_;
     // Readings were dropped: the broker may lack names' last values, so the first reading it gets
     // afterwards sends every name.
     bool sendEveryName_ = false;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -98,9 +99,10 @@ protected:
         std::filesystem::remove_all(directory);
     }
 
-    // The line: controller 1 at 9600 bit/s, its panels at 0 (the live counter), 32 and 48.
-    void startLine() {
-        sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
+    // The line: controller 1 at 9600 bit/s (and the others `controllers` names), its panels at 0
+    // (the live counter), 32 and 48.
+    void startLine(std::vector<std::string> controllers = {"--plc", "1@9600"}) {
+        sim = std::make_unique<Plcsim>(controllers);
         ASSERT_FALSE(sim->path().empty());
         setenv("VISOR_COM1", sim->path().c_str(), 1);
         app = std::make_unique<VisorApp>(port, events, desktop, directory);
@@ -235,6 +237,106 @@ TEST_F(BrokerEndToEnd, EveryPanelValueReachesTheSubscriberByPanelAndByName) {
     });
     for (const auto& m : late.messages()) EXPECT_TRUE(m.retained) << m.topic;
     for (const auto& topic : kept) EXPECT_TRUE(retained.count(topic)) << topic;
+    EXPECT_TRUE(logLines().empty());
+}
+
+// Home Assistant's discovery as a real subscriber reads it from the broker: three names, two of
+// controller 1 and one of controller 2, each field of their configurations against the topics
+// the gateway really publishes.
+TEST_F(BrokerEndToEnd, DiscoveryAnnouncesEachNameAsASensorOfItsControllersDevice) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    Subscriber values(broker.port());
+    startLine({"--plc", "1@9600", "--plc", "2@9600"});
+    app->settings.panelStation[2] = 2;
+    app->files.equNames[32] = "NIVEL";
+    app->files.equNames[34] = "CAUDAL_1";
+    app->files.equNames[48] = "temp. horno \xD1";  // code page 1252 "Ñ"
+    PublishSettings s = settingsFor(broker);
+    s.discoveryPrefix = "homeassistant";
+    startPublishing(s);
+    receiveUntil(10000, [&] {
+        return values.messagesOn(std::string(ROOT) + "equ/temp.%20horno%20%C3%91").size() >= 2 &&
+               values.messagesOn(std::string(ROOT) + "equ/NIVEL").size() >= 2;
+    });
+    // Home Assistant subscribes later: the configurations are kept for it.
+    Subscriber homeAssistant(broker.port(), "homeassistant/#");
+    const struct {
+        const char* name;
+        const char* objectId;
+        int controller;
+        const char* level;
+    } sensors[] = {
+        {"NIVEL", "NIVEL", 1, "NIVEL"},
+        {"CAUDAL_1", "CAUDAL_5F1", 1, "CAUDAL_1"},
+        {"temp. horno \xC3\x91", "temp_2E_20horno_20_C3_91", 2, "temp.%20horno%20%C3%91"},
+    };
+    const std::string node = "homeassistant/sensor/visor-l_C3_ADnea_201/";
+    ASSERT_TRUE(SpinUntil(5000, [&] {
+        for (const auto& sensor : sensors)
+            if (homeAssistant.messagesOn(node + sensor.objectId + "/config").empty()) return false;
+        return true;
+    }));
+    EXPECT_EQ(homeAssistant.messages().size(), 3u);
+    std::set<std::string> uniqueIds;
+    std::map<int, json> devices;
+    for (const auto& sensor : sensors) {
+        SCOPED_TRACE(sensor.name);
+        const auto configs = homeAssistant.messagesOn(node + sensor.objectId + "/config");
+        ASSERT_EQ(configs.size(), 1u);
+        EXPECT_TRUE(configs[0].retained);
+        const json c = json::parse(configs[0].payload);
+        const std::string state = std::string(ROOT) + "equ/" + sensor.level;
+        EXPECT_EQ(c["name"], sensor.name);
+        EXPECT_EQ(c["unique_id"], state);
+        uniqueIds.insert(c["unique_id"]);
+        // The state topic is where the values are, and the template takes the value out of them.
+        EXPECT_EQ(c["state_topic"], state);
+        ASSERT_FALSE(values.messagesOn(state).empty());
+        EXPECT_TRUE(json::parse(values.messagesOn(state).back().payload)["value"].is_number_integer());
+        EXPECT_EQ(c["value_template"], "{{ value_json.value }}");
+        EXPECT_EQ(c["json_attributes_topic"], state);
+        EXPECT_EQ(
+            c["json_attributes_template"],
+            "{{ {'time': value_json.time, 'quality': value_json.quality, 'seq': value_json.seq} | tojson }}");
+        EXPECT_EQ(c["state_class"], "measurement");
+        EXPECT_EQ(c["qos"], 1);
+        // Available while both say so: the station's status and the controller's health.
+        EXPECT_EQ(c["availability_mode"], "all");
+        ASSERT_TRUE(c["availability"].is_array());
+        ASSERT_EQ(c["availability"].size(), 2u);
+        const json& status = c["availability"][0];
+        EXPECT_EQ(status["topic"], std::string(ROOT) + "status");
+        EXPECT_EQ(status["payload_available"],
+                  values.messagesOn(std::string(ROOT) + "status").back().payload);
+        EXPECT_EQ(status["payload_not_available"], "offline");
+        EXPECT_FALSE(status.contains("value_template"));
+        const json& health = c["availability"][1];
+        const std::string healthTopic =
+            std::string(ROOT) + "controller/" + std::to_string(sensor.controller) + "/health";
+        EXPECT_EQ(health["topic"], healthTopic);
+        ASSERT_FALSE(values.messagesOn(healthTopic).empty());
+        EXPECT_EQ(json::parse(values.messagesOn(healthTopic).back().payload)["state"], "answering");
+        EXPECT_EQ(health["value_template"],
+                  "{{ 'online' if value_json.state == 'answering' else 'offline' }}");
+        EXPECT_EQ(health["payload_available"], "online");
+        EXPECT_EQ(health["payload_not_available"], "offline");
+        // One device per controller.
+        const json& device = c["device"];
+        ASSERT_TRUE(device["identifiers"].is_array());
+        ASSERT_EQ(device["identifiers"].size(), 1u);
+        EXPECT_EQ(device["identifiers"][0],
+                  std::string(ROOT) + "controller/" + std::to_string(sensor.controller));
+        EXPECT_EQ(device["name"], "línea 1 controlador " + std::to_string(sensor.controller));
+        EXPECT_EQ(device["model"], "controlador en la línea de Visor");
+        if (devices.count(sensor.controller)) {
+            EXPECT_EQ(devices[sensor.controller], device);
+        }
+        devices[sensor.controller] = device;
+        EXPECT_EQ(c["origin"]["name"], "Visor");
+    }
+    EXPECT_EQ(uniqueIds.size(), 3u);
+    EXPECT_EQ(devices.size(), 2u);
     EXPECT_TRUE(logLines().empty());
 }
 

@@ -51,6 +51,7 @@ TEST_F(PublishSettingsTest, TheFileIsJsonWithEveryChoiceAndNoPassword) {
     s.qos = 0;
     s.queueLimit = 500;
     s.topicPrefix = "planta1";
+    s.discoveryPrefix = "homeassistant";
     const std::string text = EncodePublishSettings(s);
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["broker"], "mqtts://broker:8883");
@@ -67,9 +68,12 @@ TEST_F(PublishSettingsTest, TheFileIsJsonWithEveryChoiceAndNoPassword) {
     EXPECT_EQ(back.qos, 0);
     EXPECT_EQ(back.queueLimit, 500);
     EXPECT_EQ(back.topicPrefix, "planta1");
+    EXPECT_EQ(back.discoveryPrefix, "homeassistant");
     // A file from before the prefix was a choice publishes where it always did.
     ASSERT_TRUE(DecodePublishSettings("{\"broker\":\"mqtt://b\"}", back, error)) << error;
     EXPECT_EQ(back.topicPrefix, "visor");
+    // Without discovery the file has no word of it.
+    EXPECT_FALSE(nlohmann::json::parse(EncodePublishSettings({})).contains("discoveryPrefix"));
 }
 
 TEST_F(PublishSettingsTest, MissingMembersKeepTheirDefaultsAndWrongOnesAreRefused) {
@@ -181,6 +185,11 @@ TEST_F(PublishSettingsTest, WrongChoicesAreRefusedWithTheirCause) {
          "el certificado de cliente necesita su clave, y la clave su certificado (--broker-cert y "
          "--broker-key)"},
         {{{"broker", "mqtt://b"}, {"broker-qos", "2"}}, "--broker-qos debe ser 0 o 1: 2"},
+        {{{"broker", "mqtt://b"}, {"discovery-prefix", "home assistant"}},
+         "el prefijo del descubrimiento de Home Assistant (--discovery-prefix, o \"discoveryPrefix\" en "
+         "visor-mqtt.json) solo admite letras sin acentos, cifras, \"-\", \"_\" y \".\": home assistant"},
+        {{{"discovery-prefix", "homeassistant"}},
+         "--discovery-prefix necesita --broker (o un broker en visor-mqtt.json)"},
         {{{"broker", "mqtt://b"}, {"broker-queue", "0"}}, QUEUE_ERROR "0"},
         {{{"broker", "mqtt://b"}, {"broker-queue", "25h"}}, QUEUE_ERROR "25h"},
         {{{"broker", "mqtt://b"}, {"broker-queue", "10m"}}, QUEUE_ERROR "10m"},

@@ -12,6 +12,7 @@
 #include "fake_broker_client.h"
 #include "fake_event_loop.h"
 #include "publish/broker_url.h"
+#include "publish/discovery.h"
 #include "publish/panel_message.h"
 #include "publish/panel_publishing.h"
 #include "publish/topics.h"
@@ -694,6 +695,102 @@ TEST_F(PublisherTest, ByExceptionAfterReadingsWereDroppedEveryNameGoesOnceMore) 
     client.confirmAll();
     EXPECT_EQ(ValuesOf(client, "visor/L3/equ/NIVEL"), std::vector<std::string>{"2"});
     EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"2", "2", "2"}));
+}
+
+TEST(PublishDiscovery, EachTextIsOneIdentifierHomeAssistantTakes) {
+    const struct {
+        const char* text;
+        const char* id;
+    } cases[] = {
+        {"NIVEL", "NIVEL"},
+        {"Motor1", "Motor1"},
+        {"MOTOR_1", "MOTOR_5F1"},
+        {"a-b", "a_2Db"},
+        {"temp. horno", "temp_2E_20horno"},
+        {"A\xC3\x91O", "A_C3_91O"},
+        {"a/+#", "a_2F_2B_23"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DiscoveryId(c.text), c.id);
+    }
+    EXPECT_EQ(DiscoveryTopic("homeassistant", {"visor", "planta2-ttyUSB0"}, "NIVEL"),
+              "homeassistant/sensor/visor-planta2_2DttyUSB0/NIVEL/config");
+    EXPECT_EQ(DiscoveryTopic("ha", {"planta_1", "L1"}, "a b"), "ha/sensor/planta_5F1-L1/a_20b/config");
+    EXPECT_EQ(DiscoveryPrefixProblem("homeassistant"), "");
+    EXPECT_EQ(
+        DiscoveryPrefixProblem("home/assistant"),
+        "el prefijo del descubrimiento de Home Assistant (--discovery-prefix, o \"discoveryPrefix\" en "
+        "visor-mqtt.json) solo admite letras sin acentos, cifras, \"-\", \"_\" y \".\": home/assistant");
+}
+
+TEST_F(PublisherTest, DiscoveryGoesBeforeTheValuesOncePerNameAndAgainAtEachConnection) {
+    options.discoveryPrefix = "homeassistant";
+    publisher.Start(options);
+    client.accept();
+    const std::string nivel = "homeassistant/sensor/visor-L3/NIVEL/config";
+    const std::string caudal = "homeassistant/sensor/visor-L3/CAUDAL/config";
+    auto read = [this](int controller) {
+        PanelReading r = reading(0, 5, "NIVEL");
+        r.names[2] = "CAUDAL";
+        r.controller = controller;
+        publisher.PublishReading(r);
+        client.confirmAll();
+    };
+    auto topics = [this] {
+        std::vector<std::string> sent;
+        for (const auto& m : client.sent) sent.push_back(m.topic);
+        return sent;
+    };
+    auto deviceOf = [](const std::string& config) {
+        return nlohmann::json::parse(config)["device"]["identifiers"][0].get<std::string>();
+    };
+    read(1);
+    read(1);
+    const std::vector<std::string> first{"visor/L3/status",
+                                         "visor/L3/controller/1/health",
+                                         nivel,
+                                         caudal,
+                                         "visor/L3/panel1",
+                                         "visor/L3/equ/NIVEL",
+                                         "visor/L3/equ/CAUDAL",
+                                         "visor/L3/panel1",
+                                         "visor/L3/equ/NIVEL",
+                                         "visor/L3/equ/CAUDAL"};
+    EXPECT_EQ(topics(), first);
+    for (const auto& m : client.sent)
+        if (m.topic == nivel) {
+            EXPECT_TRUE(m.retain);
+            EXPECT_EQ(m.qos, 1);
+            EXPECT_EQ(nlohmann::json::parse(m.payload)["state_topic"], "visor/L3/equ/NIVEL");
+        }
+    // The names now read from controller 4: their sensors move to its device.
+    read(4);
+    ASSERT_EQ(client.payloadsOf(nivel).size(), 2u);
+    EXPECT_EQ(deviceOf(client.payloadsOf(nivel)[0]), "visor/L3/controller/1");
+    EXPECT_EQ(deviceOf(client.payloadsOf(nivel)[1]), "visor/L3/controller/4");
+    EXPECT_EQ(nlohmann::json::parse(client.payloadsOf(nivel)[1])["availability"][1]["topic"],
+              "visor/L3/controller/4/health");
+    // A broker that restarted without its store has them all again at once.
+    client.lose();
+    loop.runUntil(loop.nowMs() + PUBLISH_FIRST_RETRY_MS);
+    const std::size_t before = client.sent.size();
+    client.accept();
+    ASSERT_GE(client.sent.size(), before + 3);
+    EXPECT_EQ(client.sent[before].topic, "visor/L3/status");
+    EXPECT_EQ(client.sent[before + 1].topic, caudal);
+    EXPECT_EQ(client.sent[before + 2].topic, nivel);
+    EXPECT_EQ(deviceOf(client.sent[before + 2].payload), "visor/L3/controller/4");
+
+    // Without discovery nothing goes under its prefix.
+    FakeBrokerClient plainClient;
+    Publisher plain(plainClient, loop, errorLog);
+    options.discoveryPrefix.clear();
+    plain.Start(options);
+    plainClient.accept();
+    plain.PublishReading(reading(0, 5, "NIVEL"));
+    for (const auto& m : plainClient.sent) EXPECT_EQ(m.topic.rfind("homeassistant/", 0), std::string::npos);
 }
 
 class PanelPublishingTest : public AppFixture {};
