@@ -92,6 +92,11 @@ std::string HeadlessRun::Prepare(const HeadlessOptions& options) {
         if (!equ.complete)
             return options.equFile + " tiene " + std::to_string(equ.linesRead) +
                    " líneas; un archivo EQU tiene " + std::to_string(EQU_FILE_LINES);
+        // A file the panels and the recording take as it is, but the broker may not.
+        EquNames table{};
+        std::copy(equ.names.begin(), equ.names.end(), table.begin());
+        if (const std::string refused = sinks_.PublishingRefusal(table); !refused.empty())
+            return options.equFile + ": " + refused;
     }
 
     const std::string& folder = options.recordDirectory;

@@ -2,6 +2,7 @@
 
 #include "publish/publish_settings.h"
 #include "publish/publish_settings_file.h"
+#include "publish/shared_names.h"
 #include "record/record_settings.h"
 
 namespace visor {
@@ -46,6 +47,8 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
     app.onShowRecording = [this] { record.form.Show(); };
     app.onShowPublishing = [this] { publish.form.Show(); };
     publish.form.showWrites(&brokerWrites);
+    // A name two addresses share is published under neither while it is shared.
+    publish.publisher.setEquNames(&app.files.equNames);
     app.onOpenHistory = [this] {
         // It opens where the recording writes.
         history.setRecordingFolder(record.form.loadSettings().folder);
@@ -60,6 +63,10 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
             history.Open({path});
         }
     };
+}
+
+std::string ProgramSinks::PublishingRefusal(const EquNames& names) const {
+    return publish.startsPublishing() ? SharedNamesProblem(names) : std::string();
 }
 
 ProgramSinks::~ProgramSinks() {

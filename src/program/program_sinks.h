@@ -43,6 +43,10 @@ public:
     ProgramSinks(const ProgramSinks&) = delete;
     ProgramSinks& operator=(const ProgramSinks&) = delete;
 
+    // Why the publishing cannot take the EQU table `names` (a name two addresses share,
+    // publish/shared_names.h), in Spanish; "" when it can, or when nothing is published from the start.
+    std::string PublishingRefusal(const EquNames& names) const;
+
     RecordSubsystem record;
     PublishSubsystem publish;
     // The requests of the broker to write the names the settings allow, served by slot 9.

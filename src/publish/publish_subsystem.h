@@ -39,6 +39,8 @@ struct PublishSubsystem {
     void Start() {
         if (options_) publisher.Start(*options_);
     }
+    // A broker is named from the start.
+    bool startsPublishing() const { return options_.has_value(); }
     PublishSubsystem(const PublishSubsystem&) = delete;
     PublishSubsystem& operator=(const PublishSubsystem&) = delete;
 

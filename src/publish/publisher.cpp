@@ -314,6 +314,24 @@ void Publisher::discover(const PanelReading& reading, std::vector<BrokerMessage>
     }
 }
 
+bool Publisher::nameShared(int address, const std::string& name) {
+    if (!equNames_) return false;
+    const std::vector<int> others = OtherAddressesNamedAs(*equNames_, address);
+    if (others.empty()) {
+        sharedNamesSaid_.erase(name);
+        return false;
+    }
+    constexpr std::size_t SAID_NAMES = 64;
+    if (sharedNamesSaid_.size() < SAID_NAMES && sharedNamesSaid_.insert(name).second) {
+        SharedName shared{name, others};
+        shared.addresses.insert(std::lower_bound(shared.addresses.begin(), shared.addresses.end(), address),
+                                address);
+        log(SharedNameText(shared) + ": no se publica en " + EquTopic(options_.topics(), name) +
+            " mientras no sea de una sola dirección; dé a cada dirección su propio nombre");
+    }
+    return true;
+}
+
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
     trackHealth(reading);
@@ -337,7 +355,7 @@ void Publisher::PublishReading(const PanelReading& reading) {
     const std::string quality = ReadingQuality(reading);
     for (int k = 0; k < 16; ++k) {
         const std::string& name = reading.names[k];
-        if (name.empty() ||
+        if (name.empty() || nameShared(reading.base + k, name) ||
             !byException_.Publishes(name, NameValue(reading, k), quality, reading.monotonicMs))
             continue;
         messages.push_back({0, 0, 0, EquTopic(options_.topics(), name), NameJson(reading, k, sequence)});

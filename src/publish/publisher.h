@@ -28,6 +28,7 @@
 #include "publish/broker_url.h"
 #include "publish/panel_message.h"
 #include "publish/report_by_exception.h"
+#include "publish/shared_names.h"
 #include "publish/topics.h"
 #include "publish/writable_names.h"
 
@@ -95,6 +96,11 @@ public:
     int retryDelayMs() const { return retryDelayMs_; }
     bool credentialsRefused() const { return credentialsRefused_; }
 
+    // The EQU table the readings' names come from. A name that two addresses share gets no value
+    // on its topic while it is shared (said once), since a value there could not say which
+    // address it is of; without a table, every name is published.
+    void setEquNames(const EquNames* names) { equNames_ = names; }
+
     // The requests of the broker (messages on the subscriptions), for the broker writes.
     std::function<void(const BrokerIncoming&)> onRequest;
     // Sends one message at once, not retained and outside the queue (an answer to a request);
@@ -135,6 +141,8 @@ private:
     // new or read from another controller than before, into `configs`.
     void discover(const PanelReading& reading, std::vector<BrokerMessage>& configs);
     BrokerMessage discoveryMessage(const std::string& name, int controller) const;
+    // True when the name of `address` is shared with another address; said once while it is.
+    bool nameShared(int address, const std::string& name);
     // Queues one reading's messages together, making room by dropping whole older readings.
     void enqueueReading(std::vector<Message> messages);
     bool clientTakes(const Message& message);
@@ -170,7 +178,9 @@ private:
     // afterwards sends every name.
     bool sendEveryName_ = false;
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
-    long long droppedInOutage_ = 0;        // since the last loss, told when the connection returns
+    const EquNames* equNames_ = nullptr;
+    std::set<std::string> sharedNamesSaid_;  // shared names said, until they are of one address again
+    long long droppedInOutage_ = 0;          // since the last loss, told when the connection returns
     bool overflowLogged_ = false;
     bool outageLogged_ = false;  // a loss or failure was logged and its end not yet
     bool everConnected_ = false;

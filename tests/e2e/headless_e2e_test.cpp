@@ -289,6 +289,10 @@ TEST_F(HeadlessProgram, TheTopicPrefixStartsEveryTopic) {
 }
 
 TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
+    // An EQU file that the panels take, but not the broker: MODO names two addresses.
+    std::string shared;
+    for (int k = 0; k < 577; ++k) shared += (k == 5 ? "MODO " : k == 37 ? "MODO" : "") + std::string("\r\n");
+    std::ofstream(directory + "/repetido.equ", std::ios::binary) << shared;
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -304,6 +308,12 @@ TEST_F(HeadlessProgram, BadOptionsAndMissingFilesEndWithStatusTwo) {
          "visor: no se puede leer " + directory + "/nada.equ: No existe el archivo o el directorio\n"},
         {{"--headless", "--settings", ini(), "--record", directory + "/nada"},
          "visor: no existe la carpeta " + directory + "/nada\n"},
+        {{"--headless", "--settings", ini(), "--equ", directory + "/repetido.equ", "--broker",
+          "mqtt://127.0.0.1:1"},
+         "visor: " + directory +
+             "/repetido.equ: el nombre MODO está en las direcciones 5 y 37. Un nombre se publica en su "
+             "propio "
+             "tema del broker y debe ser de una sola dirección: dé a cada dirección su propio nombre\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -452,6 +452,63 @@ TEST_F(PublisherTest, AFailedReadTellsItsNamesWhyAndEveryReadingHasItsNumber) {
     EXPECT_NE(nlohmann::json::parse(named[0])["time"], second["time"]);
 }
 
+// The names the broker takes: trailing blanks cut, blank ones none, and a name two or more
+// addresses share is found with all of them; entries from the word region on are never published.
+TEST(PublishSharedNames, ANameOfTwoAddressesIsFoundWithBoth) {
+    EquNames names{};
+    names[5] = "MODO ";
+    names[37] = "MODO";
+    names[40] = "NIVEL";
+    names[41] = "NIVEL     ";
+    names[300] = "NIVEL";
+    names[7] = "   ";
+    names[8] = "   ";
+    names[576] = "MODO";  // no panel shows it
+    EXPECT_EQ(SharedNames(names), (std::vector<SharedName>{{"MODO", {5, 37}}, {"NIVEL", {40, 41, 300}}}));
+    EXPECT_EQ(OtherAddressesNamedAs(names, 37), std::vector<int>{5});
+    EXPECT_TRUE(OtherAddressesNamedAs(names, 7).empty());
+    EXPECT_EQ(SharedNameText({"NIVEL", {40, 41, 300}}),
+              "el nombre NIVEL está en las direcciones 40, 41 y 300");
+    EXPECT_EQ(
+        SharedNamesProblem(names),
+        "el nombre MODO está en las direcciones 5 y 37; el nombre NIVEL está en las direcciones 40, 41 y "
+        "300. Un nombre se publica en su propio tema del broker y debe ser de una sola dirección: dé a "
+        "cada dirección su propio nombre");
+    names[37] = "MODO2";
+    names[41] = "";
+    names[300] = "NIVEL3";
+    EXPECT_EQ(SharedNamesProblem(names), "");
+}
+
+// In the program with windows the names change as the operator works: a name that two addresses
+// share gets no value on its topic, said once, and is published again once it is of one address.
+TEST_F(PublisherTest, ASharedNameIsNotPublishedWhileItIsShared) {
+    EquNames names{};
+    names[0] = "MODO";
+    names[16] = "MODO ";
+    publisher.setEquNames(&names);
+    publisher.Start(options);
+    client.accept();
+    publisher.PublishReading(reading(0, 1, "MODO"));
+    publisher.PublishReading(reading(1, 2, "MODO"));
+    publisher.PublishReading(reading(0, 3, "MODO"));
+    client.confirmAll();
+    EXPECT_TRUE(client.payloadsOf("visor/L3/equ/MODO").empty());
+    EXPECT_EQ(panelFirstBytes(), (std::vector<std::string>{"1", "2", "3"}));  // the panels go on
+    std::vector<std::string> said;
+    for (const std::string& line : errorLog.controls.List1)
+        if (line.find("MODO") != std::string::npos) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("MQTT: el nombre MODO está en las direcciones 0 y 16: no se publica en "
+                           "visor/L3/equ/MODO"),
+              std::string::npos)
+        << said[0];
+    names[16] = "OTRO";
+    publisher.PublishReading(reading(0, 4, "MODO"));
+    client.confirmAll();
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/MODO").size(), 1u);
+}
+
 TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     options.queueLimit = 5;
     publisher.Start(options);
