@@ -21,6 +21,9 @@ Publisher::~Publisher() {
 }
 
 void Publisher::Start(const PublishOptions& options) {
+    // Names published under other topics are not this connection's to clear.
+    if (options.topicPrefix != options_.topicPrefix || options.station != options_.station)
+        publishedNames_.fill({});
     options_ = options;
     options_.qos = std::clamp(options_.qos, 0, 1);
     options_.queueLimit = std::max(options_.queueLimit, 1);
@@ -332,6 +335,20 @@ bool Publisher::nameShared(int address, const std::string& name) {
     return true;
 }
 
+void Publisher::nameAt(int address, const std::string& name, std::vector<Message>& messages) {
+    std::string& last = publishedNames_[static_cast<std::size_t>(address)];
+    if (last == name) return;
+    const std::string old = std::move(last);
+    last = name;
+    if (old.empty()) return;
+    for (const std::string& other : publishedNames_)
+        if (other == old) return;
+    // Queued with the reading, so it comes after the last value the old name had. Should the name
+    // come back, its first value is news again, whatever report by exception last sent of it.
+    messages.push_back({0, 0, 0, EquTopic(options_.topics(), old), ""});
+    byException_.Forget(old);
+}
+
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
     trackHealth(reading);
@@ -354,9 +371,12 @@ void Publisher::PublishReading(const PanelReading& reading) {
     }
     const std::string quality = ReadingQuality(reading);
     for (int k = 0; k < 16; ++k) {
+        const int address = reading.base + k;
         const std::string& name = reading.names[k];
-        if (name.empty() || nameShared(reading.base + k, name) ||
-            !byException_.Publishes(name, NameValue(reading, k), quality, reading.monotonicMs))
+        const bool named = !name.empty() && !nameShared(address, name);
+        if (address >= 0 && address < PUBLISHED_NAME_ADDRESSES)
+            nameAt(address, named ? name : std::string(), messages);
+        if (!named || !byException_.Publishes(name, NameValue(reading, k), quality, reading.monotonicMs))
             continue;
         messages.push_back({0, 0, 0, EquTopic(options_.topics(), name), NameJson(reading, k, sequence)});
     }

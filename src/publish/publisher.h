@@ -14,6 +14,7 @@
 // last will. Nothing here waits on the network: the client reports back through BrokerEvents.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -143,6 +144,10 @@ private:
     BrokerMessage discoveryMessage(const std::string& name, int controller) const;
     // True when the name of `address` is shared with another address; said once while it is.
     bool nameShared(int address, const std::string& name);
+    // `address` (0..575) publishes under `name` now (none: empty). The name it published under
+    // before, renamed or cleared since, has its retained value cleared from the broker (an empty
+    // retained message, after its last value) unless another address publishes under it now.
+    void nameAt(int address, const std::string& name, std::vector<Message>& messages);
     // Queues one reading's messages together, making room by dropping whole older readings.
     void enqueueReading(std::vector<Message> messages);
     bool clientTakes(const Message& message);
@@ -180,7 +185,9 @@ private:
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
     const EquNames* equNames_ = nullptr;
     std::set<std::string> sharedNamesSaid_;  // shared names said, until they are of one address again
-    long long droppedInOutage_ = 0;          // since the last loss, told when the connection returns
+    // The name each address published under last, for the names' topics left behind.
+    std::array<std::string, PUBLISHED_NAME_ADDRESSES> publishedNames_;
+    long long droppedInOutage_ = 0;  // since the last loss, told when the connection returns
     bool overflowLogged_ = false;
     bool outageLogged_ = false;  // a loss or failure was logged and its end not yet
     bool everConnected_ = false;

@@ -49,6 +49,8 @@ public:
     // to be published; it is then the one later values are held against. Always true when off.
     bool Publishes(const std::string& name, std::optional<int> value, const std::string& quality,
                    long long monotonicMs);
+    // `name`'s topic was cleared from the broker: its next value is news.
+    void Forget(const std::string& name) { last_.erase(name); }
 
 private:
     struct Published {

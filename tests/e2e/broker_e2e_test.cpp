@@ -340,6 +340,46 @@ TEST_F(BrokerEndToEnd, DiscoveryAnnouncesEachNameAsASensorOfItsControllersDevice
     EXPECT_TRUE(logLines().empty());
 }
 
+// A subscriber that comes later finds the names as they are now on the broker: a renamed name's
+// old topic and a cleared name's topic hold no retained value.
+TEST_F(BrokerEndToEnd, ARenamedOrClearedNameLeavesNoRetainedTopicBehind) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    startLine();
+    app->files.equNames[33] = "MODO ";
+    app->files.equNames[34] = "BOMBA";
+    startPublishing(settingsFor(broker));
+    const std::string equ = std::string(ROOT) + "equ/";
+    Subscriber early(broker.port(), equ + "#");
+    ASSERT_TRUE(early.subscribed());
+    receiveUntil(20000, [&] {
+        return !early.messagesOn(equ + "MODO").empty() && !early.messagesOn(equ + "BOMBA").empty();
+    });
+    app->files.equNames[33] = "NIVEL";
+    app->files.equNames[34] = "";
+    receiveUntil(20000, [&] {
+        const auto bomba = early.messagesOn(equ + "BOMBA");
+        return !early.messagesOn(equ + "NIVEL").empty() && bomba.back().payload.empty();
+    });
+    ASSERT_TRUE(SpinUntil(5000, [&] { return publisher->waiting() == 0; }));
+
+    Subscriber late(broker.port(), equ + "#");
+    ASSERT_TRUE(late.subscribed());
+    EXPECT_TRUE(SpinUntil(5000, [&] { return !late.messagesOn(equ + "NIVEL").empty(); }));
+    SpinUntil(500, [] { return false; });  // the other retained ones, should there be any
+    std::set<std::string> topics;
+    for (const ReceivedMessage& m : late.messages()) {
+        EXPECT_TRUE(m.retained);
+        topics.insert(m.topic);
+    }
+    EXPECT_EQ(topics, std::set<std::string>{equ + "NIVEL"});
+    // The early subscriber saw MODO's last value, then its clearing.
+    const auto modo = early.messagesOn(equ + "MODO");
+    ASSERT_GE(modo.size(), 2u);
+    EXPECT_EQ(modo.back().payload, "");
+    EXPECT_NE(modo[modo.size() - 2].payload, "");
+}
+
 TEST_F(BrokerEndToEnd, AKilledGatewayIsMarkedOfflineByTheBroker) {
     MosquittoBroker broker(directory);
     ASSERT_TRUE(broker.Start());

@@ -509,6 +509,39 @@ TEST_F(PublisherTest, ASharedNameIsNotPublishedWhileItIsShared) {
     EXPECT_EQ(client.payloadsOf("visor/L3/equ/MODO").size(), 1u);
 }
 
+// A name renamed or cleared leaves no retained value behind on the broker: its topic gets an
+// empty retained message after its last value. A name that moved to another address keeps its
+// topic, fed from there.
+TEST_F(PublisherTest, ARenamedOrClearedNameClearsItsOldTopic) {
+    publisher.Start(options);
+    client.accept();
+    const auto onTopic = [this](const std::string& name) {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& s : client.sent)
+            if (s.topic == "visor/L3/equ/" + name) out.push_back({s.payload, s.retain});
+        return out;
+    };
+    publisher.PublishReading(reading(0, 1, "MODO"));
+    publisher.PublishReading(reading(0, 2, "NIVEL"));  // renamed
+    publisher.PublishReading(reading(0, 3, ""));       // cleared
+    client.confirmAll();
+    auto modo = onTopic("MODO");
+    ASSERT_EQ(modo.size(), 2u);
+    EXPECT_NE(modo[0].first, "");
+    EXPECT_EQ(modo[1], (std::pair<std::string, bool>{"", true}));
+    auto nivel = onTopic("NIVEL");
+    ASSERT_EQ(nivel.size(), 2u);
+    EXPECT_EQ(nivel[1], (std::pair<std::string, bool>{"", true}));
+
+    // BOMBA moves from address 0 to address 16: its topic stays, and is not cleared.
+    publisher.PublishReading(reading(0, 4, "BOMBA"));
+    publisher.PublishReading(reading(1, 5, "BOMBA"));
+    publisher.PublishReading(reading(0, 6, "OTRO"));
+    client.confirmAll();
+    for (const auto& [payload, retain] : onTopic("BOMBA")) EXPECT_NE(payload, "");
+    EXPECT_EQ(onTopic("BOMBA").size(), 2u);
+}
+
 TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     options.queueLimit = 5;
     publisher.Start(options);
