@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "publish/topics.h"
+#include "reading/cell_texts.h"
 #include "shared/cp1252_text.h"
 
 namespace visor {
@@ -12,8 +13,11 @@ using nlohmann::json;
 
 // The frame kind that carries a whole 16-byte block.
 constexpr std::int16_t LONG_FRAMES = 1;
-// The names are by byte address below the word region.
+// The names are by byte address below the word region, and by word number (512..575) for a word
+// of the word region.
 constexpr int NAMED_ADDRESSES = 576;
+constexpr int FIRST_REGION_WORD = 512;
+constexpr int REGION_WORDS = 64;
 
 // The value and the request's own id of a payload: a whole number, or {"value":N,"id":...}.
 bool ParseRequest(const std::string& payload, long long& value, std::string& id) {
@@ -183,9 +187,12 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
                    std::to_string(WRITE_REQUEST_INTERVAL_MS / 1000) + " s");
         return;
     }
+    const bool regionWord = entry->type == WritableType::RegionWord;
+    const int firstEntry = regionWord ? FIRST_REGION_WORD : 0;
+    const int endEntry = regionWord ? FIRST_REGION_WORD + REGION_WORDS : NAMED_ADDRESSES;
     int address = -1;
     int found = 0;
-    for (int a = 0; a < NAMED_ADDRESSES; ++a) {
+    for (int a = firstEntry; a < endEntry; ++a) {
         const std::string& equ = names_[a];
         const std::size_t end = equ.find_last_not_of(' ');
         if (end != std::string::npos && Cp1252ToUtf8(equ.substr(0, end + 1)) == name) {
@@ -193,9 +200,14 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
         }
     }
     if (found == 0) {
-        refuse(resultTopic, id, name, "el nombre " + name + " no está en la tabla EQU cargada");
+        refuse(resultTopic, id, name,
+               "el nombre " + name + " no está en la tabla EQU cargada" +
+                   (regionWord ? " entre las palabras 512 a 575" : ""));
         return;
     }
+    // A word of the word region: its low byte's address.
+    const int word = regionWord ? address : -1;
+    if (regionWord) address = WORD_REGION_BASE + 2 * (word - FIRST_REGION_WORD);
     if (found > 1) {
         refuse(resultTopic, id, name, "el nombre " + name + " está en más de una dirección de la tabla EQU");
         return;
@@ -214,7 +226,7 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
     }
     lastRequestMs_[name] = now;
     waiting_.push_back(
-        {resultTopic, name, id, entry->controller, address, entry->type, entry->isSigned, value});
+        {resultTopic, name, id, entry->controller, address, word, entry->type, entry->isSigned, value});
 }
 
 void BrokerWrites::serve(ExchangeServices& exchange) {
@@ -240,6 +252,7 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
     };
     const int k = w.address % 16;
     const auto valueOf = [&] {
+        if (w.type == WritableType::RegionWord) return RegionWord(bytes[k], bytes[k + 1]);
         long long v = bytes[k];
         if (w.type == WritableType::Word) v |= static_cast<long long>(bytes[k + 1]) << 8;
         const long long top = w.type == WritableType::Word ? 0x10000 : 0x100;
@@ -247,15 +260,20 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
         return v;
     };
     const std::string where =
-        " en el controlador " + std::to_string(w.controller) + ", dirección " + std::to_string(w.address);
+        " en el controlador " + std::to_string(w.controller) + ", " +
+        (w.word >= 0 ? "palabra " + std::to_string(w.word) + " (dirección " + std::to_string(w.address) + ")"
+                     : "dirección " + std::to_string(w.address));
     if (!readBlock()) {
         refuse(w.resultTopic, w.id, w.name,
                "no se pudo leer el bloque antes de escribir" + where + "; no se escribió nada", "failed");
         return;
     }
-    const long long unsignedValue = w.value & (w.type == WritableType::Word ? 0xFFFF : 0xFF);
+    const long long unsignedValue = w.value & (w.type == WritableType::Byte ? 0xFF : 0xFFFF);
     bytes[k] = static_cast<std::int16_t>(unsignedValue & 0xFF);
     if (w.type == WritableType::Word) bytes[k + 1] = static_cast<std::int16_t>(unsignedValue >> 8);
+    // Only the word's 14 bits change: the top two bits of its second byte stay as they were read.
+    if (w.type == WritableType::RegionWord)
+        bytes[k + 1] = static_cast<std::int16_t>((bytes[k + 1] & 0xC0) | ((unsignedValue >> 8) & 0x3F));
     f.plcId = static_cast<std::int16_t>(w.controller);
     f.frameFormat = LONG_FRAMES;
     f.block = static_cast<std::int16_t>(block);
@@ -268,6 +286,7 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
     }
     json result = {
         {"result", "written"}, {"value", w.value}, {"controller", w.controller}, {"address", w.address}};
+    if (w.word >= 0) result["word"] = w.word;
     std::string line = "escritura de " + w.name + " = " + std::to_string(w.value) + where + ": escrita";
     if (readBlock()) {
         result["readBack"] = valueOf();

@@ -3,7 +3,8 @@
 // request is checked where it comes (the name listed and found once in the EQU table, the value a
 // whole number in its range, the port open, the loop reading, no panel holding an edit of that
 // block) and then waits for slot 9 of the acquisition loop, which reads the block, changes only
-// that byte or word, writes the block and reads the value back. A request refused is never on the
+// that byte or word (in the word region only the 14 bits of the word), writes the block and reads
+// the value back. A request refused is never on the
 // line. Each request gets one answer on .../set/result (JSON, the reason in Spanish) and one line
 // of the error log. An empty message (the clearing of a retained one) is no request. A retained request is a
 // leftover on the broker and is not acted on; the same request delivered again (its "id", or the broker's
@@ -70,7 +71,8 @@ private:
         std::string name;
         std::string id;
         int controller = 1;
-        int address = 0;
+        int address = 0;  // of the (first) byte
+        int word = -1;    // the word number of a word of the word region
         WritableType type = WritableType::Byte;
         bool isSigned = false;
         long long value = 0;

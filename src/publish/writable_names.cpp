@@ -22,11 +22,12 @@ bool Whole(const json& value, long long& out) {
 }  // namespace
 
 long long LowestOf(WritableType type, bool isSigned) {
-    if (!isSigned) return 0;
+    if (!isSigned || type == WritableType::RegionWord) return 0;
     return type == WritableType::Byte ? -128 : -32768;
 }
 
 long long HighestOf(WritableType type, bool isSigned) {
+    if (type == WritableType::RegionWord) return 0x3FFF;
     if (type == WritableType::Byte) return isSigned ? 127 : 255;
     return isSigned ? 32767 : 65535;
 }
@@ -81,6 +82,24 @@ bool DecodeWritableNames(const json& settings, std::vector<WritableName>& names,
             }
             w.isSigned = s->get<bool>();
         }
+        if (const auto region = entry.find("region"); region != entry.end()) {
+            if (*region == "word") {
+                if (w.type != WritableType::Word && entry.contains("type")) {
+                    error =
+                        where +
+                        "en la región de palabras el nombre es una palabra: \"type\" es \"word\" o no se da";
+                    return false;
+                }
+                if (w.isSigned) {
+                    error = where + "las palabras de la región de palabras no tienen signo";
+                    return false;
+                }
+                w.type = WritableType::RegionWord;
+            } else if (*region != "byte") {
+                error = where + "\"region\" debe ser \"byte\" o \"word\"";
+                return false;
+            }
+        }
         long long controller = 1;
         if (const auto c = entry.find("controller");
             c != entry.end() && (!Whole(*c, controller) || controller < 0 || controller > 255)) {
@@ -112,13 +131,16 @@ bool DecodeWritableNames(const json& settings, std::vector<WritableName>& names,
 
 json EncodeWritableNames(const std::vector<WritableName>& names) {
     json list = json::array();
-    for (const WritableName& w : names)
-        list.push_back({{"name", w.name},
-                        {"controller", w.controller},
-                        {"type", w.type == WritableType::Byte ? "byte" : "word"},
-                        {"signed", w.isSigned},
-                        {"min", w.min},
-                        {"max", w.max}});
+    for (const WritableName& w : names) {
+        json entry = {{"name", w.name},
+                      {"controller", w.controller},
+                      {"type", w.type == WritableType::Byte ? "byte" : "word"},
+                      {"signed", w.isSigned},
+                      {"min", w.min},
+                      {"max", w.max}};
+        if (w.type == WritableType::RegionWord) entry["region"] = "word";
+        list.push_back(entry);
+    }
     return list;
 }
 

@@ -2,7 +2,10 @@
 // controller it is written on, whether it is a byte or a word (low byte first, as the panels
 // show it), signed or not, and the range of values allowed. Nothing else is written from the
 // broker; an empty list, the default, writes nothing and listens to no request.
-//   "writable":[{"name":"CONSIGNA","controller":1,"type":"word","signed":false,"min":0,"max":1500}]
+//   "writable":[{"name":"CONSIGNA","controller":1,"type":"word","signed":false,"min":0,"max":1500},
+//               {"name":"TEMPERATURA","region":"word","max":16383}]
+// "region":"word" names a word of the word region (WritableType::RegionWord) instead of a byte
+// address.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,7 +14,9 @@
 
 namespace visor {
 
-enum class WritableType { Byte, Word };
+// A word of the word region (RegionWord) is named by its word number, 512..575, as the column
+// "Dir" of a panel there shows it: 14 bits, the low byte and the low 6 bits of the next one.
+enum class WritableType { Byte, Word, RegionWord };
 
 struct WritableName {
     std::string name;  // as the EQU table has it, trailing blanks cut

@@ -153,5 +153,74 @@ TEST_F(BrokerWritesEndToEnd, AnAllowedRequestWritesOnlyItsByteOnceAndReadsItBack
     EXPECT_EQ(writes->refused(), 1);
 }
 
+// A word of the word region, named by its word number: the simulator's block 37 holds each byte's
+// address (its low 8 bits); only word 520's two bytes change, and the answer reads it back.
+TEST_F(BrokerWritesEndToEnd, AWordOfTheWordRegionChangesAloneAndIsReadBack) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    const std::string request = "visor/L1/equ/TEMP/set";
+    Subscriber answers(broker.port(), request + "/result");
+    ASSERT_TRUE(answers.subscribed());
+    Sender sender(broker.port());
+
+    sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
+    ASSERT_FALSE(sim->path().empty());
+    setenv("VISOR_COM1", sim->path().c_str(), 1);
+    app = std::make_unique<VisorApp>(port, events, desktop, directory);
+    app->Start();
+    const int bases[] = {0, 592, 48};  // panel 2 shows words 520..527
+    for (int p = 0; p < 3; ++p) {
+        app->settings.panelStation[p] = 1;
+        app->mainForm.addressing.SetAddressText(p, std::to_string(bases[p]));
+    }
+    app->link.frames.settings.baudRate = 9600;
+    app->link.frames.settings.timeoutExtraMs = 400;
+    app->link.port.SelectComPort(1);
+    ASSERT_TRUE(port.isOpen());
+    app->files.equNames[520] = "TEMP";
+
+    client = std::make_unique<MosquittoClient>([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    publisher = std::make_unique<Publisher>(*client, events, app->link.errorLog);
+    writes = std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames,
+                                            app->settings, app->files.equNames, events, app->link.errorLog);
+    PublishSettings settings;
+    settings.broker = broker.url();
+    settings.station = "L1";
+    settings.writable = {{"TEMP", 1, WritableType::RegionWord, false, 0, 16383}};
+    PublishOptions options;
+    std::string error;
+    ASSERT_TRUE(MakePublishOptions(settings, "host", std::nullopt, options, error)) << error;
+    publisher->Start(options);
+
+    bool sent = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!sent && publisher->state() == PublishState::Connected) {
+            sent = true;
+            sender.send(request, "12345");
+        }
+        if (!answers.messages().empty()) app->link.acquisition.RequestStop();
+    });
+    probe.start(20);
+    const Watchdog guard(LOOP_WATCHDOG_MS, [this] { app->link.acquisition.RequestStop(); });
+    app->link.acquisition.RunAcquisition();
+
+    const auto got = answers.messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(json::parse(got[0].payload), json::parse(R"({"result":"written","value":12345,"readBack":12345,
+                                                            "controller":1,"address":592,"word":520})"));
+    ASSERT_EQ(port.writes.size(), 1u);
+    const std::vector<std::uint8_t>& frame = port.writes[0];
+    EXPECT_EQ(frame[2], 37);
+    // 592 and 593 hold 0x50 and 0x51: the second keeps its top two bits (01).
+    for (int k = 0; k < 16; ++k) {
+        SCOPED_TRACE(k);
+        const int expected = k == 0 ? (12345 & 0xFF) : k == 1 ? (0x40 | (12345 >> 8)) : ((592 + k) & 0xFF);
+        EXPECT_EQ(frame[3 + k], expected);
+    }
+}
+
 }  // namespace
 }  // namespace visor::test

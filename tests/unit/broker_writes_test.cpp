@@ -24,10 +24,12 @@ TEST(WritableNames, AreReadFromTheSettingsFileWithTheirTypeAndRange) {
     std::string error;
     ASSERT_TRUE(DecodePublishSettings(R"({"broker":"mqtt://b","writable":[
         {"name":"CONSIGNA  ","controller":3,"type":"word","min":0,"max":1500},
-        {"name":"MODO","type":"byte","signed":true}]})",
+        {"name":"MODO","type":"byte","signed":true},
+        {"name":"TEMP","region":"word","max":1000}]})",
                                       s, error))
         << error;
-    ASSERT_EQ(s.writable.size(), 2u);
+    ASSERT_EQ(s.writable.size(), 3u);
+    EXPECT_EQ(s.writable[2], (WritableName{"TEMP", 1, WritableType::RegionWord, false, 0, 1000}));
     EXPECT_EQ(s.writable[0], (WritableName{"CONSIGNA", 3, WritableType::Word, false, 0, 1500}));
     EXPECT_EQ(s.writable[1], (WritableName{"MODO", 1, WritableType::Byte, true, -128, 127}));
     // Kept through the file the window writes.
@@ -56,6 +58,12 @@ TEST(WritableNames, RefuseWhatCannotBeWrittenSafely) {
         {R"({"name":"A","signed":"yes"})", "\"signed\""},
         {R"({"name":"A","controller":300})", "\"controller\""},
         {R"({"name":"A"},{"name":"A "})", "ya está en la lista"},
+        {R"({"name":"A","region":"word"})", ""},
+        {R"({"name":"A","region":"byte","type":"word"})", ""},
+        {R"({"name":"A","region":"word","type":"byte"})", "es una palabra"},
+        {R"({"name":"A","region":"word","signed":true})", "no tienen signo"},
+        {R"({"name":"A","region":"word","max":16384})", "de 0 a 16383"},
+        {R"({"name":"A","region":"bit"})", "\"region\" debe ser \"byte\" o \"word\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.writable);
@@ -303,6 +311,45 @@ TEST_F(BrokerWritesTest, TheWindowSaysWhetherWritesAreAllowedAndCountsThem) {
     publisher.Stop();
     form.RefreshState();
     EXPECT_EQ(form.controls.lbEscrituras.caption, "Escrituras desde el broker: no permitidas.");
+}
+
+// A word of the word region, named by its word number as the panel's column "Dir" shows it there:
+// only its two bytes change, and of the second only the 6 bits the word holds.
+TEST_F(BrokerWritesTest, AWordOfTheWordRegionIsWrittenAloneAndReadBack) {
+    app.files.equNames[520] = "TEMP";  // word 520: bytes 592 and 593, block 37
+    app.files.equNames[100] = "SOLO";  // a byte address, no word number
+    PublishOptions options = publisher.options();
+    options.writable.push_back({"TEMP", 1, WritableType::RegionWord, false, 0, 16383});
+    options.writable.push_back({"SOLO", 1, WritableType::RegionWord, false, 0, 16383});
+    publisher.Start(options);
+    client.accept();
+    for (int k = 0; k < 16; ++k) controller.blocks[256 + 37][k] = static_cast<std::uint8_t>(0xC0 | k);
+    requestAt(500, "TEMP", R"({"value":1000,"id":"w"})");
+    requestAt(600, "SOLO", "1");
+    requestAt(700, "TEMP", "16384");
+    runUntil(4000);
+
+    const auto writesSent = sentWith(CMD_WRITE_BLOCK);
+    ASSERT_EQ(writesSent.size(), 1u);
+    const std::vector<std::uint8_t>& frame = writesSent[0].bytes;
+    EXPECT_EQ(frame[2], 37);
+    for (int k = 0; k < 16; ++k) {
+        SCOPED_TRACE(k);
+        const int expected = k == 0 ? (1000 & 0xFF) : k == 1 ? (0xC0 | (1000 >> 8)) : (0xC0 | k);
+        EXPECT_EQ(frame[3 + k], expected);
+    }
+    // The request out of range is answered at once, the written one once it had its turn.
+    const auto answers = answersOf("TEMP");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(answers[0]["reason"].get<std::string>().find("(0 a 16383)"), std::string::npos);
+    EXPECT_EQ(answers[1], json::parse(R"({"result":"written","value":1000,"readBack":1000,"controller":1,
+                                          "address":592,"word":520,"id":"w"})"));
+    ASSERT_EQ(answersOf("SOLO").size(), 1u);
+    EXPECT_EQ(answersOf("SOLO")[0]["reason"],
+              "el nombre SOLO no está en la tabla EQU cargada entre las palabras 512 a 575");
+    EXPECT_EQ(brokerLines().back(),
+              "MQTT: escritura de TEMP = 1000 en el controlador 1, palabra 520 (dirección 592): escrita, "
+              "leída 1000");
 }
 
 TEST(BrokerWritesOff, NothingWritableSubscribesToNothing) {
