@@ -10,6 +10,21 @@ namespace visor {
 namespace {
 // The folder of a file's path, with its last separator: where the side files live.
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("/\\") + 1); }
+
+RecordedWrite ToRecordedWrite(const BrokerWriteAnswer& a) {
+    RecordedWrite w;
+    w.wallClockMs = a.wallClockMs;
+    w.name = a.name;
+    w.controller = a.controller;
+    w.address = a.address;
+    w.word = a.word;
+    w.value = a.value;
+    w.result = a.result == "written" ? WRITE_DONE : a.result == "failed" ? WRITE_FAILED : WRITE_REFUSED;
+    w.readBack = a.readBack;
+    w.reason = a.reason;
+    w.id = a.id;
+    return w;
+}
 }  // namespace
 
 bool PublishingSetupAtStart(const std::string& iniPath, const std::map<std::string, std::string>& given,
@@ -39,7 +54,10 @@ ProgramSinks::ProgramSinks(VisorApp& app, EventLoop& events, Desktop& desktop, B
       history(events, desktop, FolderOf(app.settingsPath()) + HISTORY_SETTINGS_FILE_NAME),
       app_(app),
       // The recording's last lines reach the disk before the end, which runs no destructor.
-      leaving_(app.leaving.connect([this] { record.recording.Stop(); })) {
+      leaving_(app.leaving.connect([this] { record.recording.Stop(); })),
+      // Each request of the broker to write is a line of the recording, when one runs.
+      writesRecorded_(brokerWrites.answered.connect(
+          [this](const BrokerWriteAnswer& a) { record.recording.BrokerWrite(ToRecordedWrite(a)); })) {
     // The recording's settings live beside visor.ini, in a file of their own.
     record.form.setSettingsPath(FolderOf(app.settingsPath()) + RECORD_SETTINGS_FILE_NAME);
     // The files' names carry the line, so two programs recording into one folder never share one.

@@ -56,7 +56,7 @@ public:
 
 private:
     VisorApp& app_;
-    Connection leaving_;
+    Connection leaving_, writesRecorded_;
 };
 
 }  // namespace visor

@@ -73,7 +73,7 @@ BrokerWrites::BrokerWrites(Publisher& publisher, Acquisition& acquisition, Frame
         while (!waiting_.empty()) {
             const Write w = waiting_.front();
             waiting_.pop_front();
-            refuse(w.resultTopic, w.id, w.name, "la lectura se detuvo antes de escribir");
+            refuse(w, "la lectura se detuvo antes de escribir");
         }
     });
 }
@@ -83,25 +83,37 @@ BrokerWrites::~BrokerWrites() {
     acquisition_.setSlotTask(SLOT_BROKER_WRITE, nullptr);
 }
 
-void BrokerWrites::answer(const std::string& topic, const std::string& id, const std::string& text, bool done,
-                          const std::string& logLine) {
+void BrokerWrites::answer(const Write& w, const std::string& text, const std::string& logLine,
+                          const char* result, const std::string& reason, std::optional<long long> readBack) {
     json object = json::parse(text);
-    if (!id.empty()) object["id"] = id;
-    publisher_.PublishAnswer(topic, object.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (!w.id.empty()) object["id"] = w.id;
+    publisher_.PublishAnswer(w.resultTopic, object.dump(-1, ' ', false, json::error_handler_t::replace));
     errorLog_.LogCommError("MQTT: " + logLine);
+    const bool done = std::string(result) == "written";
     if (done)
         ++written_;
     else
         ++refused_;
-    answered();
+    BrokerWriteAnswer told;
+    told.wallClockMs = events_.wallClockMs();
+    told.name = w.name;
+    told.controller = w.controller;
+    told.address = w.address;
+    told.word = w.word;
+    if (w.valueKnown) told.value = w.value;
+    told.result = result;
+    told.readBack = readBack;
+    told.reason = reason;
+    told.id = w.id;
+    answered(told);
 }
 
-void BrokerWrites::refuse(const std::string& topic, const std::string& id, const std::string& shownName,
-                          const std::string& why, const char* result) {
+void BrokerWrites::refuse(const Write& w, const std::string& why, const char* result) {
     const json object = {{"result", result}, {"reason", why}};
-    answer(topic, id, object.dump(-1, ' ', false, json::error_handler_t::replace), false,
-           std::string("escritura de ") + shownName +
-               (std::string(result) == "refused" ? " rechazada: " : " fallida: ") + why);
+    answer(w, object.dump(-1, ' ', false, json::error_handler_t::replace),
+           std::string("escritura de ") + w.name +
+               (std::string(result) == "refused" ? " rechazada: " : " fallida: ") + why,
+           result, why, std::nullopt);
 }
 
 void BrokerWrites::pruneRepeats(long long now) {
@@ -140,13 +152,19 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
     if (message.payload.empty()) return;
     const long long now = events_.nowMs();
 
+    // The request as far as it is known, for its answer and its record.
+    Write asked;
+    asked.resultTopic = resultTopic;
+    asked.name = level;
     long long value = 0;
     std::string id;
     const bool wellFormed = ParseRequest(message.payload, value, id);
+    asked.id = id;
+    asked.value = value;
+    asked.valueKnown = wellFormed;
     // Left on the broker by someone: acting on it at every connection would write it again and again.
     if (message.retain) {
-        refuse(resultTopic, id, level,
-               "la petición quedó retenida en el broker y no se atiende; envíela sin retener");
+        refuse(asked, "la petición quedó retenida en el broker y no se atiende; envíela sin retener");
         return;
     }
     // The same request again (the broker's redelivery, or the sender's own retry): written once,
@@ -165,26 +183,28 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
     for (const WritableName& w : options.writable)
         if (TopicLevel(w.name) == level) entry = &w;
     if (!entry) {
-        refuse(resultTopic, id, level, "el nombre " + level + " no se puede escribir desde el broker");
+        refuse(asked, "el nombre " + level + " no se puede escribir desde el broker");
         return;
     }
     const std::string& name = entry->name;
+    asked.name = name;
+    asked.controller = entry->controller;
+    asked.type = entry->type;
+    asked.isSigned = entry->isSigned;
     if (!wellFormed) {
-        refuse(resultTopic, id, name,
+        refuse(asked,
                "el valor " + Shown(message.payload) + " no es un número entero ni {\"value\": número}");
         return;
     }
     if (value < entry->min || value > entry->max) {
-        refuse(resultTopic, id, name,
-               "el valor " + std::to_string(value) + " está fuera del rango permitido (" +
-                   std::to_string(entry->min) + " a " + std::to_string(entry->max) + ")");
+        refuse(asked, "el valor " + std::to_string(value) + " está fuera del rango permitido (" +
+                          std::to_string(entry->min) + " a " + std::to_string(entry->max) + ")");
         return;
     }
     if (const auto last = lastRequestMs_.find(name);
         last != lastRequestMs_.end() && now - last->second < WRITE_REQUEST_INTERVAL_MS) {
-        refuse(resultTopic, id, name,
-               "demasiadas peticiones: " + name + " admite una cada " +
-                   std::to_string(WRITE_REQUEST_INTERVAL_MS / 1000) + " s");
+        refuse(asked, "demasiadas peticiones: " + name + " admite una cada " +
+                          std::to_string(WRITE_REQUEST_INTERVAL_MS / 1000) + " s");
         return;
     }
     const bool regionWord = entry->type == WritableType::RegionWord;
@@ -200,33 +220,33 @@ void BrokerWrites::Request(const BrokerIncoming& message) {
         }
     }
     if (found == 0) {
-        refuse(resultTopic, id, name,
-               "el nombre " + name + " no está en la tabla EQU cargada" +
-                   (regionWord ? " entre las palabras 512 a 575" : ""));
+        refuse(asked, "el nombre " + name + " no está en la tabla EQU cargada" +
+                          (regionWord ? " entre las palabras 512 a 575" : ""));
         return;
     }
     // A word of the word region: its low byte's address.
     const int word = regionWord ? address : -1;
     if (regionWord) address = WORD_REGION_BASE + 2 * (word - FIRST_REGION_WORD);
+    asked.address = address;
+    asked.word = word;
     if (found > 1) {
-        refuse(resultTopic, id, name, "el nombre " + name + " está en más de una dirección de la tabla EQU");
+        refuse(asked, "el nombre " + name + " está en más de una dirección de la tabla EQU");
         return;
     }
     if (entry->type == WritableType::Word && (address % 16 == 15 || address + 1 >= NAMED_ADDRESSES)) {
-        refuse(resultTopic, id, name, "la palabra de " + name + " cruza el final de su bloque");
+        refuse(asked, "la palabra de " + name + " cruza el final de su bloque");
         return;
     }
     if (const std::string why = refusalNow(entry->controller, address / 16); !why.empty()) {
-        refuse(resultTopic, id, name, why);
+        refuse(asked, why);
         return;
     }
     if (waiting_.size() >= WAITING_WRITES_LIMIT) {
-        refuse(resultTopic, id, name, "hay demasiadas escrituras en espera");
+        refuse(asked, "hay demasiadas escrituras en espera");
         return;
     }
     lastRequestMs_[name] = now;
-    waiting_.push_back(
-        {resultTopic, name, id, entry->controller, address, word, entry->type, entry->isSigned, value});
+    waiting_.push_back(asked);
 }
 
 void BrokerWrites::serve(ExchangeServices& exchange) {
@@ -235,7 +255,7 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
     const int block = w.address / 16;
     // What changed while it waited for its turn.
     if (const std::string why = refusalNow(w.controller, block); !why.empty()) {
-        refuse(w.resultTopic, w.id, w.name, why);
+        refuse(w, why);
         return;
     }
     FrameBuffer& f = exchange.frame();
@@ -264,8 +284,7 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
         (w.word >= 0 ? "palabra " + std::to_string(w.word) + " (dirección " + std::to_string(w.address) + ")"
                      : "dirección " + std::to_string(w.address));
     if (!readBlock()) {
-        refuse(w.resultTopic, w.id, w.name,
-               "no se pudo leer el bloque antes de escribir" + where + "; no se escribió nada", "failed");
+        refuse(w, "no se pudo leer el bloque antes de escribir" + where + "; no se escribió nada", "failed");
         return;
     }
     const long long unsignedValue = w.value & (w.type == WritableType::Byte ? 0xFF : 0xFFFF);
@@ -281,21 +300,23 @@ void BrokerWrites::serve(ExchangeServices& exchange) {
     for (int i = 0; i < 16; ++i) f.data[i] = bytes[i];
     exchange.SendFrame();
     if (!exchange.ReceiveFrame() || f.data[0] != WRITE_CONFIRMATION) {
-        refuse(w.resultTopic, w.id, w.name, "el controlador no confirmó la escritura" + where, "failed");
+        refuse(w, "el controlador no confirmó la escritura" + where, "failed");
         return;
     }
     json result = {
         {"result", "written"}, {"value", w.value}, {"controller", w.controller}, {"address", w.address}};
     if (w.word >= 0) result["word"] = w.word;
     std::string line = "escritura de " + w.name + " = " + std::to_string(w.value) + where + ": escrita";
+    std::optional<long long> readBack;
     if (readBlock()) {
-        result["readBack"] = valueOf();
-        line += ", leída " + std::to_string(valueOf());
+        readBack = valueOf();
+        result["readBack"] = *readBack;
+        line += ", leída " + std::to_string(*readBack);
     } else {
         result["readBack"] = nullptr;
         line += ", sin respuesta al leerla después";
     }
-    answer(w.resultTopic, w.id, result.dump(-1, ' ', false, json::error_handler_t::replace), true, line);
+    answer(w, result.dump(-1, ' ', false, json::error_handler_t::replace), line, "written", "", readBack);
 }
 
 }  // namespace visor

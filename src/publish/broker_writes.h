@@ -41,6 +41,20 @@ constexpr std::size_t WAITING_WRITES_LIMIT = 16;
 // A request's payload, at most.
 constexpr std::size_t WRITE_REQUEST_LONGEST = 256;
 
+// What one request came to, as it was answered: for the recording (program/program_sinks.h).
+struct BrokerWriteAnswer {
+    long long wallClockMs = 0;
+    std::string name;                // the name, or the topic's level when it names none the settings allow
+    int controller = -1;             // where it was to be written, once its name was found
+    int address = -1;                // of its (first) byte, once found in the EQU table
+    int word = -1;                   // the word number of a word of the word region
+    std::optional<long long> value;  // the value asked for, when it was a number
+    std::string result;              // "written", "refused" or "failed"
+    std::optional<long long> readBack;
+    std::string reason;  // why it was refused or failed, in Spanish
+    std::string id;      // the sender's own
+};
+
 class BrokerWrites : public SlotTask {
 public:
     // Takes the publisher's requests and installs itself in slot 9 of the loop, for its lifetime.
@@ -62,27 +76,28 @@ public:
     long long refused() const { return refused_; }  // refused or failed on the line
     std::size_t waiting() const { return waiting_.size(); }
 
-    // A request was answered (the counts changed).
-    Signal<> answered;
+    // A request was answered (the counts changed), with what it came to.
+    Signal<const BrokerWriteAnswer&> answered;
 
 private:
     struct Write {
         std::string resultTopic;
         std::string name;
         std::string id;
-        int controller = 1;
-        int address = 0;  // of the (first) byte
-        int word = -1;    // the word number of a word of the word region
+        int controller = -1;  // -1 until the name is found among the writable ones
+        int address = -1;     // of the (first) byte; -1 until found in the EQU table
+        int word = -1;        // the word number of a word of the word region
         WritableType type = WritableType::Byte;
         bool isSigned = false;
         long long value = 0;
+        bool valueKnown = false;  // the request held a whole number
     };
     // Why the write cannot go on the line now; empty when it can.
     std::string refusalNow(int controller, int block) const;
-    void answer(const std::string& topic, const std::string& id, const std::string& json, bool done,
-                const std::string& logLine);
-    void refuse(const std::string& topic, const std::string& id, const std::string& shownName,
-                const std::string& why, const char* result = "refused");
+    // Answers `w` on its result topic with `json`, logs `logLine` and tells what it came to.
+    void answer(const Write& w, const std::string& json, const std::string& logLine, const char* result,
+                const std::string& reason, std::optional<long long> readBack);
+    void refuse(const Write& w, const std::string& why, const char* result = "refused");
     void pruneRepeats(long long now);
 
     Publisher& publisher_;

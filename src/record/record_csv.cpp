@@ -12,6 +12,9 @@ namespace visor {
 const char* const READ_GOOD = "válida";
 const char* const READ_DOUBTFUL = "dudosa";
 const char* const READ_FAILED = "fallida";
+const char* const WRITE_DONE = "escrita";
+const char* const WRITE_REFUSED = "rechazada";
+const char* const WRITE_FAILED = "fallida";
 
 namespace {
 
@@ -102,7 +105,8 @@ std::string DayStamp(const LocalTime& t) { return Padded(t.year, 4) + Padded(t.m
 
 std::string RecordFileName(const LocalTime& utc, const std::string& line, int panel, int attempt) {
     return "visor-" + DayStamp(utc) + "-" + Padded(utc.hour, 2) + Padded(utc.minute, 2) +
-           Padded(utc.second, 2) + "Z-" + line + "-panel" + Decimal(panel + 1) +
+           Padded(utc.second, 2) + "Z-" + line +
+           (panel == RECORD_WRITES_FILE ? std::string("-escrituras") : "-panel" + Decimal(panel + 1)) +
            (attempt > 0 ? "_" + Decimal(attempt + 1) : std::string()) + ".csv";
 }
 
@@ -152,6 +156,19 @@ std::string ReadLine(const LocalTime& t, const PanelReading& reading) {
         fields.push_back(std::move(value));
     }
     return RecordCsvLine(fields);
+}
+
+std::string WritesHeaderLine() {
+    return RecordCsvLine({"Fecha y hora", "Nombre", "Controlador", "Dirección", "Palabra", "Valor",
+                          "Resultado", "Leído", "Motivo", "Id"});
+}
+
+std::string WriteLine(const LocalTime& t, const RecordedWrite& w) {
+    const auto number = [](long long v, bool known) { return known ? std::to_string(v) : std::string(); };
+    return RecordCsvLine({IsoTimestamp(t), w.name, number(w.controller, w.controller >= 0),
+                          number(w.address, w.address >= 0), number(w.word, w.word >= 0),
+                          number(w.value.value_or(0), w.value.has_value()), w.result,
+                          number(w.readBack.value_or(0), w.readBack.has_value()), w.reason, w.id});
 }
 
 bool EndsWithWholeLine(const std::string& tail) {

@@ -16,6 +16,7 @@
 // would read "20" as twenty and "1E05" as 100000.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ LocalTime ToLocalTime(long long utcMs, int offsetMinutes);
 std::string IsoTimestamp(const LocalTime& t);
 // "20261224", the day a file belongs to.
 std::string DayStamp(const LocalTime& t);
-// The name of a file opened at `utc` (a time in UTC, offset 0) for a panel (0..2) read over the
-// line `line` ("COM2"): "visor-20261224-141500Z-COM2-panel1.csv" at attempt 0, then
+// The name of a file opened at `utc` (a time in UTC, offset 0) for a panel (0..2, or the writes'
+// file RECORD_WRITES_FILE) read over the line `line` ("COM2"): "visor-20261224-141500Z-COM2-panel1.csv" at
+// attempt 0, then
 // "...-panel1_2.csv", "...-panel1_3.csv" for the names tried after it, each sorting right after
 // the one before. In UTC (the "Z") so that the names sort by time across a change of summer time;
 // with the line, so that two programs recording into one folder never share a file (one line is
@@ -56,6 +58,31 @@ std::string DayStamp(const LocalTime& t);
 std::string RecordFileName(const LocalTime& utc, const std::string& line, int panel, int attempt);
 // The offset from UTC of the system's local time at `utcMs`, in minutes.
 int SystemUtcOffsetMinutes(long long utcMs);
+
+// The file of the writes from the broker, given in the place of a panel to RecordFileName:
+// "visor-20261224-141500Z-COM2-escrituras.csv".
+constexpr int RECORD_WRITES_FILE = 3;
+
+// A request of the broker to write a name, as it was answered (publish/broker_writes.h): one line
+// of the writes' file, beside the panels' files, with columns of its own.
+struct RecordedWrite {
+    long long wallClockMs = 0;          // when it was answered
+    std::string name;                   // UTF-8
+    int controller = -1;                // where it was to be written; -1 before its name was found
+    int address = -1;                   // of its (first) byte
+    int word = -1;                      // the word number, for a word of the word region
+    std::optional<long long> value;     // the value asked for, when it was a number
+    std::string result;                 // WRITE_DONE, WRITE_REFUSED or WRITE_FAILED
+    std::optional<long long> readBack;  // the value read back after the write
+    std::string reason;                 // why it was refused or failed, in Spanish
+    std::string id;                     // the sender's own
+};
+extern const char* const WRITE_DONE;     // "escrita"
+extern const char* const WRITE_REFUSED;  // "rechazada"
+extern const char* const WRITE_FAILED;   // "fallida"
+// "Fecha y hora;Nombre;Controlador;Dirección;Palabra;Valor;Resultado;Leído;Motivo;Id"
+std::string WritesHeaderLine();
+std::string WriteLine(const LocalTime& t, const RecordedWrite& write);
 
 // The header line of a panel's value columns: each headed by its address (or word number) and
 // the name of that address where one is set, "(hex)" when shown in hexadecimal.

@@ -72,11 +72,20 @@ void Recording::PanelRead(const PanelReading& reading) {
     if (status_.running && reading.panel >= 0 && reading.panel < PANEL_COUNT) writeLine(reading);
 }
 
+void Recording::BrokerWrite(const RecordedWrite& write) {
+    if (!status_.running) return;
+    const LocalTime t = ToLocalTime(write.wallClockMs, utcOffset_(write.wallClockMs));
+    appendLine(RECORD_WRITES_FILE, write.wallClockMs, WritesHeaderLine(), WriteLine(t, write));
+}
+
 void Recording::writeLine(const PanelReading& reading) {
-    const int p = reading.panel;
-    const long long now = reading.wallClockMs;
+    const LocalTime t = ToLocalTime(reading.wallClockMs, utcOffset_(reading.wallClockMs));
+    appendLine(reading.panel, reading.wallClockMs, HeaderLine(reading), ReadLine(t, reading));
+}
+
+void Recording::appendLine(int p, long long now, const std::string& header, const std::string& line) {
     const LocalTime t = ToLocalTime(now, utcOffset_(now));
-    PanelFile& f = panels_[p];
+    PanelFile& f = panels_[static_cast<std::size_t>(p)];
     const bool newDay = f.file && f.day != DayStamp(t);
     const bool full = f.file && f.file->size() >= maxFileBytes_;
     if (f.file && (newDay || full)) {
@@ -89,9 +98,8 @@ void Recording::writeLine(const PanelReading& reading) {
         if (!openFile(f, p, t, ToLocalTime(now, 0))) return;
         if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
     }
-    const std::string header = HeaderLine(reading);
     if (header != f.header) text += header;
-    text += ReadLine(t, reading);
+    text += line;
     if (!f.file->append(text)) {
         if (f.file->errorNumber() != EAGAIN) return failWriting(f.path, f.file->errorNumber());
         // The writer's queue is full: the disk cannot keep up. The line is counted, said once.

@@ -1,5 +1,6 @@
 // The continuous recording: every read of an enabled panel, good or failed, becomes one line of
-// that panel's CSV file in the chosen folder (record/record_csv.h). Each line is handed to the
+// that panel's CSV file in the chosen folder (record/record_csv.h), and every request of the
+// broker to write a name one line of the writes' file beside them. Each line is handed to the
 // system as it is made, so a killed program loses none, and the files are synced to the disk at
 // most once a second, within a second of their newest line. A new file follows at the change of
 // day and once a file passes the size limit. A full disk or a folder that went away stops the
@@ -61,6 +62,9 @@ public:
 
     // A read of a panel, good or failed, as the program announces it: one line of its file.
     void PanelRead(const PanelReading& reading);
+    // A request of the broker to write, as it was answered: one line of the writes' file
+    // (record_csv.h, RecordedWrite), which is opened at the first one.
+    void BrokerWrite(const RecordedWrite& write);
 
     // Called once when the recording stops by itself, with the message for the operator.
     std::function<void(const std::string&)> onFailure;
@@ -80,6 +84,9 @@ private:
     };
 
     void writeLine(const PanelReading& reading);
+    // Appends `line` to file `index` (a panel, or RECORD_WRITES_FILE), after `header` when that
+    // changed, opening a new file at the change of day and past the size limit.
+    void appendLine(int index, long long wallClockMs, const std::string& header, const std::string& line);
     bool openFile(PanelFile& f, int p, const LocalTime& t, const LocalTime& utc);
     void syncAll();
     void fail(const std::string& message);
@@ -93,7 +100,7 @@ private:
     AppendFiles& files_;
     UtcOffset utcOffset_;
     long long maxFileBytes_ = 0;
-    std::array<PanelFile, PANEL_COUNT> panels_;
+    std::array<PanelFile, PANEL_COUNT + 1> panels_;  // the panels' files, then the writes' file
     std::unique_ptr<Timer> syncTimer_;
     RecordingStatus status_;
 };
