@@ -542,6 +542,23 @@ TEST_F(PublisherTest, ARenamedOrClearedNameClearsItsOldTopic) {
     EXPECT_EQ(onTopic("BOMBA").size(), 2u);
 }
 
+// With report by exception, a name whose topic was cleared publishes its next value, even one
+// within its dead band of the last it sent before.
+TEST_F(PublisherTest, ANameBackAfterItsTopicWasClearedIsNewsAgain) {
+    options.byException.everySeconds = 60;
+    publisher.Start(options);
+    client.accept();
+    publisher.PublishReading(reading(0, 1, "MODO"));
+    publisher.PublishReading(reading(0, 1, "MODO"));  // no news
+    publisher.PublishReading(reading(0, 1, "OTRO"));  // renamed: MODO's topic cleared
+    publisher.PublishReading(reading(0, 1, "MODO"));  // back, with the same value
+    client.confirmAll();
+    const auto modo = client.payloadsOf("visor/L3/equ/MODO");
+    ASSERT_EQ(modo.size(), 3u);
+    EXPECT_EQ(modo[1], "");
+    EXPECT_EQ(nlohmann::json::parse(modo[2])["value"], 1);
+}
+
 TEST_F(PublisherTest, AFullQueueDropsTheOldestAndSaysSoOnce) {
     options.queueLimit = 5;
     publisher.Start(options);
