@@ -1,6 +1,7 @@
 // The simulated controller as a child process of a test; its first line of output is the path of
-// the line to open. A terminal whose name another program's lock file still names is kept aside
-// while plcsim is started again, so that the test gets a terminal of a number nobody locked.
+// the line to open. A terminal that a live process's lock file names is kept aside while plcsim is
+// started again, so that the test gets a terminal of a number nobody holds; a stale lock that the
+// programs of a test leave on its terminal (a program killed on purpose) goes with plcsim.
 #pragma once
 
 #include <signal.h>
@@ -26,8 +27,13 @@ public:
             if (!child_->WaitForOutput("\n", std::chrono::seconds(20))) break;
             const std::string out = child_->standardOutput();
             path_ = out.substr(0, out.find('\n'));
-            if (!SerialLockExists(path_)) break;
+            if (!SerialLockHeld(path_)) break;
             locked.push_back(std::move(child_));
+        }
+        // Had every terminal a lock, the last is the test's: its opening then fails and says so.
+        if (!child_ && !locked.empty()) {
+            child_ = std::move(locked.back());
+            locked.pop_back();
         }
         // Those kept aside end now; their terminals' numbers are no longer ours.
     }
@@ -35,6 +41,7 @@ public:
     // Ended by SIGTERM, so that what it reports at its end is seen.
     ~Plcsim() {
         if (child_ && child_->running()) Stop();
+        if (!path_.empty()) RemoveStaleSerialLock(path_);
     }
 
     const std::string& path() const { return path_; }

@@ -56,15 +56,16 @@ std::vector<std::uint8_t> AllByteValues() {
 class Pty {
 public:
     Pty() {
-        // A terminal whose name another program's lock file still names is held aside while the
-        // next one is opened, so that the port under test is never taken for busy.
+        // A terminal that a live process's lock file names is held aside while the next one is
+        // opened, so that the port under test is never taken for busy (had all a lock, the last
+        // is kept: the test's opening then fails and says so).
         std::vector<int> locked;
         for (int attempt = 0; attempt < 20; ++attempt) {
+            if (master_ >= 0) locked.push_back(master_);
             master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-            if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
-            if (master_ < 0 || !SerialLockExists(slave_)) break;
-            locked.push_back(master_);
             slave_.clear();
+            if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+            if (master_ < 0 || !SerialLockHeld(slave_)) break;
         }
         for (const int fd : locked) ::close(fd);
         // As the simulated controller does: a raw line at 4800 baud, set through the master.
