@@ -347,6 +347,9 @@ void Publisher::nameAt(int address, const std::string& name, std::vector<Message
     // come back, its first value is news again, whatever report by exception last sent of it.
     messages.push_back({0, 0, 0, EquTopic(options_.topics(), old), ""});
     byException_.Forget(old);
+    // Its sensor goes from the broker's store too, or Home Assistant goes on showing it.
+    if (discovered_.erase(old) > 0)
+        messages.push_back({0, 0, 0, DiscoveryTopic(options_.discoveryPrefix, options_.topics(), old), ""});
 }
 
 void Publisher::PublishReading(const PanelReading& reading) {

@@ -146,7 +146,8 @@ private:
     bool nameShared(int address, const std::string& name);
     // `address` (0..575) publishes under `name` now (none: empty). The name it published under
     // before, renamed or cleared since, has its retained value cleared from the broker (an empty
-    // retained message, after its last value) unless another address publishes under it now.
+    // retained message, after its last value) unless another address publishes under it now; and
+    // so has its sensor's discovery configuration.
     void nameAt(int address, const std::string& name, std::vector<Message>& messages);
     // Queues one reading's messages together, making room by dropping whole older readings.
     void enqueueReading(std::vector<Message> messages);

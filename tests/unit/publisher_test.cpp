@@ -832,6 +832,33 @@ TEST(PublishDiscovery, EachTextIsOneIdentifierHomeAssistantTakes) {
         "visor-mqtt.json) solo admite letras sin acentos, cifras, \"-\", \"_\" y \".\": home/assistant");
 }
 
+// A renamed name's sensor leaves the broker with its value, and is not announced again.
+TEST_F(PublisherTest, ARenamedNamesSensorIsClearedWithItsTopic) {
+    options.discoveryPrefix = "homeassistant";
+    publisher.Start(options);
+    client.accept();
+    const std::string modo = "homeassistant/sensor/visor-L3/MODO/config";
+    publisher.PublishReading(reading(0, 1, "MODO"));
+    publisher.PublishReading(reading(0, 2, "NIVEL"));
+    client.confirmAll();
+    const auto configs = client.payloadsOf(modo);
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_NE(configs[0], "");
+    EXPECT_EQ(configs[1], "");
+    for (const auto& m : client.sent) EXPECT_TRUE(m.topic != modo || m.retain) << m.topic;
+    // After the clearing of its value.
+    std::vector<std::string> order;
+    for (const auto& m : client.sent)
+        if (m.payload.empty()) order.push_back(m.topic);
+    EXPECT_EQ(order, (std::vector<std::string>{"visor/L3/equ/MODO", modo}));
+    // A new connection announces the names read now, not the old one.
+    client.lose();
+    loop.runUntil(loop.nowMs() + PUBLISH_FIRST_RETRY_MS);
+    client.accept();
+    EXPECT_EQ(client.payloadsOf(modo).size(), 2u);
+    EXPECT_EQ(client.payloadsOf("homeassistant/sensor/visor-L3/NIVEL/config").size(), 2u);
+}
+
 TEST_F(PublisherTest, DiscoveryGoesBeforeTheValuesOncePerNameAndAgainAtEachConnection) {
     options.discoveryPrefix = "homeassistant";
     publisher.Start(options);
