@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,43 @@ protected:
         std::filesystem::remove_all(directory);
     }
 
+    // Controller 1 at 9600 bit/s on plcsim, its panels at `bases`, read through the real port;
+    // the EQU table's entry `named` takes the name of `writable`, which the broker may write.
+    void startGateway(MosquittoBroker& broker, const std::array<int, 3>& bases, int named,
+                      const WritableName& writable) {
+        sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
+        ASSERT_FALSE(sim->path().empty());
+        setenv("VISOR_COM1", sim->path().c_str(), 1);
+        app = std::make_unique<VisorApp>(port, events, desktop, directory);
+        app->Start();
+        for (int p = 0; p < 3; ++p) {
+            app->settings.panelStation[p] = 1;
+            app->mainForm.addressing.SetAddressText(p, std::to_string(bases[static_cast<std::size_t>(p)]));
+        }
+        app->link.frames.settings.baudRate = 9600;
+        app->link.frames.settings.timeoutExtraMs = 400;
+        app->link.port.SelectComPort(1);
+        ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
+                                   << sim->path();
+        app->files.equNames[static_cast<std::size_t>(named)] = writable.name;
+
+        client = std::make_unique<MosquittoClient>([](std::function<void()> report) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+        });
+        publisher = std::make_unique<Publisher>(*client, events, app->link.errorLog);
+        writes =
+            std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames, app->settings,
+                                           app->files.equNames, events, app->link.errorLog);
+        PublishSettings settings;
+        settings.broker = broker.url();
+        settings.station = "L1";
+        settings.writable = {writable};
+        PublishOptions options;
+        std::string error;
+        ASSERT_TRUE(MakePublishOptions(settings, "host", std::nullopt, options, error)) << error;
+        publisher->Start(options);
+    }
+
     ViewRefresh views;
     QtEventLoop events{views};
     QtSerialPort realPort;
@@ -80,37 +118,8 @@ TEST_F(BrokerWritesEndToEnd, AnAllowedRequestWritesOnlyItsByteOnceAndReadsItBack
     Sender sender(broker.port());
     sender.send(request, "5", true);  // left over on the broker
 
-    sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
-    ASSERT_FALSE(sim->path().empty());
-    setenv("VISOR_COM1", sim->path().c_str(), 1);
-    app = std::make_unique<VisorApp>(port, events, desktop, directory);
-    app->Start();
-    const int bases[] = {0, 32, 48};
-    for (int p = 0; p < 3; ++p) {
-        app->settings.panelStation[p] = 1;
-        app->mainForm.addressing.SetAddressText(p, std::to_string(bases[p]));
-    }
-    app->link.frames.settings.baudRate = 9600;
-    app->link.frames.settings.timeoutExtraMs = 400;
-    app->link.port.SelectComPort(1);
-    ASSERT_TRUE(port.isOpen()) << testing::PrintToString(app->link.errorLog.controls.List1) << " "
-                               << sim->path();
-    app->files.equNames[37] = "MODO";
-
-    client = std::make_unique<MosquittoClient>([](std::function<void()> report) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-    });
-    publisher = std::make_unique<Publisher>(*client, events, app->link.errorLog);
-    writes = std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames,
-                                            app->settings, app->files.equNames, events, app->link.errorLog);
-    PublishSettings settings;
-    settings.broker = broker.url();
-    settings.station = "L1";
-    settings.writable = {{"MODO", 1, WritableType::Byte, false, 0, 200}};
-    PublishOptions options;
-    std::string error;
-    ASSERT_TRUE(MakePublishOptions(settings, "host", std::nullopt, options, error)) << error;
-    publisher->Start(options);
+    ASSERT_NO_FATAL_FAILURE(
+        startGateway(broker, {0, 32, 48}, 37, {"MODO", 1, WritableType::Byte, false, 0, 200}));
 
     // "Recibir": once the leftover is answered, the live request goes, twice, as a sender's retry.
     bool sent = false;
@@ -163,36 +172,9 @@ TEST_F(BrokerWritesEndToEnd, AWordOfTheWordRegionChangesAloneAndIsReadBack) {
     ASSERT_TRUE(answers.subscribed());
     Sender sender(broker.port());
 
-    sim = std::make_unique<Plcsim>(std::vector<std::string>{"--plc", "1@9600"});
-    ASSERT_FALSE(sim->path().empty());
-    setenv("VISOR_COM1", sim->path().c_str(), 1);
-    app = std::make_unique<VisorApp>(port, events, desktop, directory);
-    app->Start();
-    const int bases[] = {0, 592, 48};  // panel 2 shows words 520..527
-    for (int p = 0; p < 3; ++p) {
-        app->settings.panelStation[p] = 1;
-        app->mainForm.addressing.SetAddressText(p, std::to_string(bases[p]));
-    }
-    app->link.frames.settings.baudRate = 9600;
-    app->link.frames.settings.timeoutExtraMs = 400;
-    app->link.port.SelectComPort(1);
-    ASSERT_TRUE(port.isOpen());
-    app->files.equNames[520] = "TEMP";
-
-    client = std::make_unique<MosquittoClient>([](std::function<void()> report) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
-    });
-    publisher = std::make_unique<Publisher>(*client, events, app->link.errorLog);
-    writes = std::make_unique<BrokerWrites>(*publisher, app->link.acquisition, app->link.frames,
-                                            app->settings, app->files.equNames, events, app->link.errorLog);
-    PublishSettings settings;
-    settings.broker = broker.url();
-    settings.station = "L1";
-    settings.writable = {{"TEMP", 1, WritableType::RegionWord, false, 0, 16383}};
-    PublishOptions options;
-    std::string error;
-    ASSERT_TRUE(MakePublishOptions(settings, "host", std::nullopt, options, error)) << error;
-    publisher->Start(options);
+    // Panel 2 shows words 520..527.
+    ASSERT_NO_FATAL_FAILURE(
+        startGateway(broker, {0, 592, 48}, 520, {"TEMP", 1, WritableType::RegionWord, false, 0, 16383}));
 
     bool sent = false;
     QTimer probe;
