@@ -52,6 +52,9 @@ TEST_F(ProgramSinksTest, TheEndOfTheProgramClosesTheRecording) {
 // files, which Python's csv reader reads as a spreadsheet would: written with the value read back,
 // or refused with its reason; the panels' files keep their columns.
 TEST_F(ProgramSinksTest, EachWriteRequestIsALineOfTheRecording) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the recording is read back by python through a pipe, as on the POSIX systems";
+#endif
     for (int p = 0; p < 3; ++p) {
         app.settings.panelEnabled[p] = 1;
         app.settings.panelStation[p] = 1;
