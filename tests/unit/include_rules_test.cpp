@@ -424,7 +424,7 @@ TEST_F(IncludeRules, OnlyTheAssemblyAndTheirWindowsIncludeTheSinks) {
         }
     // A sink wired to the readings' signal (its folder's *_subsystem.h) is built by the assembly
     // alone, in the benchmarks and the tests too: what runs the program with its sinks takes them
-    // from ProgramSinks; a sink's own tests build the parts they test.
+    // from ProgramSinks; a sink's own tests build just the pieces under test.
     std::map<std::string, SourceFile> everyFile = sources;
     everyFile.insert(others.begin(), others.end());
     for (const auto& [file, source] : everyFile)
