@@ -62,9 +62,15 @@ void CellGrid::setColumnWidth(int col, int pixels) {
 void CellGrid::setCell(int row, int col, const QString& text, bool right) {
     Cell& c = cell(row, col);
     if (c.text == text && c.right == right) return;
+    // A number's glyphs stay inside the cell's lines: only the inside is repainted, so the lines
+    // are neither erased by the background nor drawn again.
+    const bool inside = CellPainter::staysInside(c.text) && CellPainter::staysInside(text);
     c.text = text;
     c.right = right;
-    updateCell(row, col);
+    if (inside)
+        area_->update(cellRect(row, col).adjusted(0, 0, -1, -1));
+    else
+        updateCell(row, col);
 }
 
 void CellGrid::setRowBackground(int row, const QBrush& background) {
@@ -108,7 +114,8 @@ int CellGrid::columnAt(int x) const {
 
 void CellGrid::updateCell(int row, int col) { area_->update(cellRect(row, col)); }
 
-// Every cell in the repainted region once, each with the state an item view gives its items.
+// Every cell in the repainted region once, each with the state an item view gives its items, and
+// its lines only where the region reaches them.
 void CellGrid::paintCells(QPaintEvent* event) {
     QPainter painter(area_);
     QStyleOptionViewItem option;
@@ -129,9 +136,11 @@ void CellGrid::paintCells(QPaintEvent* event) {
     option.palette.setCurrentColorGroup(enabled ? QPalette::Normal : QPalette::Disabled);
     const QStyle::State state = option.state;
     const bool focus = hasFocus();
+    const QRegion& region = event->region();
+    painter_.begin(&painter, option);
 
     std::bitset<1024> drawn;
-    for (const QRect& dirty : event->region()) {
+    for (const QRect& dirty : region) {
         const int firstRow = rowAt(dirty.top()), firstCol = columnAt(dirty.left());
         if (firstRow < 0 || firstCol < 0) continue;
         int y = cellRect(firstRow, firstCol).top();
@@ -148,10 +157,14 @@ void CellGrid::paintCells(QPaintEvent* event) {
                 option.state = state;
                 if (focus && r == currentRow_ && c == currentCol_) option.state |= QStyle::State_HasFocus;
                 option.displayAlignment = Qt::AlignVCenter | (it.right ? Qt::AlignRight : Qt::AlignLeft);
-                painter_.paint(&painter, option, it.text, backgrounds_[static_cast<std::size_t>(r)]);
+                const QRect& rect = option.rect;
+                const bool lines = region.intersects(QRect(rect.right(), rect.top(), 1, rect.height())) ||
+                                   region.intersects(QRect(rect.left(), rect.bottom(), rect.width() - 1, 1));
+                painter_.paint(&painter, option, it.text, backgrounds_[static_cast<std::size_t>(r)], lines);
             }
         }
     }
+    painter_.end(&painter);
 }
 
 void CellGrid::mousePressed(QMouseEvent* event) {

@@ -13,23 +13,31 @@ bool IsNumberCharacter(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || c == u' ' || c == u'-' || c == u'h';
 }
 
-// What is kept of `text` from one paint to the next, made by `make` the first time. The texts
-// of a panel are numbers and names: a few thousand at most; past that, start over.
-template <class T, class Make>
-const T& Kept(QHash<QString, T>& kept, const QString& text, const Make& make) {
-    if (kept.size() > 4096) kept.clear();
-    auto found = kept.find(text);
-    if (found == kept.end()) found = kept.insert(text, make());
-    return *found;
-}
-
 }  // namespace
 
+bool CellPainter::staysInside(const QString& text) {
+    for (const QChar c : text)
+        if (!IsNumberCharacter(c.unicode())) return false;
+    return true;
+}
+
+void CellPainter::begin(QPainter* painter, const QStyleOptionViewItem& option) {
+    before_ = painter->pen();
+    const QWidget* widget = option.widget;
+    // The grid's line colour comes from the palette alone, the same for every cell of a paint.
+    if (QStyle* style = widget ? widget->style() : nullptr)
+        line_ = QColor::fromRgba(
+            static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+    else
+        line_ = QColor();
+    useFont(option.font);
+}
+
+void CellPainter::end(QPainter* painter) { painter->setPen(before_); }
+
 void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
-                        const QBrush& background) const {
+                        const QBrush& background, bool lines) {
     const bool right = (option.displayAlignment & Qt::AlignRight) != 0;
-    // The grid draws no lines of its own: each cell draws its right and bottom line, in its last
-    // pixel column and row, where an item view would have drawn them.
     const QRect cell = option.rect;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : nullptr;
@@ -46,10 +54,12 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
             opt.styleObject = nullptr;
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         }
-        const QColor line = QColor::fromRgba(
-            static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
-        painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), line);
-        painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line);
+        // The grid draws no lines of its own: each cell draws its right and bottom line, where an
+        // item view would have drawn them.
+        if (lines) {
+            painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), line_);
+            painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line_);
+        }
     }
     if (text.isEmpty()) return;
     const QPalette::ColorGroup group =
@@ -57,22 +67,23 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const QPalette::ColorRole role =
         (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
     const QRect area = cell.adjusted(1, 0, -2, -1);
-    useFont(option.font);
 
-    // The painter goes back as it came: its pen, and its clip where a text had to be cut.
-    const QPen before = painter->pen();
+    // The pen is set only when a cell's colour differs from the last one's; end() restores the
+    // painter's own, and a clip set for a text that had to be cut goes back at once.
     const QColor colour = option.palette.color(group, role);
-    if (pen_.color() != colour) pen_.setColor(colour);
-    painter->setPen(pen_);
-    if (const Number* number = asNumber(text)) {
-        const qreal x = right ? area.right() + 1 - number->width : area.left();
+    if (pen_.color() != colour || painter->pen() != pen_) {
+        pen_.setColor(colour);
+        painter->setPen(pen_);
+    }
+    if (setAsNumber(text)) {
+        const qreal x = right ? area.right() + 1 - numberWidth_ : area.left();
         const qreal baseline = area.top() + (area.height() - lineHeight_) / 2 + ascent_;
-        const bool cut = number->width > area.width();
+        const bool cut = numberWidth_ > area.width();
         if (cut) {
             painter->save();
             painter->setClipRect(area, Qt::IntersectClip);
         }
-        painter->drawGlyphRun(QPointF(x, baseline), number->glyphs);
+        painter->drawGlyphRun(QPointF(x, baseline), run_);
         if (cut) painter->restore();
     } else {
         const QStaticText& laidOut = layout(text);
@@ -85,15 +96,14 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->drawStaticText(QPointF(x, y), laidOut);
         painter->restore();
     }
-    painter->setPen(before);
 }
 
-void CellPainter::useFont(const QFont& font) const {
+void CellPainter::useFont(const QFont& font) {
     if (font == font_ && face_.isValid()) return;
     font_ = font;
     layouts_.clear();
-    numbers_.clear();
     face_ = QRawFont::fromFont(font);
+    run_.setRawFont(face_);
     glyphs_.fill(0);
     known_.fill(false);
     const QFontMetricsF metrics(font);
@@ -101,48 +111,43 @@ void CellPainter::useFont(const QFont& font) const {
     lineHeight_ = metrics.height();
 }
 
-const CellPainter::Number* CellPainter::asNumber(const QString& text) const {
-    const Number& number = Kept(numbers_, text, [&] { return setAsNumber(text); });
-    return number.glyphs.isEmpty() ? nullptr : &number;
-}
-
-CellPainter::Number CellPainter::setAsNumber(const QString& text) const {
-    if (!face_.isValid() || text.size() > 32) return {};
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    indexes.reserve(text.size());
-    positions.reserve(text.size());
+bool CellPainter::setAsNumber(const QString& text) {
+    if (!face_.isValid() || text.size() > MAX_NUMBER) return false;
     qreal x = 0;
+    int n = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (!IsNumberCharacter(u)) return {};
+        if (!IsNumberCharacter(u)) return false;
         if (!known_[u]) {
             const QList<quint32> one = face_.glyphIndexesForString(QString(c));
-            if (one.size() != 1 || one[0] == 0) return {};
+            if (one.size() != 1 || one[0] == 0) return false;
             glyphs_[u] = one[0];
             advances_[u] = face_.advancesForGlyphIndexes(one).value(0).x();
             known_[u] = true;
         }
-        indexes.push_back(glyphs_[u]);
-        positions.push_back(QPointF(x, 0));
+        indexes_[static_cast<std::size_t>(n)] = glyphs_[u];
+        positions_[static_cast<std::size_t>(n)] = QPointF(x, 0);
+        ++n;
         x += advances_[u];
     }
-    Number number;
-    number.glyphs.setRawFont(face_);
-    number.glyphs.setGlyphIndexes(indexes);
-    number.glyphs.setPositions(positions);
-    number.width = x;
-    return number;
+    run_.setRawData(indexes_.data(), positions_.data(), n);
+    numberWidth_ = x;
+    return true;
 }
 
-const QStaticText& CellPainter::layout(const QString& text) const {
-    return Kept(layouts_, text, [&] {
+const QStaticText& CellPainter::layout(const QString& text) {
+    // The texts of a panel that are not numbers are names and titles: a few thousand at most;
+    // past that, start over.
+    if (layouts_.size() > 4096) layouts_.clear();
+    auto found = layouts_.find(text);
+    if (found == layouts_.end()) {
         QStaticText laidOut(text);
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
         laidOut.prepare(QTransform(), font_);
-        return laidOut;
-    });
+        found = layouts_.insert(text, laidOut);
+    }
+    return *found;
 }
 
 }  // namespace visor

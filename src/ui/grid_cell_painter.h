@@ -1,12 +1,14 @@
-// How the memory panels' grids paint a cell: numbers set from the face's glyphs, and every laid-out
-// text kept from one paint to the next. It exists for speed: a panel's grid repaints a few cells on
-// every exchange.
+// How the memory panels' grids paint a cell: numbers set from the face's glyphs, and every other
+// laid-out text kept from one paint to the next. It exists for speed: a panel's grid repaints a
+// few cells on every exchange, so what all cells of a paint share is set up once, in begin().
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPen>
+#include <QPointF>
 #include <QRawFont>
 #include <QStaticText>
 #include <QString>
@@ -20,40 +22,52 @@ namespace visor {
 // cheaper: the style's full item painting and a fresh text layout for each cell came to most of
 // the program's time. A plain cell gets no style call (the grid has filled its background); a
 // number is set glyph by glyph from the face's own advances (the face has no kerning or ligatures
-// among digits), and numbers and other texts alike keep their laid-out form from one paint to
-// the next.
+// among digits), other texts keep their laid-out form from one paint to the next.
 class CellPainter {
 public:
-    // `option` is the grid's, as an item view gives it to its items: the cell's rectangle, its
-    // state, alignment, palette, font and widget. A background other than Qt::NoBrush, a current
-    // cell with the focus, and a selected one are drawn by the style.
+    // Begins a paint of some of the grid's cells. `option` is the grid's, as an item view gives
+    // it to its items: state, palette, font and widget; each cell's rectangle, state and
+    // alignment come with paint(). end() gives the painter back as it came.
+    void begin(QPainter* painter, const QStyleOptionViewItem& option);
+    // A background other than Qt::NoBrush, a current cell with the focus, and a selected one are
+    // drawn by the style. The cell's right and bottom line, in its last pixel column and row, are
+    // drawn only with `lines`: a cell whose text changed is repainted inside them.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
-               const QBrush& background) const;
+               const QBrush& background, bool lines);
+    void end(QPainter* painter);
+
+    // Whether `text` is drawn within its cell's lines, however wide the cell: the numbers' glyphs
+    // (digits, hexadecimal capitals, spaces, signs and the "h" of hexadecimal) stay inside them,
+    // and a number too wide is cut at the text margin. Repainting such a text needs no line.
+    static bool staysInside(const QString& text);
 
 private:
-    // A number set from the face's glyphs, and its width; no glyphs: the text is not a number.
-    struct Number {
-        QGlyphRun glyphs;
-        qreal width = 0;
-    };
+    static constexpr int MAX_NUMBER = 32;  // characters; a longer text is laid out
 
-    void useFont(const QFont& font) const;
-    // The glyphs of `text` when it is made of digits, hexadecimal capitals, spaces, signs and the
-    // "h" of hexadecimal only; nullptr otherwise.
-    const Number* asNumber(const QString& text) const;
-    Number setAsNumber(const QString& text) const;
-    const QStaticText& layout(const QString& text) const;
+    void useFont(const QFont& font);
+    // Sets run_ and numberWidth_ to the glyphs of `text`; false when it is not a number.
+    bool setAsNumber(const QString& text);
+    const QStaticText& layout(const QString& text);
 
-    mutable QFont font_;
-    mutable QHash<QString, QStaticText> layouts_;
-    mutable QRawFont face_;
-    mutable std::array<quint32, 128> glyphs_{};
-    mutable std::array<qreal, 128> advances_{};
-    mutable std::array<bool, 128> known_{};
-    mutable qreal ascent_ = 0;
-    mutable qreal lineHeight_ = 0;
-    mutable QHash<QString, Number> numbers_;
-    mutable QPen pen_;
+    QFont font_;
+    QHash<QString, QStaticText> layouts_;
+    QRawFont face_;
+    std::array<quint32, 128> glyphs_{};
+    std::array<qreal, 128> advances_{};
+    std::array<bool, 128> known_{};
+    qreal ascent_ = 0;
+    qreal lineHeight_ = 0;
+    // The number being drawn: its glyphs, their places and its width, written in place for each
+    // cell (the run holds the arrays without a copy).
+    std::array<quint32, MAX_NUMBER> indexes_{};
+    std::array<QPointF, MAX_NUMBER> positions_{};
+    QGlyphRun run_;
+    qreal numberWidth_ = 0;
+    // What begin() set up: the painter's pen to give back, the style's line colour, the pen the
+    // texts are drawn with.
+    QPen before_;
+    QColor line_;
+    QPen pen_;
 };
 
 }  // namespace visor

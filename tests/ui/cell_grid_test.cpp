@@ -1,6 +1,7 @@
 // The memory panels' grid on its own: the keys and the mouse move its current cell as an item
-// view's would, only the user's moves are signalled, and a repaint draws each cell once however
-// the repainted region is cut.
+// view's would, only the user's moves are signalled, a repaint draws each cell once however the
+// repainted region is cut, and a cell repainted with each new text leaves the screen as a grid
+// that showed the last text from the start.
 #include "ui/cell_grid.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +35,24 @@ struct SmallGrid {
         window.show();
     }
 };
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// What the screen shows of a window: its backing store, not a fresh paint of it.
+QImage Screen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 }  // namespace
 
@@ -143,6 +163,55 @@ private slots:
         QVERIFY(bands.rectCount() >= 2);
         QVERIFY(bands.contains(cell));
         QCOMPARE(drawn(bands), drawn(whole));
+    }
+
+    // Each text shown in turn, right-aligned in one cell and left-aligned in the one beside it,
+    // and painted before the next: the numbers repaint inside the lines, a text between them
+    // repaints the whole cell, a number too wide is cut. The screen ends as a grid that showed
+    // the last texts from the start, its lines whole: enabled, disabled, with the focus on
+    // one of the cells, and in a row with a background of its own.
+    void theScreenAfterARunOfTextsIsAsIfTheLastWasShownFromTheStart_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("state");
+        const QStringList numbers = {"0", "147", "25856", "-128", "FF h", "0 h", "65535", "9", ""};
+        const QStringList mixed = {"A", "25856", "Añ", "12345678901234567890", "PLC", "-1", "C", "7"};
+        for (const char* state : {"enabled", "disabled", "focus", "background"}) {
+            QTest::addRow("numbers, %s", state) << numbers << QString::fromLatin1(state);
+            QTest::addRow("texts among numbers, %s", state) << mixed << QString::fromLatin1(state);
+        }
+    }
+    void theScreenAfterARunOfTextsIsAsIfTheLastWasShownFromTheStart() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, state);
+        const int row = state == QLatin1String("background") ? 0 : 2;
+        const auto prepare = [&](SmallGrid& g) {
+            if (state == QLatin1String("disabled")) g.grid->setEnabled(false);
+            if (state == QLatin1String("background")) g.grid->setRowBackground(0, QColor(0xd4, 0xd0, 0xc8));
+            if (state == QLatin1String("focus")) {
+                g.grid->setCurrentCell(row, 1);
+                g.window.activateWindow();
+                g.grid->setFocus();
+                QVERIFY(QTest::qWaitForWindowActive(&g.window));
+                QVERIFY(g.grid->hasFocus());
+            }
+            QVERIFY(QTest::qWaitForWindowExposed(&g.window));
+        };
+        SmallGrid running;
+        prepare(running);
+        PaintCount watch(running.grid->cellArea());
+        for (const QString& text : texts) {
+            const int before = watch.paints;
+            running.grid->setCell(row, 1, text, true);
+            running.grid->setCell(row, 2, text, false);
+            QTRY_VERIFY(watch.paints > before);
+        }
+        // Read before the other window takes the focus.
+        const QImage screen = Screen(running.window);
+        SmallGrid fresh;
+        fresh.grid->setCell(row, 1, texts.last(), true);
+        fresh.grid->setCell(row, 2, texts.last(), false);
+        prepare(fresh);
+        QCOMPARE(screen, Screen(fresh.window));
     }
 };
 
