@@ -31,8 +31,9 @@ struct GraphsSubsystem {
         : message(events, desktop),
           channel(graph, settings),
           // Its tick only marks a sample due, which the next panel refresh takes: nothing on screen
-          // changes with it, so it wakes no refresh of the windows.
-          acquisitionTimer(events.createWaitTimer([this] { graph.SampleDue(); })),
+          // changes with it, and nothing looks at it before a reading comes, so it wakes nobody:
+          // the graph catches the timer up when a reading comes (TrendGraph::feed).
+          acquisitionTimer(events.createDeferredTimer([this] { graph.SampleDue(); })),
           displays{LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[0]),
                    LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[1]),
                    LargeDisplay(events, heldReadings, LARGE_DISPLAY_RECTS[2])},

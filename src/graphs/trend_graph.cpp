@@ -69,6 +69,7 @@ void TrendGraph::sourceReceived(int source) {
 }
 
 void TrendGraph::feed(const std::array<int, 16>& values, const std::array<bool, 16>& marked) {
+    tmrAdq_.catchUp();  // a tick that fell due since the last reading makes this one a sample
     if (!graph_.graphSampleDue) return;
     ensureLoaded();  // recording consults the window's auto-shift switch
     for (int k = 0; k < GRAPH_ITEMS; ++k) {

@@ -16,6 +16,9 @@ public:
     // Sets the period in milliseconds and restarts the count; 0 stops the timer.
     virtual void setInterval(int ms) = 0;
     virtual int interval() const = 0;
+    // A deferred timer (EventLoop::createDeferredTimer) runs its tick here, once, when one or more
+    // fell due since the last it ran; every other timer ticks by itself and ignores this.
+    virtual void catchUp() {}
 };
 
 class EventLoop {
@@ -35,6 +38,13 @@ public:
     // nothing on screen, so the event loop need not refresh the views for it.
     virtual std::unique_ptr<Timer> createWaitTimer(std::function<void()> onTick) {
         return createTimer(std::move(onTick));
+    }
+    // The same for a flag that nothing looks at before an event brings work that needs it (the
+    // acquisition timer's, which the next panel reading consults): its ticks wake nobody and run
+    // only when that work asks, with Timer::catchUp(), as if the timer had ticked on time. The
+    // loop may instead tick it by itself, as the simulated clock does.
+    virtual std::unique_ptr<Timer> createDeferredTimer(std::function<void()> onTick) {
+        return createWaitTimer(std::move(onTick));
     }
     // Milliseconds on a monotonic clock (the simulated clock in tests).
     virtual long long nowMs() const = 0;

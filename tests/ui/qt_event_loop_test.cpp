@@ -1,6 +1,7 @@
 // The program's timers over the real event loop: they tick until stopped, a restart counts afresh,
 // a stop drops a tick already due, a timer may be destroyed from inside its own tick, and a wait
-// that keeps waiting refreshes no view, and the ticks one sleep handles refresh the views once.
+// that keeps waiting refreshes no view, and the ticks one sleep handles refresh the views once; a
+// deferred timer wakes nobody and ticks when asked.
 // Only the order of events is checked, never how long anything took.
 #include "platform/qt/qt_event_loop.h"
 
@@ -99,6 +100,46 @@ private slots:
         while (ticks < 3) events.keepWaiting();
         timer->setInterval(0);
         QCOMPARE(refreshes, 1);
+    }
+
+    // It reads the clock when asked and never wakes a sleep: a sleep ends for the wait timer.
+    void aDeferredTimerWakesNobodyAndRunsTheTicksMissedOnceWhenAsked() {
+        ViewRefresh views;
+        QtEventLoop events(views);
+        int ticks = 0;
+        auto deferred = events.createDeferredTimer([&] { ++ticks; });
+        deferred->setInterval(1);
+        QCOMPARE(deferred->interval(), 1);
+        bool woke = false;
+        auto waker = events.createWaitTimer([&] { woke = true; });
+        waker->setInterval(20);
+        while (!woke) events.waitForEvents();
+        waker->setInterval(0);
+        QCOMPARE(ticks, 0);
+        deferred->catchUp();  // some twenty ticks fell due
+        QCOMPARE(ticks, 1);
+        deferred->setInterval(0);
+        QThread::msleep(3);
+        deferred->catchUp();
+        QCOMPARE(ticks, 1);
+    }
+
+    void aDeferredTimerCountsAfreshFromARestart() {
+        ViewRefresh views;
+        QtEventLoop events(views);
+        int ticks = 0;
+        auto deferred = events.createDeferredTimer([&] { ++ticks; });
+        deferred->setInterval(400);
+        deferred->catchUp();
+        QCOMPARE(ticks, 0);  // not yet due
+        QThread::msleep(250);
+        deferred->setInterval(400);
+        QThread::msleep(250);  // 500 ms since the start, 250 since the restart
+        deferred->catchUp();
+        QCOMPARE(ticks, 0);
+        QThread::msleep(200);
+        deferred->catchUp();
+        QCOMPARE(ticks, 1);
     }
 
     void aStopDropsATickThatIsAlreadyDue() {

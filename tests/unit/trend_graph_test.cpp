@@ -45,6 +45,47 @@ TEST_F(TrendRecording, OneSamplePerTickFromTheFirstRefreshAfterIt) {
     EXPECT_EQ(graph.sampleIndex, 1);
 }
 
+// The program's acquisition timer ticks only when asked (EventLoop::createDeferredTimer): the
+// graph asks it before each reading, so a tick that fell due meanwhile makes that reading a sample.
+TEST(TrendDeferredTimer, EachReadingCatchesTheTimerUpBeforeItLooksForASample) {
+    struct AskedTimer : Timer {
+        void setInterval(int ms) override { interval_ = ms; }
+        int interval() const override { return interval_; }
+        void catchUp() override {
+            ++asked;
+            if (due) graph->SampleDue();
+            due = false;
+        }
+        GraphData* graph = nullptr;
+        bool due = false;
+        int asked = 0;
+        int interval_ = 0;
+    };
+    FakeDesktop desktop;
+    AppSettings settings;
+    GraphData graph;
+    GraphSettings settingsWindow{graph};
+    settingsWindow.FillBindingLists();
+    AskedTimer timer;
+    timer.graph = &graph;
+    TrendGraph trend{graph, settingsWindow, timer, desktop, settings};
+    PanelReading reading;
+    reading.format.graphLinked = true;
+    reading.values.fill(4);
+
+    trend.panelShown(reading);  // nothing fell due
+    EXPECT_EQ(timer.asked, 1);
+    EXPECT_EQ(graph.sampleIndex, 0);
+    timer.due = true;
+    trend.panelShown(reading);
+    EXPECT_EQ(graph.sampleIndex, 1);
+    EXPECT_EQ(graph.samples[0][0], 4);
+    EXPECT_FALSE(graph.graphSampleDue);
+    trend.panelShown(reading);
+    EXPECT_EQ(timer.asked, 3);
+    EXPECT_EQ(graph.sampleIndex, 1);
+}
+
 TEST_F(TrendRecording, AFullBufferOverwritesItsLastPositionUnlessAutoShiftIsOn) {
     bind(0, 15);
     for (int i = 0; i <= LAST_POSITION; ++i) sample(all(i));

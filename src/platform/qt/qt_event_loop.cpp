@@ -142,6 +142,35 @@ private:
     int interval_ = 0;
 };
 
+// A timer that only reads the clock when asked: no timer file, no wake-up. Its ticks fall on the
+// same times as a periodic timer's started at the same moment, and the ticks missed since the
+// last catch-up run once, as a periodic timer's missed ticks do.
+class DeferredTimer : public Timer {
+public:
+    DeferredTimer(const QElapsedTimer& clock, std::function<void()> onTick)
+        : clock_(clock), tick_(std::move(onTick)) {}
+
+    void setInterval(int ms) override {
+        interval_ = ms > 0 ? ms : 0;
+        nextNs_ = clock_.nsecsElapsed() + qint64{interval_} * 1'000'000;
+    }
+    int interval() const override { return interval_; }
+    void catchUp() override {
+        if (interval_ == 0) return;
+        const qint64 now = clock_.nsecsElapsed();
+        if (now < nextNs_) return;
+        const qint64 period = qint64{interval_} * 1'000'000;
+        nextNs_ += ((now - nextNs_) / period + 1) * period;
+        tick_();
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    std::function<void()> tick_;
+    int interval_ = 0;
+    qint64 nextNs_ = 0;
+};
+
 }  // namespace
 
 QtEventLoop::QtEventLoop(ViewRefresh& views) : views_(views) { clock_.start(); }
@@ -197,6 +226,10 @@ std::unique_ptr<Timer> QtEventLoop::createTimer(std::function<void()> onTick) {
 // The wait that looks at the flag refreshes the views before it sleeps again.
 std::unique_ptr<Timer> QtEventLoop::createWaitTimer(std::function<void()> onTick) {
     return std::make_unique<QtTimer>(std::move(onTick), nullptr);
+}
+
+std::unique_ptr<Timer> QtEventLoop::createDeferredTimer(std::function<void()> onTick) {
+    return std::make_unique<DeferredTimer>(clock_, std::move(onTick));
 }
 
 long long QtEventLoop::nowMs() const { return clock_.elapsed(); }

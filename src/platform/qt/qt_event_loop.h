@@ -21,6 +21,7 @@ public:
     void keepWaiting() override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     std::unique_ptr<Timer> createWaitTimer(std::function<void()> onTick) override;
+    std::unique_ptr<Timer> createDeferredTimer(std::function<void()> onTick) override;
     long long nowMs() const override;
     long long wallClockMs() const override;
 
