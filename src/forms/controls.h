@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,16 +107,35 @@ constexpr int ALIGN_LEFT = 0;
 constexpr int ALIGN_RIGHT = 1;
 
 // Whether two short texts are equal, compared in place: a window's record is compared with what
-// it shows several times an exchange, a grid's cells are a few characters each, and a library
-// call per cell would cost more than the comparing.
+// it shows on every refresh, a grid's cells are a few characters each, and a library call per
+// cell would cost more than the comparing. Texts of up to 32 bytes are compared a word at a time,
+// with words that overlap where the length is not a multiple of theirs.
 inline bool SameShortText(const std::string& a, const std::string& b) {
     const std::size_t size = a.size();
     if (size != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
-    for (std::size_t i = 0; i < size; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
+    const auto differ8 = [x, y](std::size_t at) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + at, 8);
+        std::memcpy(&v, y + at, 8);
+        return u ^ v;
+    };
+    if (size >= 8) {
+        if (size > 32) return std::memcmp(x, y, size) == 0;
+        if ((differ8(0) | differ8(size - 8)) != 0) return false;
+        return size <= 16 || (differ8(8) | differ8(size - 16)) == 0;
+    }
+    if (size >= 4) {
+        std::uint32_t u0, v0, u1, v1;
+        std::memcpy(&u0, x, 4);
+        std::memcpy(&v0, y, 4);
+        std::memcpy(&u1, x + size - 4, 4);
+        std::memcpy(&v1, y + size - 4, 4);
+        return ((u0 ^ v0) | (u1 ^ v1)) == 0;
+    }
+    // One to three bytes: the first, the middle and the last are all of them.
+    return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
 }
 
 // Cell texts of a grid with its current cell.

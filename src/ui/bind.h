@@ -2,13 +2,14 @@
 // made as Place(new Widget(parent), name, left, top, width, height): named after its control, with
 // the element index for control arrays (cmdEnvio_0), at its place in twips. Apply(widget, record)
 // exists for every kind of control record, each touching the widget only where it differs, so a
-// refresh is cheap and never fights the user.
+// refresh is cheap and never fights the user. CatchUp(widget, shown, record, all) writes a control
+// only when it differs from what its widget shows, for the windows that keep that control by
+// control.
 #pragma once
 
 #include <QString>
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,20 +78,53 @@ void ApplyRowHeight(CellGrid* w, int row, int heightTwips);
 void ApplyCell(CellGrid* w, int row, int col, const std::string& text, int align);
 void ApplyCurrentCell(CellGrid* w, int row, int col, int rows, int cols);
 
+// Whether a control must be written into its widget: it differs from `shown`, what the widget
+// shows, or `all` says so (after a widget event, when the widget may show what the core did not
+// take). When it must, `shown` takes the control's new state.
+template <class Control>
+bool TakeChange(Control& shown, const Control& now, bool all) {
+    if (!all && shown == now) return false;
+    shown = now;
+    return true;
+}
+
+// A window's refresh of one control, in one pass: compared with what its widget shows, and where
+// it differs written into the widget and copied into `shown`.
+template <class W, class Control>
+void CatchUp(W* w, Control& shown, const Control& now, bool all) {
+    if (TakeChange(shown, now, all)) Apply(w, now);
+}
+
 // Cell texts, column widths, row heights, alignment and the current cell of a grid whose cells
-// only this Apply writes; the grid's own signals stay quiet, so only the user's moves reach the
-// core. A cell whose text and alignment are those applied last time (kept in `applied`) is left
-// alone: a refresh changes a few cells, and each other one would cost a conversion of its text.
+// only this writes; the grid's own signals stay quiet, so only the user's moves reach the core.
+// `shown` is what the grid holds. Each cell is compared with it in place, and only a cell whose
+// text or alignment differs is written (converted to the widget's text) and copied: a refresh
+// changes a few cells, and the user changes none, so `all` leaves the cells alone too.
+// `cellsWritten` is false until the first call has written every cell.
 template <int ROWS, int COLS>
-void Apply(CellGrid* w, const Grid<ROWS, COLS>& s, std::optional<Grid<ROWS, COLS>>& applied) {
-    for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, s.colWidth[c]);
-    for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, s.rowHeight[r]);
+void CatchUp(CellGrid* w, Grid<ROWS, COLS>& shown, const Grid<ROWS, COLS>& now, bool all,
+             bool& cellsWritten) {
+    if (TakeChange(shown.colWidth, now.colWidth, all))
+        for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, now.colWidth[c]);
+    if (TakeChange(shown.rowHeight, now.rowHeight, all))
+        for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, now.rowHeight[r]);
+    std::array<bool, COLS> rewrite{};
+    for (int c = 0; c < COLS; ++c) rewrite[c] = !cellsWritten || shown.colAlign[c] != now.colAlign[c];
+    shown.colAlign = now.colAlign;
+    cellsWritten = true;
     for (int r = 0; r < ROWS; ++r)
-        for (int c = 0; c < COLS; ++c)
-            if (!applied || applied->cells[r][c] != s.cells[r][c] || applied->colAlign[c] != s.colAlign[c])
-                ApplyCell(w, r, c, s.cells[r][c], s.colAlign[c]);
-    ApplyCurrentCell(w, s.row, s.col, ROWS, COLS);
-    applied = s;
+        for (int c = 0; c < COLS; ++c) {
+            std::string& cell = shown.cells[r][c];
+            const std::string& text = now.cells[r][c];
+            if (rewrite[c] || !SameShortText(cell, text)) {
+                ApplyCell(w, r, c, text, now.colAlign[c]);
+                cell = text;
+            }
+        }
+    if (all || shown.row != now.row || shown.col != now.col)
+        ApplyCurrentCell(w, now.row, now.col, ROWS, COLS);
+    shown.row = now.row;
+    shown.col = now.col;
 }
 
 }  // namespace visor

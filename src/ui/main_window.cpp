@@ -178,19 +178,19 @@ void MainWindow::buildMenus() {
     addItem(popup_, m.mnMarcar, QStringLiteral("mnMarcar"), [this] { mainForm_.addressing.ToggleRowMark(); });
 }
 
-// An exchange changes one or two panels (a grid, the lamps); the menus and the other panels are
-// written only when their own state changed.
-void MainWindow::refreshWidgets() {
+// An exchange changes one or two panels (a grid, the lamps): the record is compared with what the
+// widgets show once, control by control, and only what changed is written and copied. The menus
+// are compared as one, and written all together when any of them changed.
+void MainWindow::catchUp(MainWindowControls& shown, bool all) {
     const MainWindowControls& s = mainForm_.controls;
-    const MainWindowControls* before = shownBefore();
-    Apply(cmdRecibir_, s.cmdRecibir);
-    Apply(cmdDetener_, s.cmdDetener);
+    if (TakeChange(shown.caption, s.caption, all)) applyTitle();
+    CatchUp(cmdRecibir_, shown.cmdRecibir, s.cmdRecibir, all);
+    CatchUp(cmdDetener_, shown.cmdDetener, s.cmdDetener, all);
     for (int p = 0; p < PANEL_COUNT; ++p) {
-        Apply(chkPanelEnabled_[p], s.chkPanelEnabled[p]);
-        if (!before || !(before->panels[p] == s.panels[p]) || !(before->frPanel1[p] == s.frPanel1[p]))
-            panels_[p]->refresh(s.panels[p], s.frPanel1[p], before ? &before->panels[p] : nullptr);
+        CatchUp(chkPanelEnabled_[p], shown.chkPanelEnabled[p], s.chkPanelEnabled[p], all);
+        panels_[p]->catchUp(shown.panels[p], s.panels[p], shown.frPanel1[p], s.frPanel1[p], all);
     }
-    if (!before || !(before->menus == s.menus))
+    if (TakeChange(shown.menus, s.menus, all))
         for (auto& [action, item] : menuItems_) Apply(action, *item);
 }
 

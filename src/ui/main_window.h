@@ -1,7 +1,7 @@
 // The main window "Visor para Windows": the acquisition buttons, the three memory panels and the
 // menu bar. It holds no behaviour of its own: every widget event goes to one operation of the
-// MainForm, then all windows refresh; the window base copies the MainForm's controls record back
-// into the widgets. Geometry is the program's fixed layout in twips, converted to pixels.
+// MainForm, then all windows refresh; the window copies what changed of the MainForm's controls
+// record back into the widgets. Geometry is the program's fixed layout in twips, converted to pixels.
 #pragma once
 
 #include <QMainWindow>
@@ -32,7 +32,7 @@ public:
     QMenu* gridContextMenu() const { return popup_; }
 
 private:
-    void refreshWidgets() override;
+    void catchUp(MainWindowControls& shown, bool all) override;
     // Closing the main window ends the program, as "&Salir" does.
     void closeCommand() override { mainForm_.Salir(); }
 

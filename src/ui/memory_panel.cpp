@@ -145,33 +145,31 @@ MemoryPanel::MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* ch
     w_.txtEditDato->raise();
 }
 
-// `before` (nullptr: unknown) is what the widgets show: only the controls that changed are
-// written, since an exchange mostly changes a lamp and a few cells.
-void MemoryPanel::refresh(const PanelControls& s, const Frame& frame, const PanelControls* before) {
-    const auto changed = [&]<class T>(T PanelControls::*control) {
-        return !before || !(before->*control == s.*control);
-    };
-    Apply(w_.frPanel1, frame);
-    if (changed(&PanelControls::cmdNewDir)) Apply(w_.cmdNewDir, s.cmdNewDir);
-    if (changed(&PanelControls::cmdEnvio)) Apply(w_.cmdEnvio, s.cmdEnvio);
-    if (changed(&PanelControls::cmdCancelarEnvio)) Apply(w_.cmdCancelarEnvio, s.cmdCancelarEnvio);
-    if (changed(&PanelControls::lbRx)) w_.lbRx->showState(s.lbRx);
-    if (changed(&PanelControls::txtDireccion)) Apply(w_.txtDireccion, s.txtDireccion);
-    if (changed(&PanelControls::lbId)) {
+// An exchange mostly changes a lamp and a few cells: each control is compared with what its
+// widget shows, and only those that changed are written.
+void MemoryPanel::catchUp(PanelControls& shown, const PanelControls& s, Frame& shownFrame, const Frame& frame,
+                          bool all) {
+    CatchUp(w_.frPanel1, shownFrame, frame, all);
+    CatchUp(w_.cmdNewDir, shown.cmdNewDir, s.cmdNewDir, all);
+    CatchUp(w_.cmdEnvio, shown.cmdEnvio, s.cmdEnvio, all);
+    CatchUp(w_.cmdCancelarEnvio, shown.cmdCancelarEnvio, s.cmdCancelarEnvio, all);
+    if (TakeChange(shown.lbRx, s.lbRx, all)) w_.lbRx->showState(s.lbRx);
+    CatchUp(w_.txtDireccion, shown.txtDireccion, s.txtDireccion, all);
+    if (TakeChange(shown.lbId, s.lbId, all)) {
         const QString id = Q(s.lbId.caption);
         if (w_.lbId->text() != id) w_.lbId->setText(id);
         w_.lbId->setPressed(s.lbId.pressed);
     }
-    if (changed(&PanelControls::chkAscii)) Apply(w_.chkAscii, s.chkAscii);
-    if (changed(&PanelControls::chkSigno)) Apply(w_.chkSigno, s.chkSigno);
-    if (changed(&PanelControls::chkHex)) Apply(w_.chkHex, s.chkHex);
-    if (changed(&PanelControls::chkHexW)) Apply(w_.chkHexW, s.chkHexW);
-    if (changed(&PanelControls::grDatos)) Apply(w_.grDatos, s.grDatos, appliedGrid_);
-    if (changed(&PanelControls::cmdFillByte)) Apply(w_.cmdFillByte, s.cmdFillByte);
-    if (changed(&PanelControls::txtFillByte)) Apply(w_.txtFillByte, s.txtFillByte);
-    if (changed(&PanelControls::cmdFillWord)) Apply(w_.cmdFillWord, s.cmdFillWord);
-    if (changed(&PanelControls::txtFillWord)) Apply(w_.txtFillWord, s.txtFillWord);
-    if (changed(&PanelControls::txtEditDato)) Apply(w_.txtEditDato, s.txtEditDato);
+    CatchUp(w_.chkAscii, shown.chkAscii, s.chkAscii, all);
+    CatchUp(w_.chkSigno, shown.chkSigno, s.chkSigno, all);
+    CatchUp(w_.chkHex, shown.chkHex, s.chkHex, all);
+    CatchUp(w_.chkHexW, shown.chkHexW, s.chkHexW, all);
+    CatchUp(w_.grDatos, shown.grDatos, s.grDatos, all, cellsWritten_);
+    CatchUp(w_.cmdFillByte, shown.cmdFillByte, s.cmdFillByte, all);
+    CatchUp(w_.txtFillByte, shown.txtFillByte, s.txtFillByte, all);
+    CatchUp(w_.cmdFillWord, shown.cmdFillWord, s.cmdFillWord, all);
+    CatchUp(w_.txtFillWord, shown.txtFillWord, s.txtFillWord, all);
+    CatchUp(w_.txtEditDato, shown.txtEditDato, s.txtEditDato, all);
 }
 
 bool MemoryPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,11 +1,10 @@
 // One of the main window's three memory panels: its frame with the address, identifier, option,
 // grid, editor and fill controls. Every widget event goes through the window's run() to one
-// operation of the MainForm; refresh() copies the panel's controls record into the widgets.
+// operation of the MainForm; catchUp() copies the panel's controls record into the widgets.
 #pragma once
 
 #include <QObject>
 #include <functional>
-#include <optional>
 
 #include "monitor/main_form.h"
 
@@ -38,7 +37,10 @@ public:
     // Builds panel p inside `central`.
     MemoryPanel(int p, QWidget* central, MainForm& mainForm, QStyle* checkBoxStyle, Run run);
 
-    void refresh(const PanelControls& s, const Frame& frame, const PanelControls* before);
+    // Brings the panel's widgets and `shown`, the controls they show, up to `s` and `frame`;
+    // `all`: every control is written whatever `shown` says (ui/window_base.h catchUp).
+    void catchUp(PanelControls& shown, const PanelControls& s, Frame& shownFrame, const Frame& frame,
+                 bool all);
     QGroupBox* frame() const { return w_.frPanel1; }
     QLineEdit* cellEditor() const { return w_.txtEditDato; }
 
@@ -81,7 +83,7 @@ private:
     MainForm& mainForm_;
     Run run_;
     Widgets w_;
-    std::optional<PanelGrid> appliedGrid_;  // what the grid's items hold
+    bool cellsWritten_ = false;  // the grid's cells hold the shown record's
 };
 
 }  // namespace visor

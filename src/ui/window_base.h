@@ -18,7 +18,8 @@
 // A new window derives from WindowBase<QWidget or QMainWindow, its controls record>, gives its
 // WindowSetup, builds its widgets in clientArea() with Place() (ui/bind.h), connects each widget
 // event with connectToCore() to one core operation, writes refreshWidgets() with the Apply
-// helpers of ui/bind.h, and calls startRefreshing() at the end of its constructor.
+// helpers of ui/bind.h (or, for a large record, catchUp() with its CatchUp helpers), and calls
+// startRefreshing() at the end of its constructor.
 #pragma once
 
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "forms/controls.h"
@@ -99,10 +101,15 @@ public:
     // window's widgets catch up when it comes up: nobody sees them meanwhile, and comparing every
     // hidden window's state on each of the many refreshes of an exchange would cost the most.
     void refresh() {
-        if ((window_.visible || !shown_) && (!shown_ || !(*shown_ == state_))) {
-            applyTitle();
-            refreshWidgets();
-            shown_ = state_;
+        if (window_.visible || !shown_ || widgetsTouched_) {
+            if (!shown_) {
+                // The first refresh writes every control, from a copy of the state.
+                widgetsTouched_ = false;
+                shown_ = state_;
+                catchUp(*shown_, true);
+            } else {
+                catchUp(*shown_, std::exchange(widgetsTouched_, false));
+            }
         }
         applyWindowState();
         carryOutCommands();
@@ -112,11 +119,34 @@ protected:
     // Where the window's widgets go: the window itself, or a main window's central widget.
     QWidget* clientArea() const { return client_; }
     // Copies the state into the window's own widgets.
-    virtual void refreshWidgets() = 0;
+    virtual void refreshWidgets() {}
     // During refreshWidgets: the state the widgets showed until now, or nullptr when they may show
     // anything (the first refresh, or one after a widget event). A window uses it to leave alone
-    // the controls whose state did not change (the main window's panels and menus, a list).
-    const State* shownBefore() const { return shown_ ? &*shown_ : nullptr; }
+    // the controls whose state did not change (a large window's displays, a list).
+    const State* shownBefore() const { return before_; }
+    // Brings the widgets, and `shown`, the state they show, up to the core's state. `all`: every
+    // control is written whatever `shown` says (the first refresh, and the first after a widget
+    // event, which may have left a widget showing what the core did not take). By default the
+    // window compares the whole record, and where it differs writes its widgets with
+    // refreshWidgets() and copies the record. A window whose record is large (the main window's
+    // three grids) overrides this to compare, write and copy control by control in one pass, with
+    // the CatchUp helpers of ui/bind.h: an exchange changes a few of its controls, and comparing
+    // and copying the rest twice would cost more than writing those.
+    virtual void catchUp(State& shown, bool all) {
+        if (!all && shown == state_) return;
+        applyTitle();
+        before_ = all ? nullptr : &shown;
+        refreshWidgets();
+        before_ = nullptr;
+        shown = state_;
+    }
+    // The window's title from the record's caption, when it has one.
+    void applyTitle() {
+        if constexpr (requires { state_.caption; }) {
+            const QString title = QString::fromStdString(state_.caption);
+            if (this->windowTitle() != title) this->setWindowTitle(title);
+        }
+    }
     // What the window does when the core asks `command` of it (a command inside its state).
     void onCommand(const Command& command, std::function<void()> carryOut) {
         commands_.push_back({&command, command.asked, std::move(carryOut)});
@@ -149,7 +179,7 @@ protected:
     // changed is set back when the core did not take the change.
     void run(const std::function<void()>& operation) {
         operation();
-        shown_.reset();
+        widgetsTouched_ = true;
         views_.refreshAll();
     }
 
@@ -169,13 +199,6 @@ protected:
     ViewRefresh& views() { return views_; }
 
 private:
-    void applyTitle() {
-        if constexpr (requires { state_.caption; }) {
-            const QString title = QString::fromStdString(state_.caption);
-            if (this->windowTitle() != title) this->setWindowTitle(title);
-        }
-    }
-
     // A window without a caption shows no title. An empty title makes the desktop's window take
     // the program's name instead (on X11), so the desktop gets a blank; the window's own title,
     // which the program reads, stays empty.
@@ -227,7 +250,9 @@ private:
     QWidget* client_ = nullptr;
     const State& state_;
     const WindowState& window_;
-    std::optional<State> shown_;
+    std::optional<State> shown_;  // what the widgets show
+    const State* before_ = nullptr;
+    bool widgetsTouched_ = false;  // a widget event came since the last refresh
     Rect placed_;
     struct CommandHandler {
         const Command* command;

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/visor_app.h"
@@ -27,6 +28,7 @@
 #include "platform/qt/view_refresh.h"
 #include "ui/bevel_panel.h"
 #include "ui/cell_grid.h"
+#include "ui/geometry.h"
 #include "ui/program_fonts.h"
 #include "ui/up_down_button.h"
 #include "widget_checks.h"
@@ -409,6 +411,110 @@ private slots:
             }
         }
         QCOMPARE(window.findChild<CellGrid*>(Name("grDatos", 0))->text(1, 2), QStringLiteral("65"));
+    }
+
+    // The window writes only the controls that changed since it last showed them: whichever
+    // control the core changes, every widget shows the record after the refresh; a widget the
+    // user (or anything but the core) changed is set back by the next widget event; a hidden
+    // window catches up as it comes up.
+    void everyWidgetShowsTheRecordAfterEachRefresh() {
+        MainWindowControls& core = h->app.mainForm.controls;
+        const auto showsTheRecord = [&](const char* step) {
+            const QString at = QString::fromLatin1(step);
+            QCOMPARE(h->window.windowTitle(), Q(core.caption));
+            QCOMPARE(must<QPushButton>(QStringLiteral("cmdRecibir"))->text(), Q(core.cmdRecibir.caption));
+            QCOMPARE(must<QAction>(QStringLiteral("mnDetener"))->isEnabled(), core.menus.mnDetener.enabled);
+            for (int p = 0; p < PANEL_COUNT; ++p) {
+                const PanelControls& s = core.panels[p];
+                QVERIFY2(must<QGroupBox>(Name("frPanel1", p))->title() == Q(core.frPanel1[p].caption),
+                         qPrintable(at));
+                QCOMPARE(must<QGroupBox>(Name("frPanel1", p))->isEnabled(), core.frPanel1[p].enabled);
+                QCOMPARE(must<QCheckBox>(Name("chkPanelEnabled", p))->isChecked(),
+                         core.chkPanelEnabled[p].checked);
+                auto* frame = must<QGroupBox>(Name("frPanel1", p));
+                auto* envio = must<QPushButton>(Name("cmdEnvio", p));
+                QVERIFY2(envio->text() == Q(s.cmdEnvio.caption), qPrintable(at));
+                QCOMPARE(envio->isEnabledTo(frame), s.cmdEnvio.enabled);  // its own, whatever the frame's
+                QCOMPARE(must<QPushButton>(Name("cmdFillByte", p))->text(), Q(s.cmdFillByte.caption));
+                QCOMPARE(must<QCheckBox>(Name("chkAscii", p))->isChecked(), s.chkAscii.checked);
+                QCOMPARE(must<QCheckBox>(Name("chkHex", p))->isChecked(), s.chkHex.checked);
+                QCOMPARE(must<QLineEdit>(Name("txtDireccion", p))->text(), Q(s.txtDireccion.text));
+                QCOMPARE(must<BevelLabel>(Name("lbId", p))->text(), Q(s.lbId.caption));
+                QCOMPARE(must<BevelLabel>(Name("lbId", p))->isPressed(), s.lbId.pressed);
+                auto* grid = must<CellGrid>(Name("grDatos", p));
+                for (int r = 0; r < PanelGrid::rows; ++r)
+                    for (int c = 0; c < PanelGrid::cols; ++c) {
+                        QVERIFY2(grid->text(r, c) == Q(s.grDatos.at(r, c)), qPrintable(at));
+                        QCOMPARE(grid->isRightAligned(r, c), s.grDatos.colAlign[c] == ALIGN_RIGHT);
+                    }
+                QCOMPARE(grid->currentRow(), s.grDatos.row);
+                QCOMPARE(grid->currentColumn(), s.grDatos.col);
+            }
+        };
+        showsTheRecord("at start");
+
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+        };
+        const Step steps[] = {
+            {"a frame's caption", [&] { core.frPanel1[2].caption = "Panel X"; }},
+            {"a frame switched off", [&] { core.frPanel1[2].enabled = false; }},
+            {"a button's caption and state",
+             [&] {
+                 core.panels[1].cmdEnvio.caption = "Grabar";
+                 core.panels[1].cmdEnvio.enabled = false;
+             }},
+            {"the identifier pressed",
+             [&] {
+                 core.panels[0].lbId = {"7", true};
+             }},
+            {"an option ticked", [&] { core.panels[2].chkHex.checked = true; }},
+            {"a column aligned right", [&] { core.panels[1].grDatos.colAlign[4] = ALIGN_RIGHT; }},
+            {"the current cell", [&] { core.panels[0].grDatos.row = 3, core.panels[0].grDatos.col = 2; }},
+            {"a cell and back in one go",
+             [&] {
+                 core.panels[2].grDatos.at(5, 2) = "x";
+                 core.panels[2].grDatos.at(5, 2) = "99";
+             }},
+            {"a menu item", [&] { core.menus.mnDetener.enabled = !core.menus.mnDetener.enabled; }},
+            {"the title and a top button",
+             [&] {
+                 core.caption = "Visor";
+                 core.cmdRecibir.caption = "Otra";
+             }},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            h->views.refreshAll();
+            showsTheRecord(step.name);
+            if (QTest::currentTestFailed()) return;
+        }
+
+        // Widgets changed behind the core's back, then a widget event: the core takes the click
+        // on "Activado", and every other widget shows the record again.
+        must<QCheckBox>(Name("chkAscii", 1))->setChecked(!core.panels[1].chkAscii.checked);
+        must<QPushButton>(Name("cmdFillByte", 2))->setText(QStringLiteral("?"));
+        must<CellGrid>(Name("grDatos", 0))->setCurrentCell(9, 1);
+        must<QAction>(QStringLiteral("mnDetener"))->setEnabled(!core.menus.mnDetener.enabled);
+        auto* activado = must<QCheckBox>(Name("chkPanelEnabled", 0));
+        QTest::mouseClick(activado, Qt::LeftButton, {}, QPoint(4, activado->height() / 2));
+        QVERIFY(!core.chkPanelEnabled[0].checked);
+        showsTheRecord("after a widget event");
+        if (QTest::currentTestFailed()) return;
+
+        // Hidden, the window is left as it is; it shows the record again as it comes up.
+        core.window.visible = false;
+        h->views.refreshAll();
+        QVERIFY(!h->window.isVisible());
+        core.panels[1].cmdEnvio.caption = "Enviar";
+        core.panels[1].grDatos.at(2, 1) = "11110000";
+        h->views.refreshAll();
+        QCOMPARE(must<QPushButton>(Name("cmdEnvio", 1))->text(), QStringLiteral("Grabar"));
+        core.window.visible = true;
+        h->views.refreshAll();
+        QVERIFY(h->window.isVisible());
+        showsTheRecord("shown again");
     }
 
     void spinButtonsMoveTheAddress() {
