@@ -137,7 +137,7 @@ void CellGrid::paintCells(QPaintEvent* event) {
     const QStyle::State state = option.state;
     const bool focus = hasFocus();
     const QRegion& region = event->region();
-    painter_.begin(&painter, option);
+    painter_.begin(&painter, option, region, area_->palette().color(area_->backgroundRole()));
 
     std::bitset<1024> drawn;
     for (const QRect& dirty : region) {

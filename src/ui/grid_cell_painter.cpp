@@ -21,8 +21,10 @@ bool CellPainter::staysInside(const QString& text) {
     return true;
 }
 
-void CellPainter::begin(QPainter* painter, const QStyleOptionViewItem& option) {
+void CellPainter::begin(QPainter* painter, const QStyleOptionViewItem& option, const QRegion& region,
+                        const QColor& background) {
     before_ = painter->pen();
+    copying_ = blended_.begin(painter, region, background);
     const QWidget* widget = option.widget;
     // The grid's line colour comes from the palette alone, the same for every cell of a paint.
     if (QStyle* style = widget ? widget->style() : nullptr)
@@ -83,7 +85,15 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
             painter->save();
             painter->setClipRect(area, Qt::IntersectClip);
         }
-        painter->drawGlyphRun(QPointF(x, baseline), run_);
+        if (plain && copying_ && !cut) {
+            blended_.beginCell(cell.adjusted(0, 0, -1, -1), face_, colour.rgba());
+            const QPointF at(x, baseline);
+            for (int i = 0; i < numberLength_; ++i)
+                blended_.draw(painter, indexes_[static_cast<std::size_t>(i)],
+                              at + positions_[static_cast<std::size_t>(i)]);
+        } else {
+            painter->drawGlyphRun(QPointF(x, baseline), run_);
+        }
         if (cut) painter->restore();
     } else {
         const QStaticText& laidOut = layout(text);
@@ -131,6 +141,7 @@ bool CellPainter::setAsNumber(const QString& text) {
         x += advances_[u];
     }
     run_.setRawData(indexes_.data(), positions_.data(), n);
+    numberLength_ = n;
     numberWidth_ = x;
     return true;
 }

@@ -15,6 +15,8 @@
 #include <QStyleOptionViewItem>
 #include <array>
 
+#include "ui/blended_glyphs.h"
+
 namespace visor {
 
 // A grid's cell, with a one-pixel text margin (the narrow columns, "bit" is 17 pixels wide, have
@@ -27,8 +29,10 @@ class CellPainter {
 public:
     // Begins a paint of some of the grid's cells. `option` is the grid's, as an item view gives
     // it to its items: state, palette, font and widget; each cell's rectangle, state and
-    // alignment come with paint(). end() gives the painter back as it came.
-    void begin(QPainter* painter, const QStyleOptionViewItem& option);
+    // alignment come with paint(). `region` is the paint's, `background` the colour the plain
+    // cells were filled with. end() gives the painter back as it came.
+    void begin(QPainter* painter, const QStyleOptionViewItem& option, const QRegion& region,
+               const QColor& background);
     // A background other than Qt::NoBrush, a current cell with the focus, and a selected one are
     // drawn by the style. The cell's right and bottom line, in its last pixel column and row, are
     // drawn only with `lines`: a cell whose text changed is repainted inside them.
@@ -62,7 +66,11 @@ private:
     std::array<quint32, MAX_NUMBER> indexes_{};
     std::array<QPointF, MAX_NUMBER> positions_{};
     QGlyphRun run_;
+    int numberLength_ = 0;
     qreal numberWidth_ = 0;
+    // The plain cells' numbers, copied from their glyphs' pictures where this paint allows it.
+    BlendedGlyphs blended_;
+    bool copying_ = false;
     // What begin() set up: the painter's pen to give back, the style's line colour, the pen the
     // texts are drawn with.
     QPen before_;
