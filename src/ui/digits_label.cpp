@@ -5,6 +5,9 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace visor {
 
@@ -81,23 +84,102 @@ std::optional<QRect> DigitsLabel::changedArea(const QString& before, const QStri
         const QChar was = j >= 0 ? before[j] : QChar();
         const int width = static_cast<int>(glyph(i >= 0 ? c : was).width() / ratio);
         if (i >= 0 && j >= 0 && glyph(was).width() != glyph(c).width()) return std::nullopt;
-        if (i < 0 || j < 0 || c != was) changed |= QRect(right - width, area.top(), width, area.height());
+        if (i < 0 || j < 0 || c != was)
+            changed |= differingPixels(j >= 0 ? was : QChar(), i >= 0 ? c : QChar())
+                           .translated(right - width, area.top());
         right -= width;
     }
     return changed & area;
 }
 
-// Brings the picture to the new value by redrawing the characters that differ; false when they
-// do not keep their places.
+QRect DigitsLabel::differingPixels(QChar was, QChar now) {
+    static Differences known;
+    const auto key = std::make_tuple(static_cast<const Glyphs*>(glyphs_), was.unicode(), now.unicode());
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    const QImage* before = was.isNull() ? nullptr : &glyph(was);
+    const QImage* after = now.isNull() ? nullptr : &glyph(now);
+    const qreal ratio = devicePixelRatioF();
+    QRect differing;
+    if (before && after && before->size() != after->size()) {
+        differing = QRect(QPoint(0, 0), before->size().expandedTo(after->size()));
+    } else {
+        // Both are premultiplied pictures over transparency: a missing one is all zeros.
+        const QImage* any = before ? before : after;
+        const int width = any->width(), height = any->height();
+        const std::vector<quint32> none(static_cast<std::size_t>(width), 0u);
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const auto* a = before ? reinterpret_cast<const quint32*>(before->constScanLine(y)) : none.data();
+            const auto* b = after ? reinterpret_cast<const quint32*>(after->constScanLine(y)) : none.data();
+            if (std::memcmp(a, b, none.size() * sizeof(quint32)) == 0) continue;
+            for (int x = 0; x < width; ++x) {
+                if (a[x] == b[x]) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= 0) differing = QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+    // In the label's pixels, rounded outwards.
+    const QRect shown =
+        QRectF(QPointF(differing.topLeft()) / ratio, QSizeF(differing.size()) / ratio).toAlignedRect();
+    known.emplace(key, differing.isEmpty() ? QRect() : shown);
+    return differing.isEmpty() ? QRect() : shown;
+}
+
+// Brings the picture to the new value by redrawing the pixels that differ; false when the
+// characters do not keep their places.
 bool DigitsLabel::redrawChanged() {
     if (digits_ == pictureText_) return true;
     const std::optional<QRect> changed = changedArea(pictureText_, digits_);
     if (!changed) return false;
+    if (changed->isEmpty() || copyCharacters(*changed)) {
+        pictureText_ = digits_;
+        return true;
+    }
     QPainter painter(&picture_);
     painter.setClipRect(*changed);
     painter.fillRect(*changed, background());
     pictureText_ = digits_;
     drawCharacters(painter, *changed);
+    return true;
+}
+
+// Over one colour, at one pixel a pixel, the boxes of the characters and the background left of
+// them are copied into `within` row by row: a painter's set-up would cost several times the few
+// hundred pixels a changed digit has. False where that does not hold.
+bool DigitsLabel::copyCharacters(const QRect& within) {
+    if (!boxes_ || picture_.devicePixelRatio() != 1 || picture_.depth() != 32) return false;
+    const QRect area = contentsRect();
+    const QRect target = within & area & picture_.rect();
+    // Opaque, so the same pixel in both 32-bit formats the picture may have.
+    const quint32 under = boxColour_.rgba();
+    uchar* const pixels = picture_.bits();
+    const qsizetype stride = picture_.bytesPerLine();
+    int right = area.right() + 1;
+    for (qsizetype i = digits_.size() - 1; i >= -1 && right > target.left(); --i) {
+        const QImage* character = i >= 0 ? &box(digits_[i]) : nullptr;
+        const int left = character ? right - character->width() : area.left();
+        const int from = std::max(left, target.left()), to = std::min(right, target.right() + 1);
+        const int boxRows = character ? character->height() : 0;
+        const uchar* const boxPixels = character ? character->constBits() : nullptr;
+        const qsizetype boxStride = character ? character->bytesPerLine() : 0;
+        const std::size_t count = from < to ? static_cast<std::size_t>(to - from) : 0;
+        for (int y = target.top(); count > 0 && y <= target.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(pixels + y * stride) + from;
+            const int boxRow = y - area.top();
+            if (boxRow < boxRows)
+                std::memcpy(row,
+                            reinterpret_cast<const quint32*>(boxPixels + boxRow * boxStride) + (from - left),
+                            count * sizeof(quint32));
+            else
+                std::fill(row, row + count, under);
+        }
+        right = left;
+    }
     return true;
 }
 
@@ -130,6 +212,9 @@ void DigitsLabel::compose(QImage::Format opaqueFormat) {
             box(c);
         else
             glyph(c);
+        differingPixels(QChar(), c);
+        differingPixels(c, QChar());
+        for (const QChar other : std::as_const(alphabet_)) differingPixels(c, other);
     }
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::transparent);

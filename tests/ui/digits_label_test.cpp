@@ -1,6 +1,6 @@
 // The large digits label redraws only the characters a new value changes: whatever the values
 // before, what it shows must be what a label showing the new value from the start shows, in its
-// picture and on the screen, where only the changed characters' room is repainted.
+// picture and on the screen, where only the room of the pixels that changed is repainted.
 #include "ui/digits_label.h"
 
 #include <QPaintEvent>
@@ -67,6 +67,8 @@ private slots:
             {"longer", {"7", "FFFF h"}},
             {"empty and back", {"34 h", "", "4660"}},
             {"a run", {"0", "1", "10", "100", "99", "9 h", "0"}},
+            {"one digit into another", {"3", "8", "6", "9", "1", "7", "0"}},
+            {"hexadecimal", {"FFFF h", "ABCD h", "0 h", "12"}},
         };
         for (const auto& [name, values] : runs) {
             QTest::addRow("%s", name) << values << QImage::Format_RGB32;
@@ -105,9 +107,11 @@ private slots:
             QCOMPARE(screen.convertToFormat(QImage::Format_RGB32), fresh.picture());
         }
         const QRect room = running.label->contentsRect();
+        const int advance = QFontMetrics(running.label->font()).horizontalAdvance(QLatin1Char('0'));
         QCOMPARE(painted.size(), 1);
-        QVERIFY2(painted[0].width() * 4 < room.width(), "65535 to 65530 repaints the last digit only");
-        QCOMPARE(painted[0].right(), room.right());
+        QVERIFY2(painted[0].left() >= room.right() + 1 - advance && painted[0].right() <= room.right(),
+                 "65535 to 65530 repaints within the last digit's room");
+        QVERIFY2(painted[0].height() < room.height(), "and only the rows where 5 and 0 differ");
     }
 
     void aNewColourRedrawsEverything() {
