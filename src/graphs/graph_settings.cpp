@@ -1,9 +1,18 @@
 #include "graphs/graph_settings.h"
 
+#include <charconv>
+
 #include "forms/text_rules.h"
 #include "graphs/graph_scales.h"
 
 namespace visor {
+
+namespace {
+
+// Below it in size every whole number is a float of its own.
+constexpr int FLOAT_WHOLE_LIMIT = 1 << 24;
+
+}  // namespace
 
 void GraphSettings::FillBindingLists() {
     for (BindingList& list : controls.cbBind) {
@@ -52,9 +61,19 @@ std::string GraphSettings::itemName(int k) const {
 }
 
 void GraphSettings::ShowValue(int c, int value) {
+    std::string& caption = controls.lbValor[c].caption;
     // A negative value in hexadecimal shows its 16-bit pattern, as the panels' word column does.
-    controls.lbValor[c].caption =
-        controls.chkHexa[c].checked ? "0x" + Hex4(value) : FormatScaleValue(static_cast<float>(value));
+    if (controls.chkHexa[c].checked) {
+        caption = "0x" + Hex4(value);
+    } else if (value > -FLOAT_WHOLE_LIMIT && value < FLOAT_WHOLE_LIMIT) {
+        // Every value a panel shows: a whole number the float holds exactly, whose scale text is
+        // its digits. Formatting it through the scale's general rounding cost some 2000
+        // instructions, eight times a sample.
+        char digits[16];
+        caption.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    } else {
+        caption = FormatScaleValue(static_cast<float>(value));
+    }
 }
 
 }  // namespace visor

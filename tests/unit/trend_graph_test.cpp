@@ -1,5 +1,6 @@
 // Recording samples from the linked panel's refreshes, drawing them, the applied view and period,
 // the window's load steps and its buttons.
+#include "graphs/graph_scales.h"
 #include "trend_graph_fixture.h"
 
 namespace visor::test {
@@ -181,6 +182,20 @@ TEST_F(TrendRecording, ValuePanelsShowDecimalOrFourHexDigits) {
         settingsWindow.SetHexadecimal(0, c.hex);
         settingsWindow.ShowValue(0, c.value);
         EXPECT_EQ(settingsWindow.controls.lbValor[0].caption, c.shown) << c.value;
+    }
+}
+
+// The value panels write a panel's numbers by a shorter way than the scales: the same texts.
+TEST(GraphValuePanels, EveryNumberAPanelShowsReadsAsTheScalesWriteIt) {
+    GraphData graph;
+    GraphSettings s(graph);
+    for (int value = -32768; value <= 65535; ++value) {
+        s.ShowValue(0, value);
+        ASSERT_EQ(s.controls.lbValor[0].caption, FormatScaleValue(static_cast<float>(value)));
+    }
+    for (int value : {16777215, -16777215, 16777217, -16777217, 2147483647}) {
+        s.ShowValue(0, value);
+        EXPECT_EQ(s.controls.lbValor[0].caption, FormatScaleValue(static_cast<float>(value))) << value;
     }
 }
 
