@@ -151,6 +151,12 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, int colour) {
     const QPointF a = toPixels(x1, y1), b = toPixels(x2, y2);
     if (!usable(a) || !usable(b)) return;  // a stroke off every scale is skipped
     const QLine line(a.toPoint(), b.toPoint());
+    // Both ends beyond one edge: not a pixel of it falls in the picture. A curve above the view
+    // (a counter past the top) is such strokes only, and clipping them would set up the painter.
+    const int w = image_.width(), h = image_.height();
+    if ((line.x1() < 0 && line.x2() < 0) || (line.y1() < 0 && line.y2() < 0) ||
+        (line.x1() >= w && line.x2() >= w) || (line.y1() >= h && line.y2() >= h))
+        return;
     pending_[static_cast<unsigned>(colour) & 15].push_back(line);
     anyPending_ = true;
     // A new sample adds a short segment per curve: only those pixels need the screen, not a copy

@@ -102,6 +102,17 @@ int yellowPixelsOfText(const QString& text) {
     return yellowPixels(image);
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
 }  // namespace
 
 class GraphWindowsTest : public QObject {
@@ -116,6 +127,7 @@ private slots:
     void theWholeRangeOfTheViewShows();
     void theLabelsAtTheEndsOfTheStripsShowWhole();
     void theCoordinateBoxStaysInThePicture();
+    void aStrokeBeyondAnEdgeDrawsNothingAndOneAcrossItIsCut();
     void theCornerSquareHidesOnlyTheCrosshair();
     void theRangeBoxesShowTheStartOfTheirNumbers();
 };
@@ -300,6 +312,41 @@ void GraphWindowsTest::theLabelsAtTheEndsOfTheStripsShowWhole() {
     const QImage vertical = shownPart(g.window, scaleV);
     const QImage bottom = vertical.copy(0, vertical.height() - 20, 30, 20);
     QVERIFY2(yellowPixels(bottom) >= yellowPixelsOfText(QStringLiteral("0")) * 9 / 10, "the bottom label");
+}
+
+// A stroke with both ends beyond one edge of the picture has no pixel in it (a curve above the
+// view): nothing is drawn and no repaint asked. One across an edge is cut there, as a painter cuts.
+void GraphWindowsTest::aStrokeBeyondAnEdgeDrawsNothingAndOneAcrossItIsCut() {
+    QWidget window;
+    auto* box = new PictureBox(&window, QSize(100, 80));
+    box->SetCoordinates({0, 0, 99, 79});  // one unit a pixel
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    PaintCount count(box);
+    struct Stroke {
+        float x1, y1, x2, y2;
+    };
+    const Stroke beyond[] = {{10, -5, 90, -1},   {10, 80, 90, 2000},  {-50, 10, -1, 70},
+                             {100, 10, 300, 70}, {-20, -20, -1, 200}, {120, -30, 500, -1}};
+    for (const Stroke& s : beyond) box->Line(s.x1, s.y1, s.x2, s.y2, 15);
+    QApplication::processEvents();
+    QCOMPARE(count.paints, 0);
+    QCOMPARE(pixelsOf(box->image(), PaletteRgb(15)), 0);
+
+    const Stroke across[] = {{-10, -10, 50, 40}, {50, 40, 150, 60}, {20, 90, 30, -10}, {-5, 70, 99, 70}};
+    QImage expected(100, 80, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    QPainter painter(&expected);
+    painter.setPen(QPen(QColor(QRgb(PaletteRgb(15))), 0));
+    for (const Stroke& s : across) {
+        painter.drawLine(QLine(QPointF(s.x1, s.y1).toPoint(), QPointF(s.x2, s.y2).toPoint()));
+        box->Line(s.x1, s.y1, s.x2, s.y2, 15);
+    }
+    painter.end();
+    QCOMPARE(box->image(), expected);
+    QApplication::processEvents();
+    QVERIFY(count.paints > 0);
 }
 
 // Near the bottom of the view the box goes above the pointer, in a scrolled view to its right:
