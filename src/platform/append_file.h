@@ -2,7 +2,8 @@
 // the system at once (a killed program loses nothing it appended), sync() hands it to the disk,
 // and a failed append takes back what it wrote of itself, so the file ends with whole appends.
 // One implementation per system: platform/posix and platform/windows, over the sync thread they
-// share (platform/background_sync.h).
+// share (platform/background_sync.h), which a file starts at its first sync() and never for
+// syncNow().
 #pragma once
 
 #include <memory>
@@ -22,6 +23,10 @@ public:
     // must not hold the caller. False when an earlier hand-over failed (errorNumber() says why).
     // The file waits for the one under way when it is closed.
     virtual bool sync() = 0;
+    // Hands everything appended so far to the disk and waits for it, for a caller that is a
+    // thread of its own for the file's work (platform/queued_append_files.h): no other thread is
+    // woken for it. False when it or an earlier hand-over failed (errorNumber() says why).
+    virtual bool syncNow() = 0;
     virtual long long size() const = 0;
     // The file is still reached by its name: false once its folder was removed, renamed or
     // unmounted, when appending would go on writing into a file nobody can find.

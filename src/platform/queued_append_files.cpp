@@ -1,5 +1,6 @@
 #include "platform/queued_append_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -33,6 +34,8 @@ public:
         owner_.push({target_, QueuedAppendFiles::Work::Sync, {}});
         return true;
     }
+    // The writer thread is where waiting is done: here it is the same as sync().
+    bool syncNow() override { return sync(); }
     long long size() const override { return size_; }
     // Asked here: it reads what the name and the open file lead to (two stat calls), writes
     // nothing, and the writer thread closes the file only after this handle is gone.
@@ -54,8 +57,8 @@ private:
     int error_ = 0;
 };
 
-QueuedAppendFiles::QueuedAppendFiles(AppendFiles& inner, std::size_t queueLimit)
-    : inner_(inner), queueLimit_(queueLimit) {}
+QueuedAppendFiles::QueuedAppendFiles(AppendFiles& inner, std::size_t queueLimit, std::size_t wakeEvery)
+    : inner_(inner), queueLimit_(queueLimit), wakeEvery_(std::clamp<std::size_t>(wakeEvery, 1, queueLimit)) {}
 
 QueuedAppendFiles::~QueuedAppendFiles() {
     {
@@ -80,46 +83,72 @@ std::unique_ptr<AppendFile> QueuedAppendFiles::open(const std::string& path, int
 
 void QueuedAppendFiles::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!jobs_.empty() && !due_) {
+        due_ = true;
+        wake_.notify_one();
+    }
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
 bool QueuedAppendFiles::push(Job job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (job.work == Work::Append) {
-            if (queuedAppends_ >= queueLimit_) return false;
-            ++queuedAppends_;
+            if (heldAppends_ >= queueLimit_) return false;
+            ++heldAppends_;
         }
+        const bool now = job.work != Work::Append || jobs_.size() + 1 >= wakeEvery_;
         jobs_.push_back(std::move(job));
+        // Only the first reason wakes it: a notification it does not wait for is a system call.
+        wake = now && !due_;
+        if (now) due_ = true;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
     return true;
+}
+
+void QueuedAppendFiles::Do(Job& job) {
+    Target& t = *job.target;
+    switch (job.work) {
+        case Work::Append:
+            if (t.error.load() == 0 && !t.file->append(job.bytes)) t.error.store(t.file->errorNumber());
+            break;
+        case Work::Sync:
+            // Waiting for the disk is this thread's work: no other thread is woken for it.
+            if (t.error.load() == 0 && !t.file->syncNow()) t.error.store(t.file->errorNumber());
+            break;
+        case Work::Close:
+            t.file.reset();
+            break;
+    }
+    job.target.reset();
 }
 
 void QueuedAppendFiles::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return !jobs_.empty() || closing_; });
-        if (jobs_.empty()) return;  // closing, with everything done
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        if (job.work == Work::Append) --queuedAppends_;
+        wake_.wait(lock, [this] { return due_ || closing_; });
+        if (jobs_.empty()) {
+            due_ = false;
+            idle_.notify_all();
+            if (closing_) return;  // with everything done
+            continue;
+        }
+        // Everything queued so far, in one hand-over; what comes meanwhile waits for the next.
+        std::deque<Job> batch;
+        batch.swap(jobs_);
+        due_ = false;
         busy_ = true;
         lock.unlock();
-        Target& t = *job.target;
-        switch (job.work) {
-            case Work::Append:
-                if (t.error.load() == 0 && !t.file->append(job.bytes)) t.error.store(t.file->errorNumber());
-                break;
-            case Work::Sync:
-                if (t.error.load() == 0 && !t.file->sync()) t.error.store(t.file->errorNumber());
-                break;
-            case Work::Close:
-                t.file.reset();  // waits for its last sync, here
-                break;
+        std::size_t appends = 0;
+        for (Job& job : batch) {
+            if (job.work == Work::Append) ++appends;
+            Do(job);
         }
-        job.target.reset();
+        batch.clear();
         lock.lock();
+        heldAppends_ -= appends;
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
     }

@@ -124,8 +124,10 @@ protected:
         app->link.acquisition.RunAcquisition();
     }
 
-    // The rows of panel p's files, in the order of their names, without the header lines.
+    // The rows of panel p's files, in the order of their names, without the header lines, once the
+    // writer thread wrote everything queued.
     std::vector<std::vector<std::string>> rowsOf(int p) {
+        sinks->record.writer.drain();
         std::vector<std::string> names;
         const std::string suffix = "-panel" + std::to_string(p + 1) + ".csv";
         for (const auto& e : fs::directory_iterator(folder)) {
@@ -300,6 +302,7 @@ TEST_F(RecordingEndToEnd, ARecordingOpenedBackHoldsWhatTheControllerSentAtItsTim
     app->link.acquisition.RunAcquisition();
     ASSERT_TRUE(returned);
     sinks->record.form.Detener();
+    sinks->record.writer.drain();
 
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().string());

@@ -321,6 +321,7 @@ TEST_F(HeadlessTest, ADeviceThatVanishesIsSaidOnceAndReadAgainWhenItReturns) {
     // Reads before the loss, failed ones while it lasted, good ones after it.
     ASSERT_FALSE(port.sent.empty());
     EXPECT_GE(port.sent.back().atMs, 3000);
+    sinks.record.writer.drain();  // what the writer thread still had queued
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(recordings))
         files.push_back(entry.path().filename().string());

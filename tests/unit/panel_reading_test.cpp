@@ -205,8 +205,10 @@ protected:
         o.station = "L1";
         return o;
     }
-    // The rows of the panel's CSV files with their reads, in order.
-    std::vector<std::vector<std::string>> csvReads(int panel) const {
+    // The rows of the panel's CSV files with their reads, in order, once the writer thread wrote
+    // everything queued.
+    std::vector<std::vector<std::string>> csvReads(int panel) {
+        sinks.record.writer.drain();
         std::vector<std::vector<std::string>> reads;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();

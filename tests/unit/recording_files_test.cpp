@@ -54,6 +54,10 @@ public:
             owner_.events.push_back({owner_.loop_.nowMs(), true, path_});
             return inner_->sync();
         }
+        bool syncNow() override {
+            owner_.events.push_back({owner_.loop_.nowMs(), true, path_});
+            return inner_->syncNow();
+        }
         long long size() const override { return inner_->size(); }
         bool stillNamed() const override { return inner_->stillNamed(); }
         int errorNumber() const override { return inner_->errorNumber(); }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "csv_reader.h"
 #include "fake_event_loop.h"
@@ -36,6 +37,7 @@ public:
             return inner_->append(bytes);
         }
         bool sync() override { return inner_->sync(); }
+        bool syncNow() override { return inner_->syncNow(); }
         long long size() const override { return inner_->size(); }
         bool stillNamed() const override { return inner_->stillNamed(); }
         int errorNumber() const override { return inner_->errorNumber(); }
@@ -164,6 +166,7 @@ TEST_F(RecordingWriter, AFullDiskFoundByTheWriterStopsTheRecordingAtTheNextLine)
         struct File : AppendFile {
             bool append(std::string_view) override { return false; }
             bool sync() override { return true; }
+            bool syncNow() override { return true; }
             long long size() const override { return 0; }
             bool stillNamed() const override { return true; }
             int errorNumber() const override { return ENOSPC; }
@@ -191,6 +194,107 @@ TEST_F(RecordingWriter, AFullDiskFoundByTheWriterStopsTheRecordingAtTheNextLine)
     EXPECT_EQ(
         told[0],
         "El disco está lleno: la grabación en /registros se detuvo. Lo grabado hasta ahora está completo.");
+}
+
+// A disk in memory that notes, in order, every call the writer thread makes on its files.
+class LoggedDisk : public AppendFiles {
+public:
+    class File : public AppendFile {
+    public:
+        File(LoggedDisk& disk, std::string name) : disk_(disk), name_(std::move(name)) {}
+        ~File() override { disk_.note(name_ + " closed"); }
+        bool append(std::string_view bytes) override {
+            disk_.note(name_ + " " + std::string(bytes));
+            return true;
+        }
+        bool sync() override {
+            disk_.note(name_ + " sync");
+            return true;
+        }
+        bool syncNow() override {
+            disk_.note(name_ + " synced");
+            return true;
+        }
+        long long size() const override { return 0; }
+        bool stillNamed() const override { return true; }
+        int errorNumber() const override { return 0; }
+
+    private:
+        LoggedDisk& disk_;
+        std::string name_;
+    };
+    std::unique_ptr<AppendFile> open(const std::string& path, int&) override {
+        return std::make_unique<File>(*this, path);
+    }
+    bool isFolder(const std::string&) override { return true; }
+    bool canCreateIn(const std::string&) override { return true; }
+    bool exists(const std::string&) override { return false; }
+    std::string tail(const std::string&, std::size_t) override { return {}; }
+
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    // Waits (ten seconds at most) until `count` calls were made, without waking the writer.
+    std::vector<std::string> awaitCalls(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_.size() >= count; });
+        return calls_;
+    }
+
+private:
+    void note(std::string call) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> calls_;
+};
+
+// A writer woken for nothing would take the lines within microseconds; this is long enough to see it.
+void GiveTheWriterTime() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+TEST(QueuedWriter, LinesWaitForTheSyncAndGoOutTogetherInOrderSyncedOnTheWritersThread) {
+    LoggedDisk disk;
+    QueuedAppendFiles writer(disk, 100, 50);
+    int error = 0;
+    auto a = writer.open("a", error);
+    auto b = writer.open("b", error);
+    a->append("1");
+    b->append("2");
+    a->append("3");
+    GiveTheWriterTime();
+    EXPECT_TRUE(disk.calls().empty());
+    EXPECT_EQ(a->size(), 2);  // as if written: the size limit counts what is queued
+    // The recording's once-a-second sync of each file wakes the writer once, for everything.
+    a->sync();
+    b->sync();
+    writer.drain();
+    const std::vector<std::string> expected = {"a 1", "b 2", "a 3", "a synced", "b synced"};
+    EXPECT_EQ(disk.calls(), expected);
+    b->append("4");
+    GiveTheWriterTime();
+    EXPECT_EQ(disk.calls().size(), expected.size());
+}
+
+TEST(QueuedWriter, AFullBatchAndACloseEachWakeTheWriter) {
+    LoggedDisk disk;
+    QueuedAppendFiles writer(disk, 10, 3);
+    int error = 0;
+    auto a = writer.open("a", error);
+    a->append("1");
+    a->append("2");
+    GiveTheWriterTime();
+    EXPECT_TRUE(disk.calls().empty());
+    a->append("3");  // the third waiting line is a batch
+    EXPECT_EQ(disk.awaitCalls(3), (std::vector<std::string>{"a 1", "a 2", "a 3"}));
+    a->append("4");
+    a.reset();  // its close takes its last line with it
+    EXPECT_EQ(disk.awaitCalls(5), (std::vector<std::string>{"a 1", "a 2", "a 3", "a 4", "a closed"}));
 }
 
 }  // namespace

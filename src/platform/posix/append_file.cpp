@@ -1,7 +1,8 @@
 // Appending files on POSIX: one write() per append straight into the system's cache (no buffer of
 // our own that a kill would lose), ftruncate() to take back a partial write, and the file's device
 // and inode compared with what its name leads to, to notice a removed folder. The disk is asked
-// for its copy (fdatasync) by the file's BackgroundSync; the file waits for it before it closes.
+// for its copy (fdatasync) by the file's BackgroundSync, or by the caller of syncNow(); the file
+// waits for a sync under way before it closes.
 // A name is never followed: O_NOFOLLOW refuses a symbolic link, a new file is created with
 // O_EXCL, and a named pipe, a device or a file with other hard links is refused.
 #include "platform/append_file.h"
@@ -21,10 +22,7 @@ namespace {
 class PosixAppendFile : public AppendFile {
 public:
     PosixAppendFile(int fd, std::string path, long long size)
-        : fd_(fd),
-          path_(std::move(path)),
-          size_(size),
-          syncer_(std::make_unique<BackgroundSync>([this] { return flush(); })) {}
+        : fd_(fd), path_(std::move(path)), size_(size) {}
     ~PosixAppendFile() override {
         syncer_.reset();  // after the sync asked for last
         ::close(fd_);
@@ -51,12 +49,21 @@ public:
     }
 
     bool sync() override {
+        // The thread comes with the first sync: a file synced by its writer thread has none.
+        if (!syncer_) syncer_ = std::make_unique<BackgroundSync>([this] { return flush(); });
         if (const int failed = syncer_->error()) {
             error_ = failed;
             return false;
         }
         syncer_->request();
         return true;
+    }
+
+    bool syncNow() override {
+        int failed = syncer_ ? syncer_->error() : 0;
+        if (failed == 0) failed = flush();
+        if (failed != 0) error_ = failed;
+        return failed == 0;
     }
 
     long long size() const override { return size_; }
@@ -71,7 +78,7 @@ public:
     int errorNumber() const override { return error_; }
 
 private:
-    // On the sync thread.
+    // On the sync thread, or on the caller's for syncNow().
     int flush() {
         // The data and the size, without the times nobody reads back after a crash.
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
@@ -86,7 +93,7 @@ private:
     std::string path_;
     long long size_;
     int error_ = 0;
-    std::unique_ptr<BackgroundSync> syncer_;  // last: its thread starts once the rest is there
+    std::unique_ptr<BackgroundSync> syncer_;  // from the first sync()
 };
 
 class PosixAppendFiles : public AppendFiles {

@@ -1,10 +1,10 @@
 // Appending files on Windows: one WriteFile per append at the file's end straight into the
 // system's cache, the file cut back to its size before when one fails half-way, and the file's
 // volume and index compared with what its name leads to, to notice a removed folder. The disk is
-// asked for its copy (FlushFileBuffers) by the file's BackgroundSync; the file waits for it before
-// it closes. A name is never followed: a reparse point (a symbolic link, a junction) is opened as
-// itself and refused, a new file is created with CREATE_NEW, and a device or a file with other
-// hard links is refused.
+// asked for its copy (FlushFileBuffers) by the file's BackgroundSync, or by the caller of
+// syncNow(); the file waits for a sync under way before it closes. A name is never followed: a
+// reparse point (a symbolic link, a junction) is opened as itself and refused, a new file is
+// created with CREATE_NEW, and a device or a file with other hard links is refused.
 #include "platform/append_file.h"
 
 #include <windows.h>
@@ -28,11 +28,7 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 class WindowsAppendFile : public AppendFile {
 public:
     WindowsAppendFile(HANDLE file, std::wstring path, long long size, const BY_HANDLE_FILE_INFORMATION& id)
-        : file_(file),
-          path_(std::move(path)),
-          size_(size),
-          id_(id),
-          syncer_(std::make_unique<BackgroundSync>([this] { return flush(); })) {}
+        : file_(file), path_(std::move(path)), size_(size), id_(id) {}
     ~WindowsAppendFile() override {
         syncer_.reset();  // after the sync asked for last
         ::CloseHandle(file_);
@@ -66,12 +62,21 @@ public:
     }
 
     bool sync() override {
+        // The thread comes with the first sync: a file synced by its writer thread has none.
+        if (!syncer_) syncer_ = std::make_unique<BackgroundSync>([this] { return flush(); });
         if (const int failed = syncer_->error()) {
             error_ = failed;
             return false;
         }
         syncer_->request();
         return true;
+    }
+
+    bool syncNow() override {
+        int failed = syncer_ ? syncer_->error() : 0;
+        if (failed == 0) failed = flush();
+        if (failed != 0) error_ = failed;
+        return failed == 0;
     }
 
     long long size() const override { return size_; }
@@ -89,7 +94,7 @@ public:
     int errorNumber() const override { return error_; }
 
 private:
-    // On the sync thread.
+    // On the sync thread, or on the caller's for syncNow().
     int flush() { return ::FlushFileBuffers(file_) ? 0 : LastErrno(); }
 
     HANDLE file_;
@@ -97,7 +102,7 @@ private:
     long long size_;
     BY_HANDLE_FILE_INFORMATION id_;
     int error_ = 0;
-    std::unique_ptr<BackgroundSync> syncer_;  // last: its thread starts once the rest is there
+    std::unique_ptr<BackgroundSync> syncer_;  // from the first sync()
 };
 
 class WindowsAppendFiles : public AppendFiles {
