@@ -1,7 +1,7 @@
 #include "record/record_csv.h"
 
-#include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "forms/text_rules.h"
 #include "reading/cell_texts.h"
@@ -33,15 +33,65 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
+// `value` in decimal, with zeros before it to `digits` characters in all (as printf's "%0*d").
+void AppendPadded(std::string& text, long long value, int digits) {
+    char reversed[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
+    do {
+        reversed[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) {
+        text += '-';
+        --digits;
+    }
+    for (int pad = digits - n; pad > 0; --pad) text += '0';
+    while (n > 0) text += reversed[--n];
+}
+
 std::string Padded(int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d", digits, value);
+    std::string text;
+    AppendPadded(text, value, digits);
     return text;
 }
 
-std::vector<std::string> RowStart(const LocalTime& t, const PanelReading& reading, const char* read) {
-    return {IsoTimestamp(t), Decimal(reading.panel + 1), Decimal(reading.controller), Decimal(reading.base),
-            read};
+// Appends `text` as one field, quoted only when it must be (RecordCsvField).
+void AppendField(std::string& line, std::string_view text) {
+    const bool quoted = text.find_first_of(";,\t\"\r\n") != std::string_view::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+void AppendIsoTimestamp(std::string& text, const LocalTime& t) {
+    const int offset = t.offsetMinutes < 0 ? -t.offsetMinutes : t.offsetMinutes;
+    AppendPadded(text, t.year, 4);
+    text += '-';
+    AppendPadded(text, t.month, 2);
+    text += '-';
+    AppendPadded(text, t.day, 2);
+    text += 'T';
+    AppendPadded(text, t.hour, 2);
+    text += ':';
+    AppendPadded(text, t.minute, 2);
+    text += ':';
+    AppendPadded(text, t.second, 2);
+    text += '.';
+    AppendPadded(text, t.millisecond, 3);
+    text += t.offsetMinutes < 0 ? '-' : '+';
+    AppendPadded(text, offset / 60, 2);
+    text += ':';
+    AppendPadded(text, offset % 60, 2);
 }
 
 }  // namespace
@@ -95,13 +145,18 @@ LocalTime ToLocalTime(long long utcMs, int offsetMinutes) {
 }
 
 std::string IsoTimestamp(const LocalTime& t) {
-    const int offset = t.offsetMinutes < 0 ? -t.offsetMinutes : t.offsetMinutes;
-    return Padded(t.year, 4) + "-" + Padded(t.month, 2) + "-" + Padded(t.day, 2) + "T" + Padded(t.hour, 2) +
-           ":" + Padded(t.minute, 2) + ":" + Padded(t.second, 2) + "." + Padded(t.millisecond, 3) +
-           (t.offsetMinutes < 0 ? "-" : "+") + Padded(offset / 60, 2) + ":" + Padded(offset % 60, 2);
+    std::string text;
+    AppendIsoTimestamp(text, t);
+    return text;
 }
 
-std::string DayStamp(const LocalTime& t) { return Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2); }
+std::string DayStamp(const LocalTime& t) {
+    std::string text;
+    AppendPadded(text, t.year, 4);
+    AppendPadded(text, t.month, 2);
+    AppendPadded(text, t.day, 2);
+    return text;
+}
 
 std::string RecordFileName(const LocalTime& utc, const std::string& line, int panel, int attempt) {
     return "visor-" + DayStamp(utc) + "-" + Padded(utc.hour, 2) + Padded(utc.minute, 2) +
@@ -139,23 +194,47 @@ std::string HeaderLine(const PanelReading& reading) {
     return RecordCsvLine(fields);
 }
 
-std::string ReadLine(const LocalTime& t, const PanelReading& reading) {
-    if (!reading.valid()) return RecordCsvLine(RowStart(t, reading, READ_FAILED));
-    std::vector<std::string> fields = RowStart(t, reading, reading.doubtful ? READ_DOUBTFUL : READ_GOOD);
+bool SameHeaderInputs(const HeaderInputs& inputs, const PanelReading& reading) {
     const bool words = reading.format.wordRegion;
-    for (int k = 0; k < 16; k += words ? 2 : 1) {
-        // A marked row has no value, as the panel shows none.
-        if (reading.format.marked[k]) {
-            fields.emplace_back();
-            continue;
-        }
-        RowTexts texts = ReadingRowTexts(reading, k);
-        std::string value = words ? texts.word.value_or("") : texts.byte;
+    return inputs.base == reading.base && inputs.words == words &&
+           inputs.hex == (words ? reading.format.wordHex : reading.format.byteHex) &&
+           inputs.names == reading.names;
+}
+
+HeaderInputs HeaderInputsOf(const PanelReading& reading) {
+    const bool words = reading.format.wordRegion;
+    return {reading.base, words, words ? reading.format.wordHex : reading.format.byteHex, reading.names};
+}
+
+// Made straight into one string, once a read of every panel: the cells' texts by the grid's own
+// rules (reading/cell_texts.h), the column "byte" or "Word" only.
+std::string ReadLine(const LocalTime& t, const PanelReading& reading) {
+    std::string line;
+    line.reserve(160);
+    AppendIsoTimestamp(line, t);
+    line += CSV_SEPARATOR;
+    AppendPadded(line, reading.panel + 1, 1);
+    line += CSV_SEPARATOR;
+    AppendPadded(line, reading.controller, 1);
+    line += CSV_SEPARATOR;
+    AppendPadded(line, reading.base, 1);
+    line += CSV_SEPARATOR;
+    line += !reading.valid() ? READ_FAILED : reading.doubtful ? READ_DOUBTFUL : READ_GOOD;
+    if (reading.valid()) {
+        const bool words = reading.format.wordRegion;
         const bool hex = words ? reading.format.wordHex : reading.format.byteHex;
-        if (hex && !value.empty()) value = "0x" + value;
-        fields.push_back(std::move(value));
+        for (int k = 0; k < 16; k += words ? 2 : 1) {
+            line += CSV_SEPARATOR;
+            // A marked row has no value, as the panel shows none.
+            if (reading.format.marked[k]) continue;
+            std::string value = words ? WordCellText(reading.values[k].value_or(0), hex)
+                                      : ByteCellText(reading.bytes[k], hex);
+            if (hex && !value.empty()) value.insert(0, "0x");
+            AppendField(line, value);
+        }
     }
-    return RecordCsvLine(fields);
+    line += "\r\n";
+    return line;
 }
 
 std::string WritesHeaderLine() {

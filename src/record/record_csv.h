@@ -16,6 +16,7 @@
 // would read "20" as twenty and "1E05" as 100000.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,16 @@ std::string WriteLine(const LocalTime& t, const RecordedWrite& write);
 // The header line of a panel's value columns: each headed by its address (or word number) and
 // the name of that address where one is set, "(hex)" when shown in hexadecimal.
 std::string HeaderLine(const PanelReading& reading);
+// What HeaderLine is made from: readings with the same inputs have the same header line, so that
+// it need not be made again for every read.
+struct HeaderInputs {
+    int base = -1;
+    bool words = false;
+    bool hex = false;
+    std::array<std::string, 16> names{};
+};
+HeaderInputs HeaderInputsOf(const PanelReading& reading);
+bool SameHeaderInputs(const HeaderInputs& inputs, const PanelReading& reading);
 // The line of a reading at `t`: its values when it is good, none when it failed.
 std::string ReadLine(const LocalTime& t, const PanelReading& reading);
 // The texts of the good, the doubtful and the failed read in the column "Lectura".

@@ -10,6 +10,9 @@ namespace visor {
 
 namespace {
 
+// The local day of `t` as yyyymmdd, compared at every line.
+int DayNumber(const LocalTime& t) { return t.year * 10000 + t.month * 100 + t.day; }
+
 bool DiskFull(int errorNumber) {
 #if defined(EDQUOT)
     if (errorNumber == EDQUOT) return true;
@@ -75,18 +78,31 @@ void Recording::PanelRead(const PanelReading& reading) {
 void Recording::BrokerWrite(const RecordedWrite& write) {
     if (!status_.running) return;
     const LocalTime t = ToLocalTime(write.wallClockMs, utcOffset_(write.wallClockMs));
-    appendLine(RECORD_WRITES_FILE, write.wallClockMs, WritesHeaderLine(), WriteLine(t, write));
+    PanelFile& f = panels_[RECORD_WRITES_FILE];
+    setHeader(f, WritesHeaderLine());
+    appendLine(RECORD_WRITES_FILE, t, write.wallClockMs, WriteLine(t, write));
 }
 
 void Recording::writeLine(const PanelReading& reading) {
     const LocalTime t = ToLocalTime(reading.wallClockMs, utcOffset_(reading.wallClockMs));
-    appendLine(reading.panel, reading.wallClockMs, HeaderLine(reading), ReadLine(t, reading));
+    PanelFile& f = panels_[static_cast<std::size_t>(reading.panel)];
+    // The header is made again only when what it is made from changed, not at every read.
+    if (!SameHeaderInputs(f.headerInputs, reading)) {
+        setHeader(f, HeaderLine(reading));
+        f.headerInputs = HeaderInputsOf(reading);
+    }
+    appendLine(reading.panel, t, reading.wallClockMs, ReadLine(t, reading));
 }
 
-void Recording::appendLine(int p, long long now, const std::string& header, const std::string& line) {
-    const LocalTime t = ToLocalTime(now, utcOffset_(now));
+void Recording::setHeader(PanelFile& f, std::string header) {
+    if (header == f.header) return;
+    f.header = std::move(header);
+    f.headerWritten = false;
+}
+
+void Recording::appendLine(int p, const LocalTime& t, long long now, const std::string& line) {
     PanelFile& f = panels_[static_cast<std::size_t>(p)];
-    const bool newDay = f.file && f.day != DayStamp(t);
+    const bool newDay = f.file && f.day != DayNumber(t);
     const bool full = f.file && f.file->size() >= maxFileBytes_;
     if (f.file && (newDay || full)) {
         if (f.unsynced && !f.file->sync()) return failWriting(f.path, f.file->errorNumber());
@@ -98,7 +114,7 @@ void Recording::appendLine(int p, long long now, const std::string& header, cons
         if (!openFile(f, p, t, ToLocalTime(now, 0))) return;
         if (f.file->size() == 0) text = CSV_BYTE_ORDER_MARK;
     }
-    if (header != f.header) text += header;
+    if (!f.headerWritten) text += f.header;
     text += line;
     if (!f.file->append(text)) {
         if (f.file->errorNumber() != EAGAIN) return failWriting(f.path, f.file->errorNumber());
@@ -108,7 +124,7 @@ void Recording::appendLine(int p, long long now, const std::string& header, cons
                       " (se cuentan en el estado).");
         return;
     }
-    f.header = header;
+    f.headerWritten = true;
     f.unsynced = true;
     ++status_.rows;
     status_.bytes += static_cast<long long>(text.size());
@@ -142,8 +158,8 @@ bool Recording::openFile(PanelFile& f, int p, const LocalTime& t, const LocalTim
         if (file->size() >= maxFileBytes_) continue;
         f.file = std::move(file);
         f.path = path;
-        f.day = DayStamp(t);
-        f.header.clear();
+        f.day = DayNumber(t);
+        f.headerWritten = false;
         f.unsynced = false;
         status_.fileName = name;
         return true;
@@ -173,7 +189,7 @@ void Recording::syncAll() {
 void Recording::closeAll() {
     for (PanelFile& f : panels_) {
         f.file.reset();
-        f.header.clear();
+        f.headerWritten = false;
         f.unsynced = false;
     }
     syncTimer_->setInterval(0);

@@ -78,15 +78,20 @@ private:
     struct PanelFile {
         std::unique_ptr<AppendFile> file;
         std::string path;
-        std::string day;     // the local day its lines belong to
-        std::string header;  // the header line written last
+        int day = 0;                 // the local day its lines belong to, as yyyymmdd
+        std::string header;          // the header line of the lines to come
+        HeaderInputs headerInputs;   // what `header` was made from (a panel's file)
+        bool headerWritten = false;  // the file has `header` above its last line
         bool unsynced = false;
     };
 
     void writeLine(const PanelReading& reading);
-    // Appends `line` to file `index` (a panel, or RECORD_WRITES_FILE), after `header` when that
-    // changed, opening a new file at the change of day and past the size limit.
-    void appendLine(int index, long long wallClockMs, const std::string& header, const std::string& line);
+    // Sets the header line the next lines of file `index` go under.
+    void setHeader(PanelFile& f, std::string header);
+    // Appends `line` to file `index` (a panel, or RECORD_WRITES_FILE), after its header line when
+    // the file does not have it yet, opening a new file at the change of day and past the size
+    // limit.
+    void appendLine(int index, const LocalTime& t, long long wallClockMs, const std::string& line);
     bool openFile(PanelFile& f, int p, const LocalTime& t, const LocalTime& utc);
     void syncAll();
     void fail(const std::string& message);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "reading/cell_texts.h"
+#include "reading/panel_reading.h"
 #include "record/record_csv.h"
 #include "record/record_settings.h"
 
@@ -152,6 +154,70 @@ TEST(RecordCsv, ValuesAreWrittenAsThePanelShowsThem) {
               "0x0134\r\n");
     p.failure = ReadFailure::NoAnswer;
     EXPECT_EQ(ReadLine(t, p), "2026-12-22T13:00:00.005+01:00;3;7;576;fallida\r\n");
+}
+
+// Every value column is the text the panel's grid shows in its "byte" or "Word" column for that
+// read (ReadingRowTexts), whatever the formats, marks, region and kind of read; and what a header
+// line is made from is told apart from what it is not. Random readings, a fixed seed.
+TEST(RecordCsv, EveryLineHoldsTheGridsTextsAndEqualHeaderInputsMeanEqualHeaders) {
+    std::mt19937 random(31);
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    for (int n = 0; n < 2000; ++n) {
+        PanelReading p;
+        p.base = chance(30) ? 576 + 2 * static_cast<int>(random() % 60) : static_cast<int>(random() % 560);
+        p.panel = static_cast<int>(random() % 3);
+        p.controller = static_cast<int>(random() % 32);
+        p.failure = chance(10) ? ReadFailure::NoAnswer : ReadFailure::None;
+        p.doubtful = chance(10);
+        p.format.wordRegion = InWordRegion(p.base);
+        p.format.ascii = chance(50);
+        p.format.signedWords = chance(50);
+        p.format.byteHex = chance(50);
+        p.format.wordHex = chance(50);
+        for (int k = 0; k < 16; ++k) {
+            p.bytes[k] = static_cast<int>(random() % 256);
+            p.format.marked[k] = chance(10);
+            if (chance(5)) p.names[k] = chance(50) ? "N" + std::to_string(k) : "A;\"B\"";
+        }
+        if (p.valid()) p.values = ShownValues(p.bytes, p.format);
+        const long long utcMs = NOON_UTC + static_cast<long long>(random() % 4000000000LL) - 2000000000LL;
+        const LocalTime t = ToLocalTime(utcMs, static_cast<int>(random() % 1500) - 750);
+
+        std::vector<std::string> fields = {IsoTimestamp(t), std::to_string(p.panel + 1),
+                                           std::to_string(p.controller), std::to_string(p.base)};
+        fields.push_back(!p.valid() ? READ_FAILED : p.doubtful ? READ_DOUBTFUL : READ_GOOD);
+        const bool words = p.format.wordRegion;
+        for (int k = 0; p.valid() && k < 16; k += words ? 2 : 1) {
+            const RowTexts shown = ReadingRowTexts(p, k);
+            const std::string text = p.format.marked[k] ? "" : words ? shown.word.value_or("") : shown.byte;
+            const bool hex = words ? p.format.wordHex : p.format.byteHex;
+            fields.push_back(hex && !text.empty() ? "0x" + text : text);
+        }
+        ASSERT_EQ(ReadLine(t, p), RecordCsvLine(fields)) << n;
+        // What the header is not made from: the other column's formats.
+        PanelReading same = p;
+        same.format.ascii = !p.format.ascii;
+        same.format.signedWords = !p.format.signedWords;
+        bool& otherHex = words ? same.format.byteHex : same.format.wordHex;
+        otherHex = !otherHex;
+        ASSERT_TRUE(SameHeaderInputs(HeaderInputsOf(p), same)) << n;
+        ASSERT_EQ(HeaderLine(same), HeaderLine(p)) << n;
+        // And a change of anything it is made from is seen.
+        PanelReading other = p;
+        switch (n % 3) {
+            case 0:
+                other.base = p.base + 1;
+                break;
+            case 1:
+                (words ? other.format.wordHex : other.format.byteHex) =
+                    !(words ? p.format.wordHex : p.format.byteHex);
+                break;
+            case 2:
+                other.names[n % 16] += "X";
+                break;
+        }
+        ASSERT_FALSE(SameHeaderInputs(HeaderInputsOf(p), other)) << n;
+    }
 }
 
 TEST(RecordCsv, ATornLastLineIsRecognised) {
