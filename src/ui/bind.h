@@ -97,10 +97,11 @@ void CatchUp(W* w, Control& shown, const Control& now, bool all) {
 
 // Cell texts, column widths, row heights, alignment and the current cell of a grid whose cells
 // only this writes; the grid's own signals stay quiet, so only the user's moves reach the core.
-// `shown` is what the grid holds. Each cell is compared with it in place, and only a cell whose
-// text or alignment differs is written (converted to the widget's text) and copied: a refresh
-// changes a few cells, and the user changes none, so `all` leaves the cells alone too.
-// `cellsWritten` is false until the first call has written every cell.
+// `shown` is what the grid holds. Only a cell whose text or alignment differs is written (its
+// text converted for the widget) and copied, and a grid whose cells did not change since is not
+// compared at all (Grid::TakeCells): a refresh changes a few cells of one grid, and the user
+// changes none, so `all` leaves the cells alone too. `cellsWritten` is false until the first call
+// has written every cell.
 template <int ROWS, int COLS>
 void CatchUp(CellGrid* w, Grid<ROWS, COLS>& shown, const Grid<ROWS, COLS>& now, bool all,
              bool& cellsWritten) {
@@ -108,19 +109,21 @@ void CatchUp(CellGrid* w, Grid<ROWS, COLS>& shown, const Grid<ROWS, COLS>& now, 
         for (int c = 0; c < COLS; ++c) ApplyColumnWidth(w, c, now.colWidth[c]);
     if (TakeChange(shown.rowHeight, now.rowHeight, all))
         for (int r = 0; r < ROWS; ++r) ApplyRowHeight(w, r, now.rowHeight[r]);
-    std::array<bool, COLS> rewrite{};
-    for (int c = 0; c < COLS; ++c) rewrite[c] = !cellsWritten || shown.colAlign[c] != now.colAlign[c];
+    std::array<bool, COLS> rewrite{};  // the columns written whole: the first time, or realigned
+    bool anyRewrite = false;
+    for (int c = 0; c < COLS; ++c) {
+        rewrite[c] = !cellsWritten || shown.colAlign[c] != now.colAlign[c];
+        anyRewrite = anyRewrite || rewrite[c];
+    }
     shown.colAlign = now.colAlign;
     cellsWritten = true;
-    for (int r = 0; r < ROWS; ++r)
-        for (int c = 0; c < COLS; ++c) {
-            std::string& cell = shown.cells[r][c];
-            const std::string& text = now.cells[r][c];
-            if (rewrite[c] || !SameShortText(cell, text)) {
-                ApplyCell(w, r, c, text, now.colAlign[c]);
-                cell = text;
-            }
-        }
+    shown.TakeCells(now, [&](int r, int c) {
+        if (!rewrite[c]) ApplyCell(w, r, c, now.at(r, c), now.colAlign[c]);
+    });
+    if (anyRewrite)
+        for (int c = 0; c < COLS; ++c)
+            if (rewrite[c])
+                for (int r = 0; r < ROWS; ++r) ApplyCell(w, r, c, now.at(r, c), now.colAlign[c]);
     if (all || shown.row != now.row || shown.col != now.col)
         ApplyCurrentCell(w, now.row, now.col, ROWS, COLS);
     shown.row = now.row;

@@ -475,7 +475,7 @@ TEST_F(PanelEditingTest, FillValuesThatDoNotFitAreRefused) {
         SCOPED_TRACE(c.text);
         editing.CancelEdit(2);
         desktop.messages.clear();
-        const auto cellsBefore = grid(2).cells;
+        const auto cellsBefore = grid(2).cells();
         if (c.word) {
             panel(2).txtFillWord.text = c.text;
             editing.FillWords(2);
@@ -485,7 +485,7 @@ TEST_F(PanelEditingTest, FillValuesThatDoNotFitAreRefused) {
         }
         expectEditMode(2, true);  // the button enters edit mode before reading its value
         EXPECT_EQ(bytes(2), before);
-        EXPECT_EQ(grid(2).cells, cellsBefore);
+        EXPECT_EQ(grid(2).cells(), cellsBefore);
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].text, c.message);
         EXPECT_EQ(desktop.messages[0].title, "Error");

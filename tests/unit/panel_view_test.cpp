@@ -155,7 +155,7 @@ TEST_F(PanelViewTest, OtherSourcesChangeNoPanel) {
     EXPECT_TRUE(refreshedSources.empty());
     view.RefreshSource(5);  // the peripheral status is announced, no panel changes
     EXPECT_EQ(refreshedSources, std::vector<int>{5});
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(grid(p).cells, before.panels[p].grDatos.cells);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(grid(p).cells(), before.panels[p].grDatos.cells());
     EXPECT_TRUE(samples.empty());
 
     peripheralView.disconnect();
