@@ -45,6 +45,7 @@ bool BlendedGlyphs::begin(QPainter* painter, const QRegion& region, const QColor
 
     if (format != format_ || background != background_) {
         pictures_.clear();
+        fillColour_ = QColor();
         format_ = format;
         background_ = background;
         QImage one(1, 1, format);
@@ -197,6 +198,8 @@ bool BlendedGlyphs::clear(const QRect& box) const {
 }
 
 bool BlendedGlyphs::inRegion(const QRect& box) const {
+    for (const QRect& rect : clip_)
+        if (rect.contains(box)) return true;
     // The clip's rectangles do not overlap: the box is inside when they cover all of it.
     qint64 covered = 0;
     for (const QRect& rect : clip_) {
@@ -204,6 +207,29 @@ bool BlendedGlyphs::inRegion(const QRect& box) const {
         if (!both.isEmpty()) covered += qint64(both.width()) * both.height();
     }
     return covered == qint64(box.width()) * box.height();
+}
+
+void BlendedGlyphs::fill(QPainter* painter, const QRect& rect, const QColor& colour) {
+    if (!bits_ || colour.alpha() != 255) return painter->fillRect(rect, colour);
+    const QRect inImage = rect.translated(dx_, dy_) & bounds_;
+    if (colour != fillColour_) {
+        painter->fillRect(rect, colour);
+        for (const QRect& clip : clip_) {
+            const QRect both = clip & inImage;
+            if (both.isEmpty()) continue;
+            fillPixel_ = reinterpret_cast<const QRgb*>(bits_ + both.top() * stride_)[both.left()];
+            fillColour_ = colour;
+            break;
+        }
+        return;
+    }
+    const auto fillIn = [&](const QRect& part) {
+        for (int row = part.top(); row <= part.bottom(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(bits_ + row * stride_) + part.left(), part.width(),
+                        fillPixel_);
+    };
+    if (within_.contains(inImage)) return fillIn(inImage);
+    for (const QRect& clip : clip_) fillIn(clip & inImage);
 }
 
 void BlendedGlyphs::engineDraws(QPainter* painter, quint32 index, const QPointF& position) {

@@ -1,6 +1,7 @@
 // The glyphs of the memory panels' numbers kept as pictures: each glyph of the face, at each
 // place within a pixel it is drawn at, blended once in the text's colour over the cells'
-// background, and then copied into the window's picture row by row. Blending a glyph the way the
+// background, and then copied into the window's picture row by row; the cells' lines, of one
+// colour, are written into it straight too. Blending a glyph the way the
 // raster engine does (through its colour profile, pixel by pixel) was the dearest part of
 // repainting the few cells an exchange changes; a copy of the same pixels is a fraction of it.
 //
@@ -30,14 +31,18 @@ public:
     // Begins a paint whose clip is `region` (the painter's coordinates, as the paint event gives
     // it) over cells filled with `background`. False when nothing of this paint can be copied.
     bool begin(QPainter* painter, const QRegion& region, const QColor& background);
-    // Begins a cell of this paint, `inside` the room its glyphs stay in (the painter's
-    // coordinates), drawn with `face` and the painter's pen, of colour `pen`.
+    // Begins a cell of this paint, `inside` its rectangle (the painter's coordinates), its text
+    // drawn with `face` and the painter's pen, of colour `pen`.
     void beginCell(const QRect& inside, const QRawFont& face, QRgb pen);
     // Draws glyph `index` of the cell's face at `position` with the painter's pen, as a glyph run
     // placing it there would.
     void draw(QPainter* painter, quint32 index, const QPointF& position);
     // The glyphs this paint copied, the others the engine drew.
     int copies() const { return copies_; }
+    // Fills `rect` (the painter's coordinates) with `colour`, as the painter's fillRect would:
+    // an opaque colour is filled by the engine the first time, and from then on the pixel it
+    // wrote is written straight into the clip's part of the rectangle.
+    void fill(QPainter* painter, const QRect& rect, const QColor& colour);
 
 private:
     struct Key {
@@ -79,6 +84,9 @@ private:
     std::vector<QRect> clip_;  // in the picture's coordinates
     QRect within_;             // the cell's room, when all of it is in the clip
     int copies_ = 0;
+    // The pixel the engine filled `fillColour_` with, once it did.
+    QColor fillColour_;
+    QRgb fillPixel_ = 0;
 
     quint32 one_ = 0;
     QPointF origin_;

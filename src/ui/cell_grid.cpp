@@ -62,15 +62,11 @@ void CellGrid::setColumnWidth(int col, int pixels) {
 void CellGrid::setCell(int row, int col, const QString& text, bool right) {
     Cell& c = cell(row, col);
     if (c.text == text && c.right == right) return;
-    // A number's glyphs stay inside the cell's lines: only the inside is repainted, so the lines
-    // are neither erased by the background nor drawn again.
-    const bool inside = CellPainter::staysInside(c.text) && CellPainter::staysInside(text);
     c.text = text;
     c.right = right;
-    if (inside)
-        area_->update(cellRect(row, col).adjusted(0, 0, -1, -1));
-    else
-        updateCell(row, col);
+    // The whole cell, lines included: the changed cells side by side make one rectangle of the
+    // region to paint and send to the screen, where their insides alone would make one each.
+    updateCell(row, col);
 }
 
 void CellGrid::setRowBackground(int row, const QBrush& background) {

@@ -15,12 +15,6 @@ bool IsNumberCharacter(char16_t c) {
 
 }  // namespace
 
-bool CellPainter::staysInside(const QString& text) {
-    for (const QChar c : text)
-        if (!IsNumberCharacter(c.unicode())) return false;
-    return true;
-}
-
 void CellPainter::begin(QPainter* painter, const QStyleOptionViewItem& option, const QRegion& region,
                         const QColor& background) {
     before_ = painter->pen();
@@ -46,6 +40,12 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const bool plain =
         !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
         background.style() == Qt::NoBrush;
+    const QPalette::ColorGroup group =
+        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    const QPalette::ColorRole role =
+        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const QColor colour = option.palette.color(group, role);
+    if (copying_) blended_.beginCell(cell, face_, colour.rgba());
     if (style) {
         if (!plain) {
             // As an item view's item: its text shown (the painter below sets it), its background.
@@ -59,20 +59,15 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         // The grid draws no lines of its own: each cell draws its right and bottom line, where an
         // item view would have drawn them.
         if (lines) {
-            painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), line_);
-            painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line_);
+            blended_.fill(painter, QRect(cell.right(), cell.top(), 1, cell.height()), line_);
+            blended_.fill(painter, QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), line_);
         }
     }
     if (text.isEmpty()) return;
-    const QPalette::ColorGroup group =
-        (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    const QPalette::ColorRole role =
-        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
     const QRect area = cell.adjusted(1, 0, -2, -1);
 
     // The pen is set only when a cell's colour differs from the last one's; end() restores the
     // painter's own, and a clip set for a text that had to be cut goes back at once.
-    const QColor colour = option.palette.color(group, role);
     if (pen_.color() != colour || painter->pen() != pen_) {
         pen_.setColor(colour);
         painter->setPen(pen_);
@@ -86,7 +81,6 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
             painter->setClipRect(area, Qt::IntersectClip);
         }
         if (plain && copying_ && !cut) {
-            blended_.beginCell(cell.adjusted(0, 0, -1, -1), face_, colour.rgba());
             const QPointF at(x, baseline);
             for (int i = 0; i < numberLength_; ++i)
                 blended_.draw(painter, indexes_[static_cast<std::size_t>(i)],

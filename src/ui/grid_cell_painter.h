@@ -35,15 +35,10 @@ public:
                const QColor& background);
     // A background other than Qt::NoBrush, a current cell with the focus, and a selected one are
     // drawn by the style. The cell's right and bottom line, in its last pixel column and row, are
-    // drawn only with `lines`: a cell whose text changed is repainted inside them.
+    // drawn only with `lines`, when the paint's region reaches them.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
                const QBrush& background, bool lines);
     void end(QPainter* painter);
-
-    // Whether `text` is drawn within its cell's lines, however wide the cell: the numbers' glyphs
-    // (digits, hexadecimal capitals, spaces, signs and the "h" of hexadecimal) stay inside them,
-    // and a number too wide is cut at the text margin. Repainting such a text needs no line.
-    static bool staysInside(const QString& text);
 
 private:
     static constexpr int MAX_NUMBER = 32;  // characters; a longer text is laid out

@@ -71,7 +71,41 @@ private:
     BlendedGlyphs glyphs_;
 };
 
-QImage Rendered(Rows& rows, QImage::Format format, const QRegion& region) {
+// Lines and boxes of one colour, some of them reaching out of the widget, filled by the engine or
+// written straight.
+class Fills : public QWidget {
+public:
+    explicit Fills(bool straight) : straight_(straight) { resize(120, 90); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const bool writing = straight_ && writer_.begin(&painter, event->region(), Qt::white);
+        if (writing)
+            writer_.beginCell(QRect(10, 10, 60, 40), QRawFont::fromFont(font()), QColor(Qt::black).rgba());
+        const QColor colours[] = {QColor(0xa0, 0xa0, 0xa0), QColor(0x20, 0x40, 0x60), QColor(255, 0, 0, 128)};
+        int k = 0;
+        for (const QColor& colour : colours) {
+            for (const QRect& rect :
+                 {QRect(10 + k, 10, 1, 40), QRect(10, 49 - k, 60, 1), QRect(100 + k, 80, 30, 30),
+                  QRect(-5, 20 + k, 20, 3), QRect(30, 30 + k, 5, 5)}) {
+                if (writing)
+                    writer_.fill(&painter, rect, colour);
+                else
+                    painter.fillRect(rect, colour);
+            }
+            k += 7;
+        }
+    }
+
+private:
+    const bool straight_;
+    BlendedGlyphs writer_;
+};
+
+template <class W>
+QImage Rendered(W& rows, QImage::Format format, const QRegion& region) {
     QImage image(rows.size(), format);
     image.fill(Qt::gray);
     rows.render(&image, QPoint(), region);
@@ -125,6 +159,28 @@ private slots:
         // Crowded or cut, most glyphs are left to the engine: the comparison says that every one
         // of those was found.
         if (copies) QVERIFY2(copied.copies > 200, "most glyphs copied");
+    }
+
+    // A colour is filled by the engine the first time, then written straight: the same pixels,
+    // cut by the region as the engine cuts them; a colour seen through is left to the engine.
+    void fillsLookAsTheEngineFills_data() {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("bands");
+        QTest::newRow("RGB32") << QImage::Format_RGB32 << false;
+        QTest::newRow("ARGB32 premultiplied") << QImage::Format_ARGB32_Premultiplied << false;
+        QTest::newRow("a region in bands") << QImage::Format_RGB32 << true;
+    }
+    void fillsLookAsTheEngineFills() {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, bands);
+        Fills engine(false), straight(true);
+        QRegion region(straight.rect());
+        if (bands) {
+            region = QRegion();
+            for (int y = 0; y < straight.height(); y += 5) region += QRect(3, y, straight.width() - 6, 2);
+        }
+        for (int paint = 0; paint < 2; ++paint)
+            QCOMPARE(Rendered(straight, format, region), Rendered(engine, format, region));
     }
 };
 
