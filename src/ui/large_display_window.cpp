@@ -46,17 +46,18 @@ LargeDisplayWindow::LargeDisplayWindow(LargeDisplay& display, const QString& nam
     startRefreshing();
 }
 
-// Mostly the value changes, three times a second: the lists are written only when theirs did.
+// Mostly the value changes, three times a second: the other controls are written only when theirs
+// did (or after a widget event, when the base passes no record shown before).
 void LargeDisplayWindow::refreshWidgets() {
     const LargeDisplayWindowControls& c = display_.controls;
     const LargeDisplayWindowControls* before = shownBefore();
     lbD_->setDigits(Q(c.lbD.caption));  // in the window's colours: the value has none of its own
-    Apply(label2_, c.Label2);
-    Apply(label3_, c.Label3);
+    if (!before || !(before->Label2 == c.Label2)) Apply(label2_, c.Label2);
+    if (!before || !(before->Label3 == c.Label3)) Apply(label3_, c.Label3);
     if (!before || !(before->cbItem == c.cbItem)) Apply(cbItem_, c.cbItem);
     if (!before || !(before->cbPanel == c.cbPanel)) Apply(cbPanel_, c.cbPanel);
-    Apply(chkByte_, c.chkByte);
-    Apply(chkHex_, c.chkHex);
+    if (!before || !(before->chkByte == c.chkByte)) Apply(chkByte_, c.chkByte);
+    if (!before || !(before->chkHex == c.chkHex)) Apply(chkHex_, c.chkHex);
 }
 
 }  // namespace visor
