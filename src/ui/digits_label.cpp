@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/pixel_copy.h"
+
 namespace visor {
 
 DigitsLabel::DigitsLabel(QWidget* parent) : QLabel(parent) {}
@@ -61,6 +63,10 @@ void DigitsLabel::paintEvent(QPaintEvent* event) {
     if (picture_.isNull() || picture_.devicePixelRatio() != ratio ||
         (testAttribute(Qt::WA_OpaquePaintEvent) && picture_.format() != format) || !redrawChanged())
         compose(format);
+    // Over an opaque background every pixel of the picture is opaque.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) &&
+        CopyOpaquePicture(painter, picture_, event->region(), Opacity::EveryPixel))
+        return;
     if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(event->rect(), picture_,
                       QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ui/geometry.h"
+#include "ui/pixel_copy.h"
 
 namespace visor {
 
@@ -198,7 +199,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     linesToShow_ = 0;
     finishPainting();
     QPainter screen(this);
-    screen.drawImage(event->rect(), image_, event->rect());
+    if (!CopyOpaquePicture(screen, image_, event->region()))
+        screen.drawImage(event->rect(), image_, event->rect());
     for (const Overlay& o : overlays_) {
         const QPointF a = toPixels(o.x1, o.y1), b = toPixels(o.x2, o.y2);
         if (!usable(a) || !usable(b)) continue;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -128,6 +129,7 @@ private slots:
     void theLabelsAtTheEndsOfTheStripsShowWhole();
     void theCoordinateBoxStaysInThePicture();
     void aStrokeBeyondAnEdgeDrawsNothingAndOneAcrossItIsCut();
+    void theScreenShowsEachNewSegmentAsThePictureHasIt();
     void theCornerSquareHidesOnlyTheCrosshair();
     void theRangeBoxesShowTheStartOfTheirNumbers();
 };
@@ -347,6 +349,29 @@ void GraphWindowsTest::aStrokeBeyondAnEdgeDrawsNothingAndOneAcrossItIsCut() {
     QCOMPARE(box->image(), expected);
     QApplication::processEvents();
     QVERIFY(count.paints > 0);
+}
+
+// The screen's own picture of the window, read back after the samples' repaints: the drawing
+// area shows the picture as it stands, its last row under the scale strip excepted.
+void GraphWindowsTest::theScreenShowsEachNewSegmentAsThePictureHasIt() {
+    Graph g;
+    for (int c = 0; c < 3; ++c) {
+        g.settingsCore.SetCurveEnabled(c, true);
+        g.settingsCore.BindPicked(c, c);
+    }
+    g.trend.ShowGraph();
+    g.views.refreshAll();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.window));
+    PictureBox* gr = g.picture("picGr");
+    const QRect shown(gr->mapTo(&g.window, QPoint(0, 0)), QSize(gr->width(), gr->height() - 1));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 7; ++i) g.sample(100 + 97 * ((round * 7 + i) % 9));
+        QApplication::processEvents();
+        const QImage screen = g.window.screen()->grabWindow(g.window.winId()).toImage().copy(shown);
+        QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
+                 gr->image().copy(QRect(QPoint(0, 0), shown.size())).convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY(pixelsOf(gr->image(), 0xFFFFFF) > 20);
 }
 
 // Near the bottom of the view the box goes above the pointer, in a scrolled view to its right:
