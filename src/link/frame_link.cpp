@@ -151,11 +151,12 @@ bool FrameLink::ReceiveFrame(const std::function<void(bool valid)>& replyChecked
             for (int i = 0; i < 16; ++i) frame.data[i] = rxBytes[4 + i];
         }
     }
-    if (replyChecked) replyChecked(valid);
-
-    // Hold the line quiet after a complete reply, also after a wrong check byte.
+    // Hold the line quiet after a complete reply, also after a wrong check byte. The pause counts
+    // from the reply: what the program does with the reply runs inside it, not before it.
     linkTimerFired = false;
     linkTimer_->setInterval(BASE_PAUSE_MS + settings.delayExtraMs);
+    if (replyChecked) replyChecked(valid);
+
     // A stopped timer would never end the pause (only an exchange nested in this wait could stop it).
     for (bool first = true; !linkTimerFired && linkTimer_->interval() > 0; first = false)
         first ? events_.waitForEvents() : events_.keepWaiting();

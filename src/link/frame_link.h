@@ -1,9 +1,9 @@
 // Frame exchange with the controller. A requester fills `frame`, calls SendFrame and at once
 // ReceiveFrame; a valid reply leaves its data bytes in `frame.data`. Both waits of ReceiveFrame
 // (for the reply, then the pause after it) sleep in the event loop and keep the interface alive.
-// A requester that shows the reply takes it as soon as it is checked, before the pause: its
-// drawing then runs while the line must stay quiet anyway, not between the pause and the next
-// request.
+// A requester that shows the reply takes it as soon as it is checked, with the pause already
+// counting: its work and drawing then run while the line must stay quiet anyway, not between the
+// reply and the pause nor between the pause and the next request.
 #pragma once
 
 #include <array>
@@ -55,7 +55,8 @@ public:
 
     void SendFrame();
     // `replyChecked`, when given, is called once the outcome is known (true for a valid reply),
-    // before the pause that follows a complete reply; the outcome is also what this returns.
+    // at the start of the pause that follows a complete reply, which counts meanwhile; the
+    // outcome is also what this returns.
     bool ReceiveFrame(const std::function<void(bool valid)>& replyChecked = nullptr);
 
     // While the acquisition loop runs, a send failure shows its box once; the same failure again

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -313,6 +314,21 @@ TEST_F(FrameExchange, PauseUsesDelayExtraAndTimerKeepsTicking) {
         EXPECT_EQ(exchange(ok), 10 + c.pauseMs);
         EXPECT_TRUE(ok);
         EXPECT_EQ(link.linkTimer().interval(), c.pauseMs);
+    }
+}
+
+TEST_F(FrameExchange, ThePauseCountsFromTheReplyWhateverItsListenersTake) {
+    // The reply comes after 10 ms; its listeners (the panels, the recording, the publishing) take
+    // some time of their own, here on the simulated clock. The next request may go 200 ms after
+    // the reply, or as soon as they are done when they took longer.
+    answer("01 0B 00  01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01  0A", 10);
+    for (const long long listenersMs : {0LL, 30LL, 199LL, 250LL}) {
+        SCOPED_TRACE(listenersMs);
+        const long long start = loop.nowMs();
+        link.SendFrame();
+        const bool ok = link.ReceiveFrame([&](bool) { loop.runUntil(loop.nowMs() + listenersMs); });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(loop.nowMs() - start, 10 + std::max(200LL, listenersMs));
     }
 }
 
