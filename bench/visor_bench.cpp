@@ -658,6 +658,7 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     pid_t pid() const { return child_.pid; }
+    int out() const { return child_.out; }  // its standard output
 
 private:
     Child child_;
@@ -787,22 +788,28 @@ double WindowedStartMs(const std::string& display) {
     return ms;
 }
 
-// A display of its own for the windowed twins: Xvfb on the first free number from 90.
+// A display of its own for the windowed twins. Xvfb picks a free number itself and writes it on
+// its output once it listens (-displayfd): two benchmarks started together, each looking for a
+// free number first, would both take the same one, and one of them would watch a server that
+// exited.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 90; n < 190; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(n);
-            server_.emplace(std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1920x1200x24",
-                                                     "-nolisten", "tcp", "-noreset"});
-            const auto start = Clock::now();
-            while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && MsSince(start) < 5000)
-                usleep(20000);
-            return;
+        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24",
+                                                 "-nolisten", "tcp", "-noreset"});
+        std::string number;
+        pollfd ready{server_->out(), POLLIN, 0};
+        const auto start = Clock::now();
+        while (MsSince(start) < 5000 && poll(&ready, 1, 100) >= 0) {
+            if (!(ready.revents & (POLLIN | POLLHUP))) continue;
+            char c = 0;
+            if (read(ready.fd, &c, 1) != 1 || c == '\n') break;
+            number += c;
         }
+        if (number.empty())
+            std::fprintf(stderr, "visor_bench: Xvfb gave no display number within 5 s\n");
+        else
+            name_ = ":" + number;
     }
     const std::string& name() const { return name_; }
     pid_t pid() const { return server_ ? server_->pid() : -1; }
@@ -961,21 +968,22 @@ int RunTable(int runs, int exchanges, const std::string& only) {
         std::fflush(stdout);
     }
 
-    if (!only.empty()) std::_Exit(0);
-    std::printf("\nstart-up, median of 5 (min-max)\n");
-    std::vector<double> headless, windowed;
-    for (int i = 0; i < 5; ++i) {
-        headless.push_back(HeadlessStartMs(dir));
-        windowed.push_back(WindowedStartMs(display.name()));
+    if (only.empty()) {
+        std::printf("\nstart-up, median of 5 (min-max)\n");
+        std::vector<double> headless, windowed;
+        for (int i = 0; i < 5; ++i) {
+            headless.push_back(HeadlessStartMs(dir));
+            windowed.push_back(WindowedStartMs(display.name()));
+        }
+        const Spread h = SpreadOf(headless), w = SpreadOf(windowed);
+        std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the first request, --headless", h.median, h.low,
+                    h.high);
+        std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the main window mapped, Xvfb", w.median, w.low,
+                    w.high);
     }
-    const Spread h = SpreadOf(headless), w = SpreadOf(windowed);
-    std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the first request, --headless", h.median, h.low,
-                h.high);
-    std::printf("%-44s %8.1f ms (%.1f-%.1f)\n", "exec to the main window mapped, Xvfb", w.median, w.low,
-                w.high);
     std::filesystem::remove_all(dir);
     std::fflush(stdout);
-    std::_Exit(0);
+    return 0;  // the display and the broker end with their owners
 }
 
 }  // namespace
