@@ -80,6 +80,13 @@ public:
     // Hands these messages to the connection together, in order; false when there is none to
     // take them (then none is taken).
     virtual bool Publish(std::vector<BrokerMessage> messages) = 0;
+    // The broker's confirmations may wait for the program's thread to take them here, where it
+    // hands its next messages over, so that they wake nothing: brokerDelivered reports them
+    // before this returns. The ones not taken within a second come as an event by themselves.
+    virtual void TakeDelivered() = 0;
+    // While on, confirmations come as events as soon as they are in: for a caller with more
+    // messages waiting for room, or one that waits for its last messages to be delivered.
+    virtual void DeliverPromptly(bool on) = 0;
 };
 
 }  // namespace visor

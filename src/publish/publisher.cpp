@@ -169,16 +169,27 @@ void Publisher::handOver() {
     const std::size_t room = static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT) -
                              std::min(inFlight_.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
     const std::size_t count = std::min(room, waiting_.size());
-    if (count == 0) return;
-    std::vector<BrokerMessage> batch;
-    batch.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        batch.push_back({waiting_[i].id, waiting_[i].topic, waiting_[i].payload, options_.qos, true});
-    if (!client_.Publish(std::move(batch))) return;  // the loss is on its way
-    for (std::size_t i = 0; i < count; ++i) {
-        inFlight_.push_back(std::move(waiting_.front()));
-        waiting_.pop_front();
+    if (count > 0) {
+        std::vector<BrokerMessage> batch;
+        batch.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            batch.push_back({waiting_[i].id, waiting_[i].topic, waiting_[i].payload, options_.qos, true});
+        if (!client_.Publish(std::move(batch))) return;  // the loss is on its way
+        for (std::size_t i = 0; i < count; ++i) {
+            inFlight_.push_back(std::move(waiting_.front()));
+            waiting_.pop_front();
+        }
     }
+    askPromptDelivery();
+}
+
+// A backlog drains as fast as the broker confirms; otherwise the confirmations wait for the next
+// reading, which takes them (TakeDelivered) without a wake-up of their own.
+void Publisher::askPromptDelivery() {
+    const bool prompt = finishing_ || !waiting_.empty();
+    if (prompt == promptDelivery_) return;
+    promptDelivery_ = prompt;
+    client_.DeliverPromptly(prompt);
 }
 
 bool Publisher::clientTakes(const Message& m) {
@@ -263,7 +274,13 @@ bool Publisher::FinishDelivering(int timeoutMs) {
     bool timedOut = false;
     const auto deadline = events_.createTimer([&timedOut] { timedOut = true; });
     deadline->setInterval(timeoutMs);
+    // No next reading will take the confirmations: they come as events.
+    finishing_ = true;
+    askPromptDelivery();
+    if (state_ == PublishState::Connected) client_.TakeDelivered();
     while (state_ == PublishState::Connected && waiting() > 0 && !timedOut) events_.waitForEvents();
+    finishing_ = false;
+    askPromptDelivery();
     deadline->setInterval(0);
     return waiting() == 0;
 }
@@ -354,6 +371,8 @@ void Publisher::nameAt(int address, const std::string& name, std::vector<Message
 
 void Publisher::PublishReading(const PanelReading& reading) {
     if (state_ == PublishState::Stopped) return;
+    // The confirmations that came since the last reading, so that they make room in flight.
+    if (state_ == PublishState::Connected) client_.TakeDelivered();
     trackHealth(reading);
     // A sensor's configuration goes before its first value (and, after a change of controller,
     // before the first value from the new one).

@@ -157,6 +157,7 @@ private:
     std::size_t oldestWholeReading() const;
     void dropReadingAt(std::size_t first);
     void handOver();
+    void askPromptDelivery();
     void retryLater();
     void log(const std::string& text) { errorLog_.LogCommError("MQTT: " + text); }
     std::string shownBroker() const { return ShownAddress(options_.address); }
@@ -197,6 +198,8 @@ private:
     bool takeoverSaid_ = false;  // until a connection lasts again
     long long connectedAtMs_ = 0;
     int retryDelayMs_ = PUBLISH_FIRST_RETRY_MS;
+    bool finishing_ = false;       // FinishDelivering waits for the last confirmations
+    bool promptDelivery_ = false;  // asked of the client: confirmations as events, at once
 };
 
 }  // namespace visor

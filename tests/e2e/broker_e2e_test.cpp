@@ -60,6 +60,8 @@ public:
     }
     void Close() override { inner_.Close(); }
     bool Publish(std::vector<BrokerMessage> messages) override { return inner_.Publish(std::move(messages)); }
+    void TakeDelivered() override { inner_.TakeDelivered(); }
+    void DeliverPromptly(bool on) override { inner_.DeliverPromptly(on); }
     int attempts = 0;
 
 private:
@@ -694,6 +696,62 @@ TEST_F(BrokerEndToEnd, AStationTakenOverByAnotherGatewayIsSaidOnceAndTriedWithTh
         EXPECT_EQ(lines[0].rfind("MQTT: se perdió la conexión con el broker", 0), 0u) << lines[0];
         EXPECT_EQ(lines[2], said);
     }
+}
+
+// The client alone on a real broker: a batch's confirmations wait for the program's thread to
+// take them with its next messages, so that they wake nothing; not taken, they come by themselves
+// after a second, and at once while asked for promptly.
+TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond) {
+    MosquittoBroker broker(directory);
+    ASSERT_TRUE(broker.Start());
+    struct Heard : BrokerEvents {
+        void brokerConnected() override { connected = true; }
+        void brokerConnectFailed(BrokerRefusal, const std::string&) override {}
+        void brokerConnectionLost(const std::string&) override {}
+        void brokerDelivered(const std::vector<long long>& ids) override {
+            delivered.insert(delivered.end(), ids.begin(), ids.end());
+        }
+        bool connected = false;
+        std::vector<long long> delivered;
+    } heard;
+    MosquittoClient mqtt([](std::function<void()> report) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
+    });
+    mqtt.setEvents(&heard);
+    BrokerConnection c;
+    c.host = "127.0.0.1";
+    c.port = broker.port();
+    c.clientId = "held-confirmations";
+    mqtt.Connect(c);
+    ASSERT_TRUE(SpinUntil(5000, [&] { return heard.connected; }));
+    auto batch = [](long long first) {
+        std::vector<BrokerMessage> messages;
+        for (long long id = first; id < first + 5; ++id)
+            messages.push_back({id, "prueba/" + std::to_string(id), "1", 1, false});
+        return messages;
+    };
+    const std::vector<long long> firstFive{1, 2, 3, 4, 5};
+    using Clock = std::chrono::steady_clock;
+
+    ASSERT_TRUE(mqtt.Publish(batch(1)));
+    SpinUntil(300, [] { return false; });
+    EXPECT_TRUE(heard.delivered.empty());
+    mqtt.TakeDelivered();
+    EXPECT_EQ(heard.delivered, firstFive);
+
+    heard.delivered.clear();
+    ASSERT_TRUE(mqtt.Publish(batch(6)));
+    const auto handed = Clock::now();
+    ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
+    EXPECT_GE(Clock::now() - handed, std::chrono::milliseconds(900));
+
+    heard.delivered.clear();
+    mqtt.DeliverPromptly(true);
+    ASSERT_TRUE(mqtt.Publish(batch(11)));
+    const auto asked = Clock::now();
+    ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(900));
+    EXPECT_EQ(heard.delivered, (std::vector<long long>{11, 12, 13, 14, 15}));
 }
 
 TEST(BrokerTlsText, EachRefusedCertificateNamesItsCause) {

@@ -36,6 +36,14 @@ struct FakeBrokerClient : BrokerClient {
         }
         return true;
     }
+    void TakeDelivered() override {
+        ++takes;
+        if (held.empty()) return;
+        const std::vector<long long> ids = std::move(held);
+        held.clear();
+        events->brokerDelivered(ids);
+    }
+    void DeliverPromptly(bool on) override { prompt = on; }
     // The broker's side.
     void accept() {
         connected = true;
@@ -58,6 +66,12 @@ struct FakeBrokerClient : BrokerClient {
             events->brokerDelivered(ids);
         }
     }
+    // Confirms every message handed over so far, the confirmations kept for TakeDelivered, as
+    // the real client keeps them while it is not asked for them promptly.
+    void confirmHeld() {
+        held.insert(held.end(), handed.begin(), handed.end());
+        handed.clear();
+    }
     // A message of the broker on a subscription.
     void deliver(const std::string& topic, const std::string& payload, int mid = 0, bool retain = false) {
         events->brokerMessageArrived({topic, payload, 1, retain, mid});
@@ -75,7 +89,10 @@ struct FakeBrokerClient : BrokerClient {
     std::vector<long long> handed;
     bool connected = false;
     int closes = 0;
-    int batches = 0;  // calls of Publish that took messages
+    int batches = 0;              // calls of Publish that took messages
+    std::vector<long long> held;  // confirmed, waiting for TakeDelivered
+    int takes = 0;                // calls of TakeDelivered
+    bool prompt = false;          // confirmations asked for as events, at once
 };
 
 }  // namespace visor::test

@@ -323,6 +323,60 @@ TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
     EXPECT_EQ(client.batches, before + 3);
 }
 
+// The client keeps a reading's confirmations for the next reading, which takes them before it
+// hands its own messages over: they wake nothing, and they make room in flight for it.
+TEST_F(PublisherTest, TheNextReadingTakesTheConfirmationsTheClientKept) {
+    publisher.Start(options);
+    client.accept();
+    // The controller's health is known: from here on only the readings' messages go.
+    publisher.PublishReading(reading(0, -1));
+    client.confirmAll();
+    PanelReading named = reading(0, 5);
+    for (int k = 0; k < 16; ++k) named.names[k] = "N" + std::to_string(k);
+    const long long deliveredBefore = publisher.delivered();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int batches = client.batches;
+        publisher.PublishReading(named);
+        // Each reading goes whole, in one hand-over, behind the confirmations of the one before.
+        EXPECT_EQ(client.batches, batches + 1);
+        EXPECT_EQ(client.handed.size(), 17u);
+        EXPECT_EQ(publisher.waiting(), 17u);
+        EXPECT_EQ(publisher.delivered(), deliveredBefore + 17 * i);
+        client.confirmHeld();
+    }
+    EXPECT_FALSE(client.prompt);
+}
+
+// A backlog asks for its confirmations at once, so that it drains as fast as the broker confirms,
+// and so does a program that waits for its last messages; without them they may wait.
+TEST_F(PublisherTest, ABacklogOrAnEndingProgramAsksForTheConfirmationsAtOnce) {
+    publisher.Start(options);
+    for (int i = 0; i < 30; ++i) publisher.PublishReading(reading(0, i));  // while it connects
+    client.accept();
+    EXPECT_TRUE(client.prompt);
+    client.confirmAll();
+    EXPECT_EQ(publisher.waiting(), 0u);
+    EXPECT_FALSE(client.prompt);
+    publisher.PublishReading(reading(0, 30));
+    EXPECT_FALSE(client.prompt);
+    // What the client kept, the ending program takes itself; the rest it waits for as events.
+    client.confirmHeld();
+    const long long start = loop.nowMs();
+    EXPECT_TRUE(publisher.FinishDelivering(1000));
+    EXPECT_EQ(loop.nowMs(), start);
+    publisher.PublishReading(reading(0, 31));
+    bool promptWhileEnding = false;
+    loop.scheduleIn(100, [&] {
+        promptWhileEnding = client.prompt;
+        client.confirmAll();
+    });
+    EXPECT_TRUE(publisher.FinishDelivering(1000));
+    EXPECT_EQ(loop.nowMs(), start + 100);
+    EXPECT_TRUE(promptWhileEnding);
+    EXPECT_FALSE(client.prompt);
+}
+
 TEST_F(PublisherTest, ALostConnectionResendsTheUnconfirmedFirstAndTheQueueInOrder) {
     publisher.Start(options);
     client.accept();

@@ -133,6 +133,9 @@ constexpr std::size_t MOST_AWAITED = 64;  // well within the socket's buffer
 
 // The socket is looked at at least this often, for the keep-alive.
 constexpr int LOOP_TIMEOUT_MS = 1000;
+// Confirmations wait this long at most for the program's thread to take them with its next
+// messages; then the network thread posts them itself.
+constexpr auto HOLD_CONFIRMATIONS = std::chrono::seconds(1);
 // A client that ends waits this long for a connection attempt in progress, then leaves it behind.
 constexpr auto THREAD_END_WAIT = std::chrono::seconds(2);
 
@@ -170,6 +173,18 @@ struct MosquittoClient::Shared : std::enable_shared_from_this<Shared> {
         });
     }
 
+    // Under `mutex`: `delivered` waits for the program's thread to take it, unless it wants them
+    // promptly; false when it must be posted instead.
+    bool hold(unsigned generation, std::vector<long long>& delivered) {
+        if (prompt || latestGeneration != generation) return false;
+        if (held.empty()) heldSince = std::chrono::steady_clock::now();
+        held.insert(held.end(), delivered.begin(), delivered.end());
+        return true;
+    }
+    // From the network thread: posts the held confirmations once they have waited long enough,
+    // or at once with `now`; gives the time left until they must go (or -1: none held).
+    int postHeld(unsigned generation, bool now);
+
     // One connection, from the attempt to its end (network thread).
     void runSession(unsigned generation, const BrokerConnection& connection);
     // The network thread: one session per Connect, waiting on the wake-up between them.
@@ -188,7 +203,28 @@ struct MosquittoClient::Shared : std::enable_shared_from_this<Shared> {
     unsigned connectedGeneration = 0;  // the connected session's, which takes messages; 0: none
     std::optional<std::pair<unsigned, BrokerConnection>> request;
     std::vector<BrokerMessage> outbox;  // handed over, for the thread to publish
+    // The ids of the messages the broker has, of the connected session, for the program's thread.
+    std::vector<long long> held;
+    std::chrono::steady_clock::time_point heldSince;  // of the oldest held
+    bool prompt = false;                              // post confirmations at once
 };
+
+int MosquittoClient::Shared::postHeld(unsigned generation, bool now) {
+    std::vector<long long> delivered;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (held.empty()) return -1;
+        const auto waited = std::chrono::steady_clock::now() - heldSince;
+        if (!now && !prompt && waited < HOLD_CONFIRMATIONS)
+            return static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(HOLD_CONFIRMATIONS - waited).count());
+        delivered.swap(held);
+    }
+    report(generation, [delivered = std::move(delivered)](MosquittoClient& client) {
+        client.events_->brokerDelivered(delivered);
+    });
+    return -1;
+}
 
 void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnection& c) {
     Shared& s = *this;
@@ -282,6 +318,10 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             });
         notes.incoming.clear();
         if (delivered.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.hold(generation, delivered)) return;
+        }
         s.report(generation, [delivered = std::move(delivered)](MosquittoClient& client) {
             client.events_->brokerDelivered(delivered);
         });
@@ -298,8 +338,8 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             if (s.quit || s.latestGeneration != generation) break;
             batch.swap(s.outbox);
         }
-        const bool held = batch.size() > 1;
-        if (held) HoldSegments(m, true);
+        const bool corked = batch.size() > 1;
+        if (corked) HoldSegments(m, true);
         for (const BrokerMessage& message : batch) {
             int mid = 0;
             rc = mosquitto_publish(m, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
@@ -307,7 +347,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             if (rc != MOSQ_ERR_SUCCESS) break;
             ids[mid] = message.id;
         }
-        if (held) HoldSegments(m, false);
+        if (corked) HoldSegments(m, false);
         batch.clear();
         if (rc != MOSQ_ERR_SUCCESS) {
             error = errno;
@@ -322,7 +362,8 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         pollfd fds[2] = {
             {mosquitto_socket(m), static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0},
             {s.wake.fd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, LOOP_TIMEOUT_MS);
+        const int heldMs = s.postHeld(generation, false);
+        const int ready = poll(fds, 2, heldMs >= 0 ? std::min(heldMs, LOOP_TIMEOUT_MS) : LOOP_TIMEOUT_MS);
         if (ready < 0 && errno != EINTR) {
             rc = MOSQ_ERR_ERRNO;
             error = errno;
@@ -358,6 +399,7 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         if (s.connectedGeneration == generation) s.connectedGeneration = 0;
     }
     tellDelivered();
+    s.postHeld(generation, true);  // before the end is told, so that they count as delivered
     if (notes.answered && !notes.accepted) {
         const BrokerRefusal refusal = RefusalOf(notes.refusal);
         failed(refusal, mosquitto_connack_string(notes.refusal));
@@ -424,6 +466,7 @@ void MosquittoClient::Connect(const BrokerConnection& connection) {
     shared_->latestGeneration = generation_;
     shared_->connectedGeneration = 0;
     shared_->outbox.clear();
+    shared_->held.clear();
     shared_->signal();
 }
 
@@ -433,6 +476,7 @@ void MosquittoClient::Close() {
     shared_->request.reset();
     shared_->connectedGeneration = 0;
     shared_->outbox.clear();
+    shared_->held.clear();
     shared_->signal();
 }
 
@@ -448,6 +492,24 @@ bool MosquittoClient::Publish(std::vector<BrokerMessage> messages) {
     // One wake-up for the whole batch; none while the thread has not yet taken the last one.
     shared_->signal();
     return true;
+}
+
+}  // namespace visor
+
+namespace visor {
+
+void MosquittoClient::TakeDelivered() {
+    std::vector<long long> delivered;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->connectedGeneration == generation_) delivered.swap(shared_->held);
+    }
+    if (!delivered.empty() && events_) events_->brokerDelivered(delivered);
+}
+
+void MosquittoClient::DeliverPromptly(bool on) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->prompt = on;
 }
 
 }  // namespace visor

@@ -3,10 +3,11 @@
 // and then runs the library's loop itself, the way mosquitto_loop does, but waiting on the socket
 // and on a wake-up of our own together: the program's thread hands a batch of messages over
 // under a lock and wakes the thread once for all of them, and the thread publishes them on its
-// side. The broker's confirmations that one read of the socket brings are posted back as one
-// event. What the thread hears is posted to the program's thread through `post` and reported
-// there to BrokerEvents. Each Connect starts a fresh library client, so one holds no message of an
-// earlier connection.
+// side. The broker's confirmations wait for the program's thread to take them when it hands its
+// next messages over (TakeDelivered), so that they wake nothing; those it does not take within a
+// second are posted back as one event. What the thread hears is posted to the program's thread through `post`
+// and reported there to BrokerEvents. Each Connect starts a fresh library client, so one holds no message of
+// an earlier connection.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     void Connect(const BrokerConnection& connection) override;
     void Close() override;
     bool Publish(std::vector<BrokerMessage> messages) override;
+    void TakeDelivered() override;
+    void DeliverPromptly(bool on) override;
 
     // What the network thread shares with the program's thread; it outlives the client while the
     // thread still waits in a connection attempt (platform/mqtt/mosquitto_client.cpp).
