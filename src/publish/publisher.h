@@ -41,8 +41,10 @@ constexpr int PUBLISH_FIRST_RETRY_MS = 1000;
 constexpr int PUBLISH_LONGEST_RETRY_MS = 60000;
 // A connection that lasts this long starts the attempts after its loss again from the first delay.
 constexpr int PUBLISH_STABLE_CONNECTION_MS = 10000;
-// Messages handed to the client and not yet confirmed, at most.
-constexpr int PUBLISH_IN_FLIGHT_LIMIT = 20;
+// Messages handed to the client and not yet confirmed, at most: the confirmations of a reading
+// come with the next one but one (the client reads them when the next one is handed over), so
+// this holds two readings of 16 names each and room to spare.
+constexpr int PUBLISH_IN_FLIGHT_LIMIT = 64;
 
 struct PublishOptions {
     BrokerAddress address;

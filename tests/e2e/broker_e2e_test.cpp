@@ -711,8 +711,12 @@ TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond
         void brokerDelivered(const std::vector<long long>& ids) override {
             delivered.insert(delivered.end(), ids.begin(), ids.end());
         }
+        void brokerMessageArrived(const BrokerIncoming& message) override {
+            incoming.push_back(message.payload);
+        }
         bool connected = false;
         std::vector<long long> delivered;
+        std::vector<std::string> incoming;
     } heard;
     MosquittoClient mqtt([](std::function<void()> report) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(report), Qt::QueuedConnection);
@@ -722,6 +726,7 @@ TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond
     c.host = "127.0.0.1";
     c.port = broker.port();
     c.clientId = "held-confirmations";
+    c.subscriptions = {"prueba/entrada"};
     mqtt.Connect(c);
     ASSERT_TRUE(SpinUntil(5000, [&] { return heard.connected; }));
     auto batch = [](long long first) {
@@ -733,17 +738,21 @@ TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond
     const std::vector<long long> firstFive{1, 2, 3, 4, 5};
     using Clock = std::chrono::steady_clock;
 
+    // The first five are confirmed at once, and read when the next five are handed over.
     ASSERT_TRUE(mqtt.Publish(batch(1)));
+    SpinUntil(300, [] { return false; });
+    ASSERT_TRUE(mqtt.Publish(batch(6)));
+    const auto handed = Clock::now();
     SpinUntil(300, [] { return false; });
     EXPECT_TRUE(heard.delivered.empty());
     mqtt.TakeDelivered();
     EXPECT_EQ(heard.delivered, firstFive);
 
+    // Nothing comes after the next five: their confirmations come by themselves.
     heard.delivered.clear();
-    ASSERT_TRUE(mqtt.Publish(batch(6)));
-    const auto handed = Clock::now();
     ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
     EXPECT_GE(Clock::now() - handed, std::chrono::milliseconds(900));
+    EXPECT_EQ(heard.delivered, (std::vector<long long>{6, 7, 8, 9, 10}));
 
     heard.delivered.clear();
     mqtt.DeliverPromptly(true);
@@ -752,6 +761,17 @@ TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond
     ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
     EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(900));
     EXPECT_EQ(heard.delivered, (std::vector<long long>{11, 12, 13, 14, 15}));
+
+    // A message on a subscription comes at once, confirmations awaited or not.
+    mqtt.DeliverPromptly(false);
+    ASSERT_TRUE(mqtt.Publish(batch(16)));
+    Sender sender(broker.port());
+    SpinUntil(300, [] { return false; });
+    const auto sent = Clock::now();
+    sender.send("prueba/entrada", "42");
+    ASSERT_TRUE(SpinUntil(5000, [&] { return !heard.incoming.empty(); }));
+    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(700));
+    EXPECT_EQ(heard.incoming, std::vector<std::string>{"42"});
 }
 
 TEST(BrokerTlsText, EachRefusedCertificateNamesItsCause) {

@@ -278,18 +278,19 @@ TEST_F(PublisherTest, QosZeroWhenChosen) {
     for (const auto& s : client.sent) EXPECT_EQ(s.qos, 0);
 }
 
-TEST_F(PublisherTest, HandsOverAtMostTwentyUnconfirmedMessagesInOrder) {
+TEST_F(PublisherTest, HandsOverAtMostTheLimitOfUnconfirmedMessagesInOrder) {
     publisher.Start(options);
     client.accept();
     // The controller's health is known: from here on only the readings' messages go.
     publisher.PublishReading(reading(0, -1));
     client.confirmAll();
     client.sent.clear();
-    for (int i = 0; i < 50; ++i) publisher.PublishReading(reading(0, i));
+    const int readings = 2 * PUBLISH_IN_FLIGHT_LIMIT + 10;
+    for (int i = 0; i < readings; ++i) publisher.PublishReading(reading(0, i));
     EXPECT_EQ(client.sent.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
     client.confirmAll();
-    ASSERT_EQ(client.sent.size(), 50u);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(panelFirstBytes()[i], std::to_string(i));
+    ASSERT_EQ(client.sent.size(), static_cast<std::size_t>(readings));
+    for (int i = 0; i < readings; ++i) EXPECT_EQ(panelFirstBytes()[i], std::to_string(i));
 }
 
 // Each hand-over wakes the client's network side: one reading is one hand-over, whatever its
@@ -305,22 +306,27 @@ TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
     const long long deliveredBefore = publisher.delivered();
     PanelReading named = reading(0, 5);
     for (int k = 0; k < 16; ++k) named.names[k] = "N" + std::to_string(k);
+    // Whole readings fit in flight until the last one, which waits in part.
+    const int whole = PUBLISH_IN_FLIGHT_LIMIT / 17;
+    for (int i = 1; i <= whole; ++i) {
+        publisher.PublishReading(named);
+        EXPECT_EQ(client.batches, before + i);
+        EXPECT_EQ(client.handed.size(), 17u * static_cast<std::size_t>(i));
+    }
     publisher.PublishReading(named);
-    EXPECT_EQ(client.batches, before + 1);
-    EXPECT_EQ(client.handed.size(), 17u);
-    publisher.PublishReading(named);  // 3 more fit in flight, 14 wait
-    EXPECT_EQ(client.batches, before + 2);
+    EXPECT_EQ(client.batches, before + whole + 1);
     EXPECT_EQ(client.handed.size(), static_cast<std::size_t>(PUBLISH_IN_FLIGHT_LIMIT));
+    const std::size_t left = 17u * static_cast<std::size_t>(whole + 1) - PUBLISH_IN_FLIGHT_LIMIT;
     const std::vector<long long> confirmed = client.handed;
     client.handed.clear();
     client.events->brokerDelivered(confirmed);
-    EXPECT_EQ(client.batches, before + 3);
-    EXPECT_EQ(client.handed.size(), 14u);
+    EXPECT_EQ(client.batches, before + whole + 2);
+    EXPECT_EQ(client.handed.size(), left);
     EXPECT_EQ(publisher.delivered(), deliveredBefore + PUBLISH_IN_FLIGHT_LIMIT);
     // A confirmation told twice, or of no message of the queue, counts nothing.
     client.events->brokerDelivered({confirmed[0], 0});
     EXPECT_EQ(publisher.delivered(), deliveredBefore + PUBLISH_IN_FLIGHT_LIMIT);
-    EXPECT_EQ(client.batches, before + 3);
+    EXPECT_EQ(client.batches, before + whole + 2);
 }
 
 // The client keeps a reading's confirmations for the next reading, which takes them before it
@@ -352,20 +358,21 @@ TEST_F(PublisherTest, TheNextReadingTakesTheConfirmationsTheClientKept) {
 // and so does a program that waits for its last messages; without them they may wait.
 TEST_F(PublisherTest, ABacklogOrAnEndingProgramAsksForTheConfirmationsAtOnce) {
     publisher.Start(options);
-    for (int i = 0; i < 30; ++i) publisher.PublishReading(reading(0, i));  // while it connects
+    // More than fit in flight, while it connects.
+    for (int i = 0; i < PUBLISH_IN_FLIGHT_LIMIT + 10; ++i) publisher.PublishReading(reading(0, i));
     client.accept();
     EXPECT_TRUE(client.prompt);
     client.confirmAll();
     EXPECT_EQ(publisher.waiting(), 0u);
     EXPECT_FALSE(client.prompt);
-    publisher.PublishReading(reading(0, 30));
+    publisher.PublishReading(reading(0, 100));
     EXPECT_FALSE(client.prompt);
     // What the client kept, the ending program takes itself; the rest it waits for as events.
     client.confirmHeld();
     const long long start = loop.nowMs();
     EXPECT_TRUE(publisher.FinishDelivering(1000));
     EXPECT_EQ(loop.nowMs(), start);
-    publisher.PublishReading(reading(0, 31));
+    publisher.PublishReading(reading(0, 101));
     bool promptWhileEnding = false;
     loop.scheduleIn(100, [&] {
         promptWhileEnding = client.prompt;

@@ -129,7 +129,15 @@ void AwaitBytes(mosquitto* m, std::size_t bytes, int& set) {
     setsockopt(mosquitto_socket(m), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted);
 }
 constexpr std::size_t PUBACK_BYTES = 4;
-constexpr std::size_t MOST_AWAITED = 64;  // well within the socket's buffer
+constexpr std::size_t MOST_AWAITED = 128;  // well within the socket's buffer
+
+// The broker's packets that are in, as the library reads them. It stops after the first one
+// when errno still says EAGAIN from an earlier call (its write to its own wake-up, which nobody
+// reads here, fails so once its buffer is full), which would leave the rest for later wake-ups.
+int ReadPackets(mosquitto* m) {
+    errno = 0;
+    return mosquitto_loop_read(m, 1);
+}
 
 // The socket is looked at at least this often, for the keep-alive.
 constexpr int LOOP_TIMEOUT_MS = 1000;
@@ -241,6 +249,9 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     }
     // Only this thread uses the library's client: a publish writes to the socket at once.
     mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // The publisher bounds what it hands over unconfirmed (two readings' worth, as the
+    // confirmations are read when the next reading comes); the library sends it all at once.
+    mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 0);
     // The callbacks run on this thread, inside the library's reads and writes: they only note.
     mosquitto_connect_callback_set(m, [](mosquitto*, void* object, int code) {
         SessionNotes& n = *static_cast<SessionNotes*>(object);
@@ -332,11 +343,13 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
     int error = 0;
     std::vector<BrokerMessage> batch;
     for (;;) {
+        bool promptly = false;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
             s.takeWake();
             if (s.quit || s.latestGeneration != generation) break;
             batch.swap(s.outbox);
+            promptly = s.prompt;
         }
         const bool corked = batch.size() > 1;
         if (corked) HoldSegments(m, true);
@@ -355,10 +368,13 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
         }
         tellDelivered();  // QoS 0: confirmed as written
 
-        // The broker confirms each message of a batch with 4 bytes, sent one by one: the thread
-        // wakes when all of them are in, not for each (the timeout still reads whatever came).
-        // (For one it would only cost the setting and its undoing.)
-        AwaitBytes(m, ids.size() > 1 ? PUBACK_BYTES * std::min(ids.size(), MOST_AWAITED) : 1, awaited);
+        // The broker confirms each message with 4 bytes, sent one by one. Asked for them promptly,
+        // the thread wakes when all of them are in, not for each (for one it would only cost the
+        // setting and its undoing). Otherwise they need not wake it at all: it reads them when
+        // it wakes for the next batch, or at the timeout, and wakes at once only for a byte more
+        // than they make (a message on a subscription, the keep-alive's answer, the end).
+        const std::size_t confirmations = PUBACK_BYTES * std::min(ids.size(), MOST_AWAITED);
+        AwaitBytes(m, promptly ? (ids.size() > 1 ? confirmations : 1) : confirmations + 1, awaited);
         pollfd fds[2] = {
             {mosquitto_socket(m), static_cast<short>(POLLIN | (mosquitto_want_write(m) ? POLLOUT : 0)), 0},
             {s.wake.fd(), POLLIN, 0}};
@@ -369,7 +385,9 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             error = errno;
             break;
         }
-        if (ready == 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) rc = mosquitto_loop_read(m, 1);
+        // Confirmations below the low-water mark do not show in the poll: read whenever some are awaited.
+        if (ready == 0 || !ids.empty() || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            rc = ReadPackets(m);
         if (rc == MOSQ_ERR_SUCCESS && ready > 0 && (fds[0].revents & POLLOUT))
             rc = mosquitto_loop_write(m, 1);
         if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(m);  // the keep-alive
@@ -393,6 +411,8 @@ void MosquittoClient::Shared::runSession(unsigned generation, const BrokerConnec
             s.report(generation, [](MosquittoClient& client) { client.events_->brokerConnected(); });
         }
         tellDelivered();
+        // Read late, at the timeout: no next batch is coming to take them soon.
+        if (ready == 0) s.postHeld(generation, true);
     }
     {
         std::lock_guard<std::mutex> lock(s.mutex);
