@@ -21,9 +21,25 @@ std::string IsoTimeMs(long long msSince1970) {
     const long long day = doy - (153 * mp + 2) / 5 + 1;
     const long long month = mp < 10 ? mp + 3 : mp - 9;
     const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", year, month, day,
-                  ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    if (year < 0 || year > 9999) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", year, month,
+                      day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+        return text;
+    }
+    // Written digit by digit: every message of a reading has its time, and the general
+    // formatting costs more than the rest of the message.
+    std::string text = "0000-00-00T00:00:00.000Z";
+    const auto put = [&text](std::size_t end, long long value) {
+        for (std::size_t i = end; value > 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    };
+    put(3, year);
+    put(6, month);
+    put(9, day);
+    put(12, ms / 3600000);
+    put(15, ms / 60000 % 60);
+    put(18, ms / 1000 % 60);
+    put(22, ms % 1000);
     return text;
 }
 
@@ -65,10 +81,23 @@ std::optional<int> NameValue(const PanelReading& reading, int k) {
 }
 
 std::string NameJson(const PanelReading& reading, int k, long long sequence) {
-    const std::optional<int> known = NameValue(reading, k);
-    const std::string value = known ? std::to_string(*known) : "null";
-    return "{\"value\":" + value + ",\"time\":\"" + IsoTimeMs(reading.wallClockMs) + "\",\"quality\":\"" +
-           ReadingQuality(reading) + "\",\"seq\":" + std::to_string(sequence) + "}";
+    return NameJson(NameValue(reading, k), IsoTimeMs(reading.wallClockMs), ReadingQuality(reading), sequence);
+}
+
+std::string NameJson(std::optional<int> value, std::string_view isoTime, std::string_view quality,
+                     long long sequence) {
+    std::string json;
+    json.reserve(96);
+    json += "{\"value\":";
+    json += value ? std::to_string(*value) : "null";
+    json += ",\"time\":\"";
+    json += isoTime;
+    json += "\",\"quality\":\"";
+    json += quality;
+    json += "\",\"seq\":";
+    json += std::to_string(sequence);
+    json += '}';
+    return json;
 }
 
 std::string HealthJson(bool answering, long long sinceMs, const std::string& reason) {

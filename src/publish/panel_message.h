@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/panel_data.h"
 #include "monitor/panel_layout.h"
@@ -32,6 +33,10 @@ std::optional<int> NameValue(const PanelReading& reading, int k);
 // its NameValue (null for a failed read), the time of the read, its quality and the reading's
 // number.
 std::string NameJson(const PanelReading& reading, int k, long long sequence);
+// The same from its parts, for the names of one reading: the time (IsoTimeMs) and the quality
+// written once for all of them.
+std::string NameJson(std::optional<int> value, std::string_view isoTime, std::string_view quality,
+                     long long sequence);
 // The retained state of one controller, on its health topic:
 //   {"state":"answering","since":"2026-12-24T15:30:00.125Z","reason":null}
 //   {"state":"silent","since":"2026-12-24T15:31:02.500Z","reason":"no_answer"}

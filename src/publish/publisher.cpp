@@ -25,6 +25,8 @@ void Publisher::Start(const PublishOptions& options) {
     if (options.topicPrefix != options_.topicPrefix || options.station != options_.station)
         publishedNames_.fill({});
     options_ = options;
+    nameTopics_.clear();
+    panelTopics_.clear();
     options_.qos = std::clamp(options_.qos, 0, 1);
     options_.queueLimit = std::max(options_.queueLimit, 1);
     options_.queueSeconds = std::max(options_.queueSeconds, 0);
@@ -334,13 +336,47 @@ void Publisher::discover(const PanelReading& reading, std::vector<BrokerMessage>
     }
 }
 
+const std::string& Publisher::nameTopic(const std::string& name) {
+    // Names come from the EQU table; one renamed again and again makes new ones.
+    constexpr std::size_t KEPT = 4096;
+    if (nameTopics_.size() >= KEPT) nameTopics_.clear();
+    const auto [it, added] = nameTopics_.try_emplace(name);
+    if (added) it->second = EquTopic(options_.topics(), name);
+    return it->second;
+}
+
+const std::string& Publisher::panelTopic(int panel) {
+    const auto [it, added] = panelTopics_.try_emplace(panel);
+    if (added) it->second = PanelTopic(options_.topics(), panel);
+    return it->second;
+}
+
+namespace {
+std::string TrimmedName(const std::string& name) {
+    const std::size_t end = name.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+}  // namespace
+
+void Publisher::countNames() {
+    if (!equNames_) return;
+    if (namesCounted_ && *namesCounted_ == *equNames_) return;
+    namesCounted_ = std::make_unique<EquNames>(*equNames_);
+    nameCounts_.clear();
+    for (int a = 0; a < PUBLISHED_NAME_ADDRESSES; ++a) {
+        std::string name = TrimmedName((*equNames_)[static_cast<std::size_t>(a)]);
+        if (!name.empty()) ++nameCounts_[std::move(name)];
+    }
+}
+
 bool Publisher::nameShared(int address, const std::string& name) {
-    if (!equNames_) return false;
-    const std::vector<int> others = OtherAddressesNamedAs(*equNames_, address);
-    if (others.empty()) {
-        sharedNamesSaid_.erase(name);
+    if (!equNames_ || address < 0 || address >= PUBLISHED_NAME_ADDRESSES) return false;
+    const auto counted = nameCounts_.find(TrimmedName((*equNames_)[static_cast<std::size_t>(address)]));
+    if (counted == nameCounts_.end() || counted->second < 2) {
+        if (!sharedNamesSaid_.empty()) sharedNamesSaid_.erase(name);
         return false;
     }
+    const std::vector<int> others = OtherAddressesNamedAs(*equNames_, address);
     constexpr std::size_t SAID_NAMES = 64;
     if (sharedNamesSaid_.size() < SAID_NAMES && sharedNamesSaid_.insert(name).second) {
         SharedName shared{name, others};
@@ -382,11 +418,13 @@ void Publisher::PublishReading(const PanelReading& reading) {
     // Every reading has its number, so that a consumer can count what it missed.
     const long long sequence = ++sequence_;
     std::vector<Message> messages;
+    messages.reserve(17);
     // A failed read leaves the panel's message as it was (with its own time), and tells each name
     // that it has no value now, and why.
     if (reading.valid())
-        messages.push_back(
-            {0, 0, 0, PanelTopic(options_.topics(), reading.panel), PanelJson(reading, sequence)});
+        messages.push_back({0, 0, 0, panelTopic(reading.panel), PanelJson(reading, sequence)});
+    countNames();
+    const std::string time = IsoTimeMs(reading.wallClockMs);
     if (sendEveryName_ && state_ == PublishState::Connected) {
         byException_.setReporting(options_.byException);
         sendEveryName_ = false;
@@ -400,7 +438,8 @@ void Publisher::PublishReading(const PanelReading& reading) {
             nameAt(address, named ? name : std::string(), messages);
         if (!named || !byException_.Publishes(name, NameValue(reading, k), quality, reading.monotonicMs))
             continue;
-        messages.push_back({0, 0, 0, EquTopic(options_.topics(), name), NameJson(reading, k, sequence)});
+        messages.push_back(
+            {0, 0, 0, nameTopic(name), NameJson(NameValue(reading, k), time, quality, sequence)});
     }
     enqueueReading(std::move(messages));
     handOver();

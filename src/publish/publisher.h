@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "link/comm_error_log.h"
@@ -146,6 +147,12 @@ private:
     BrokerMessage discoveryMessage(const std::string& name, int controller) const;
     // True when the name of `address` is shared with another address; said once while it is.
     bool nameShared(int address, const std::string& name);
+    // Counts again how many addresses have each name, when the table changed since the last
+    // reading.
+    void countNames();
+    // The topic of a name, or of a panel, made once and kept.
+    const std::string& nameTopic(const std::string& name);
+    const std::string& panelTopic(int panel);
     // `address` (0..575) publishes under `name` now (none: empty). The name it published under
     // before, renamed or cleared since, has its retained value cleared from the broker (an empty
     // retained message, after its last value) unless another address publishes under it now; and
@@ -189,6 +196,14 @@ private:
     std::set<std::string> refusedTopics_;  // said once each (a bounded number of them)
     const EquNames* equNames_ = nullptr;
     std::set<std::string> sharedNamesSaid_;  // shared names said, until they are of one address again
+    // The table as last counted, and how many of the published addresses have each of its names
+    // (trailing blanks cut): looking at every address for each name of each reading cost more
+    // than everything else the publishing does.
+    std::unique_ptr<EquNames> namesCounted_;
+    std::unordered_map<std::string, int> nameCounts_;
+    // The topics made so far, by name and by panel (for the options' prefix and station).
+    std::unordered_map<std::string, std::string> nameTopics_;
+    std::map<int, std::string> panelTopics_;
     // The name each address published under last, for the names' topics left behind.
     std::array<std::string, PUBLISHED_NAME_ADDRESSES> publishedNames_;
     long long droppedInOutage_ = 0;  // since the last loss, told when the connection returns

@@ -130,6 +130,8 @@ TEST(PublishMessage, TimeIsIso8601InUtcWithMilliseconds) {
     EXPECT_EQ(IsoTimeMs(1797940800000LL + 250), "2026-12-22T12:00:00.250Z");
     EXPECT_EQ(IsoTimeMs(951782400000LL + 86399999), "2000-02-29T23:59:59.999Z");
     EXPECT_EQ(IsoTimeMs(-1), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(IsoTimeMs(253402300799999LL), "9999-12-31T23:59:59.999Z");
+    EXPECT_EQ(IsoTimeMs(253402300800000LL), "10000-01-01T00:00:00.000Z");
 }
 
 TEST(PublishMessage, PanelJsonHoldsTimeControllerBaseBytesValuesAndNames) {
@@ -568,6 +570,13 @@ TEST_F(PublisherTest, ASharedNameIsNotPublishedWhileItIsShared) {
     publisher.PublishReading(reading(0, 4, "MODO"));
     client.confirmAll();
     EXPECT_EQ(client.payloadsOf("visor/L3/equ/MODO").size(), 1u);
+    // Shared again between two readings: its value is taken off the broker, and none follows.
+    names[16] = "MODO";
+    publisher.PublishReading(reading(0, 5, "MODO"));
+    publisher.PublishReading(reading(0, 6, "MODO"));
+    client.confirmAll();
+    EXPECT_EQ(client.payloadsOf("visor/L3/equ/MODO"),
+              (std::vector<std::string>{client.payloadsOf("visor/L3/equ/MODO")[0], ""}));
 }
 
 // A name renamed or cleared leaves no retained value behind on the broker: its topic gets an
