@@ -1,9 +1,9 @@
 // The glyphs of the memory panels' numbers kept as pictures: each glyph of the face, at each
 // place within a pixel it is drawn at, blended once in the text's colour over the cells'
 // background, and then copied into the window's picture row by row; the cells' lines, of one
-// colour, are written into it straight too. Blending a glyph the way the
-// raster engine does (through its colour profile, pixel by pixel) was the dearest part of
-// repainting the few cells an exchange changes; a copy of the same pixels is a fraction of it.
+// colour, are written into it straight too. Blending a glyph the way the raster engine does
+// (through its colour profile, pixel by pixel) was the dearest part of repainting the few cells
+// an exchange changes; a copy of the same pixels is a fraction of it.
 //
 // A copy is only taken where it gives the very pixels the engine would: the window's picture is a
 // 32-bit image under a plain translation and the paint's own clip, every pixel the glyph covers
