@@ -754,13 +754,22 @@ TEST_F(BrokerEndToEnd, ConfirmationsWaitToBeTakenAndComeByThemselvesAfterASecond
     EXPECT_GE(Clock::now() - handed, std::chrono::milliseconds(900));
     EXPECT_EQ(heard.delivered, (std::vector<long long>{6, 7, 8, 9, 10}));
 
+    // Asked for promptly, the ones that are in come at once, and so do the next ones.
     heard.delivered.clear();
-    mqtt.DeliverPromptly(true);
     ASSERT_TRUE(mqtt.Publish(batch(11)));
-    const auto asked = Clock::now();
+    SpinUntil(300, [] { return false; });
+    EXPECT_TRUE(heard.delivered.empty());
+    auto asked = Clock::now();
+    mqtt.DeliverPromptly(true);
     ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(900));
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(400));
     EXPECT_EQ(heard.delivered, (std::vector<long long>{11, 12, 13, 14, 15}));
+    heard.delivered.clear();
+    ASSERT_TRUE(mqtt.Publish(batch(21)));
+    asked = Clock::now();
+    ASSERT_TRUE(SpinUntil(5000, [&] { return heard.delivered.size() == 5; }));
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(700));
+    EXPECT_EQ(heard.delivered, (std::vector<long long>{21, 22, 23, 24, 25}));
 
     // A message on a subscription comes at once, confirmations awaited or not.
     mqtt.DeliverPromptly(false);

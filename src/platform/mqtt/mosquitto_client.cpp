@@ -529,7 +529,10 @@ void MosquittoClient::TakeDelivered() {
 
 void MosquittoClient::DeliverPromptly(bool on) {
     std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (on == shared_->prompt) return;
     shared_->prompt = on;
+    // Confirmations already in, unread below the low-water mark, are read and posted now.
+    if (on) shared_->signal();
 }
 
 }  // namespace visor
