@@ -33,7 +33,7 @@ std::optional<int> NameValue(const PanelReading& reading, int k);
 // its NameValue (null for a failed read), the time of the read, its quality and the reading's
 // number.
 std::string NameJson(const PanelReading& reading, int k, long long sequence);
-// The same from its parts, for the names of one reading: the time (IsoTimeMs) and the quality
+// The same from its pieces, for the names of one reading: the time (IsoTimeMs) and the quality
 // written once for all of them.
 std::string NameJson(std::optional<int> value, std::string_view isoTime, std::string_view quality,
                      long long sequence);

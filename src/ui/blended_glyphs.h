@@ -2,7 +2,7 @@
 // place within a pixel it is drawn at, blended once in the text's colour over the cells'
 // background, and then copied into the window's picture row by row; the cells' lines, of one
 // colour, are written into it straight too. Blending a glyph the way the raster engine does
-// (through its colour profile, pixel by pixel) was the dearest part of repainting the few cells
+// (through its colour profile, pixel by pixel) was the dearest step of repainting the few cells
 // an exchange changes; a copy of the same pixels is a fraction of it.
 //
 // A copy is only taken where it gives the very pixels the engine would: the window's picture is a
@@ -41,7 +41,7 @@ public:
     int copies() const { return copies_; }
     // Fills `rect` (the painter's coordinates) with `colour`, as the painter's fillRect would:
     // an opaque colour is filled by the engine the first time, and from then on the pixel it
-    // wrote is written straight into the clip's part of the rectangle.
+    // wrote is written straight into the clip's share of the rectangle.
     void fill(QPainter* painter, const QRect& rect, const QColor& colour);
 
 private:

@@ -308,7 +308,7 @@ TEST_F(PublisherTest, OneReadingIsOneHandOverAndABatchOfConfirmationsOneMore) {
     const long long deliveredBefore = publisher.delivered();
     PanelReading named = reading(0, 5);
     for (int k = 0; k < 16; ++k) named.names[k] = "N" + std::to_string(k);
-    // Whole readings fit in flight until the last one, which waits in part.
+    // Whole readings fit in flight until the last one, which partly waits.
     const int whole = PUBLISH_IN_FLIGHT_LIMIT / 17;
     for (int i = 1; i <= whole; ++i) {
         publisher.PublishReading(named);
